@@ -1,0 +1,90 @@
+// What a flush costs the frame that calls it, next to doing the same durable commit on that thread.
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "islehold-prefs-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+void BM_SetIntAndFlushOnTheMainThread(benchmark::State& state) {
+    fs::path dir = MakeTempDir();
+    std::string error;
+    auto store = platform::PrefStore::Open(dir, &error);
+    if (!store) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string keys[] = {"coins", "wave", "wood", "stone"};
+    int i = 0;
+    for (auto _ : state) {
+        store->SetInt(keys[i & 3], i);
+        store->Flush();
+        ++i;
+    }
+    store->Close();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_SetIntAndFlushOnTheMainThread);
+
+void BM_SynchronousDurableCommit(benchmark::State& state) {
+    fs::path dir = MakeTempDir();
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir / "sync.sqlite").c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO prefs (key, kind, value) VALUES (?1, 0, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                       -1, &upsert, nullptr);
+    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+    const std::string keys[] = {"coins", "wave", "wood", "stone"};
+    int i = 0;
+    for (auto _ : state) {
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        const std::string& key = keys[i & 3];
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, i);
+        sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        if (sqlite3_step(commit) != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_reset(commit);
+        ++i;
+    }
+    sqlite3_finalize(begin);
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(commit);
+    sqlite3_close(db);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_SynchronousDurableCommit);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,101 @@
+#include "platform/core/Log.h"
+
+#include "platform/core/Object.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+struct LogState {
+    std::mutex mutex; // the prefs writer thread may log too
+    bool echo = true;
+    LogLevel echoLevel = LogLevel::Info;
+    int nextId = 1;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+} // namespace
+
+const char* ToString(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Log::Info(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
+void Log::Warning(std::string_view message, const Object* context) {
+    Write(LogLevel::Warning, message, context);
+}
+void Log::Error(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
+
+void Log::Write(LogLevel level, std::string_view message, const Object* context) {
+    LogEntry entry{level, std::string(message), context ? std::string(context->ObjectName()) : std::string()};
+    LogState& state = State();
+    std::vector<std::pair<int, Sink>> sinks;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.echo && level >= state.echoLevel) {
+            if (entry.contextName.empty())
+                std::fprintf(stderr, "[%s] %s\n", ToString(level), entry.message.c_str());
+            else
+                std::fprintf(stderr, "[%s] %s (%s)\n", ToString(level), entry.message.c_str(),
+                             entry.contextName.c_str());
+        }
+        if (state.sinks.empty()) return;
+        sinks = state.sinks; // a sink may remove itself
+    }
+    for (auto& [id, sink] : sinks) sink(entry);
+}
+
+void Log::SetEcho(bool echo) {
+    std::lock_guard lock(State().mutex);
+    State().echo = echo;
+}
+
+void Log::SetEchoLevel(LogLevel level) {
+    std::lock_guard lock(State().mutex);
+    State().echoLevel = level;
+}
+
+int Log::AddSink(Sink sink) {
+    std::lock_guard lock(State().mutex);
+    int id = State().nextId++;
+    State().sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    std::lock_guard lock(State().mutex);
+    auto& sinks = State().sinks;
+    std::erase_if(sinks, [id](const auto& s) { return s.first == id; });
+}
+
+LogCapture::LogCapture() {
+    sinkId = Log::AddSink([this](const LogEntry& e) { entries.push_back(e); });
+}
+
+LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+    for (const auto& e : entries)
+        if (e.level == level && e.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int LogCapture::Count(LogLevel level) const {
+    int n = 0;
+    for (const auto& e : entries) n += e.level == level;
+    return n;
+}
+
+} // namespace platform

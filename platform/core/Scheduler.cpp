@@ -1,0 +1,198 @@
+#include "platform/core/Scheduler.h"
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Scheduler::Scheduler(const Clock& clock) : clock(clock) {}
+
+Scheduler::~Scheduler() { Clear(); }
+
+RoutineHandle Scheduler::Start(Behaviour& owner, Routine routine) {
+    auto handle = routine.Release();
+    if (!handle) return {};
+    if (owner.IsDestroyed() || !owner.GetSceneObject().ActiveInHierarchy()) {
+        Log::Warning("A routine cannot start on an inactive or destroyed object", &owner);
+        handle.destroy();
+        return {};
+    }
+    uint32_t index;
+    if (freeHead != 0) {
+        index = freeHead;
+        freeHead = slots[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    Slot& slot = slots[index];
+    slot.handle = handle;
+    slot.owner = &owner;
+    slot.inUse = true;
+    slot.stopRequested = false;
+    handle.promise().slot = index;
+    ++owner.routineCount;
+    ++liveRoutines;
+    RoutineHandle result{index, slot.generation};
+    Resume(index);
+    return result;
+}
+
+void Scheduler::Resume(uint32_t index) {
+    slots[index].running = true;
+    slots[index].handle.resume();
+    // The slot table may have grown while the routine ran.
+    Slot& slot = slots[index];
+    slot.running = false;
+    if (slot.handle.done() || slot.stopRequested) Finish(index);
+}
+
+void Scheduler::Finish(uint32_t index) {
+    Slot& slot = slots[index];
+    auto handle = slot.handle;
+    Behaviour* owner = slot.owner;
+    slot.handle = {};
+    slot.owner = nullptr;
+    slot.inUse = false;
+    ++slot.generation;
+    slot.nextFree = freeHead;
+    freeHead = index;
+    --liveRoutines;
+    if (owner) --owner->routineCount;
+    handle.destroy();
+}
+
+void Scheduler::Stop(RoutineHandle handle) {
+    if (!handle || handle.index >= slots.size()) return;
+    Slot& slot = slots[handle.index];
+    if (!slot.inUse || slot.generation != handle.generation) return;
+    if (slot.running)
+        slot.stopRequested = true;
+    else
+        Finish(handle.index);
+}
+
+bool Scheduler::IsRunning(RoutineHandle handle) const {
+    return handle && handle.index < slots.size() && slots[handle.index].inUse &&
+           slots[handle.index].generation == handle.generation && !slots[handle.index].stopRequested;
+}
+
+void Scheduler::StopAllOf(Behaviour& owner) {
+    for (uint32_t i = 1; i < slots.size() && owner.routineCount > 0; ++i) {
+        Slot& slot = slots[i];
+        if (!slot.inUse || slot.owner != &owner) continue;
+        if (slot.running)
+            slot.stopRequested = true;
+        else
+            Finish(i);
+    }
+}
+
+void Scheduler::Suspend(uint32_t index, const WaitFor& wait) {
+    Slot& slot = slots[index];
+    slot.kind = wait.kind;
+    Waiting entry{index, slot.generation};
+    switch (wait.kind) {
+    case WaitKind::Seconds:
+        slot.wakeAt = clock.time + wait.seconds;
+        frameQueue.push_back(entry);
+        break;
+    case WaitKind::UnscaledSeconds:
+        slot.wakeAt = clock.unscaledTime + wait.seconds;
+        frameQueue.push_back(entry);
+        break;
+    case WaitKind::NextFrame:
+        slot.wakeFrame = clock.frameCount + 1;
+        frameQueue.push_back(entry);
+        break;
+    case WaitKind::PhysicsStep: physicsQueue.push_back(entry); break;
+    case WaitKind::EndOfFrame: endOfFrameQueue.push_back(entry); break;
+    }
+}
+
+bool Scheduler::FrameReady(const Slot& slot) const {
+    constexpr double EPSILON = 1e-7; // frame times add up with rounding
+    switch (slot.kind) {
+    case WaitKind::Seconds: return clock.time + EPSILON >= slot.wakeAt;
+    case WaitKind::UnscaledSeconds: return clock.unscaledTime + EPSILON >= slot.wakeAt;
+    case WaitKind::NextFrame: return clock.frameCount >= slot.wakeFrame;
+    default: return true;
+    }
+}
+
+void Scheduler::ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& buffer,
+                            bool (Scheduler::*ready)(const Slot&) const) {
+    if (queue.empty()) return;
+    buffer.swap(queue); // routines that wait again land in the fresh queue, not in this pass
+    for (const Waiting& w : buffer) {
+        if (!Valid(w)) continue;
+        if ((this->*ready)(slots[w.slot]))
+            Resume(w.slot);
+        else
+            queue.push_back(w);
+    }
+    buffer.clear();
+}
+
+void Scheduler::ResumeFrameWaits() { ResumeQueue(frameQueue, scratch, &Scheduler::FrameReady); }
+void Scheduler::ResumePhysicsWaits() { ResumeQueue(physicsQueue, scratch, &Scheduler::AlwaysReady); }
+void Scheduler::ResumeEndOfFrameWaits() { ResumeQueue(endOfFrameQueue, scratch, &Scheduler::AlwaysReady); }
+
+void Scheduler::AddInvoke(Behaviour& owner, const Callback& callback, float seconds) {
+    if (owner.IsDestroyed()) return;
+    invokes.push_back({callback, &owner, owner.Id(), clock.time + seconds});
+    ++owner.invokeCount;
+}
+
+void Scheduler::CancelInvokesOf(Behaviour& owner) {
+    std::erase_if(invokes, [&owner](const PendingInvoke& p) { return p.owner == &owner; });
+    owner.invokeCount = 0;
+}
+
+void Scheduler::RunDueInvokes() {
+    if (invokes.empty()) return;
+    constexpr double EPSILON = 1e-7;
+    for (size_t i = 0; i < invokes.size();) {
+        if (clock.time + EPSILON >= invokes[i].at) {
+            --invokes[i].owner->invokeCount;
+            dueInvokes.push_back(invokes[i]);
+            invokes.erase(invokes.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    std::stable_sort(dueInvokes.begin(), dueInvokes.end(),
+                     [](const PendingInvoke& a, const PendingInvoke& b) { return a.at < b.at; });
+    for (const PendingInvoke& p : dueInvokes)
+        if (Object::Find(p.ownerId)) p.callback();
+    dueInvokes.clear();
+}
+
+void Scheduler::Clear() {
+    freeHead = 0;
+    for (uint32_t i = static_cast<uint32_t>(slots.size()); i-- > 1;) {
+        Slot& slot = slots[i];
+        if (slot.inUse) {
+            slot.handle.destroy();
+            if (slot.owner) slot.owner->routineCount = 0;
+            slot.handle = {};
+            slot.owner = nullptr;
+            slot.inUse = false;
+            ++slot.generation;
+        }
+        slot.nextFree = freeHead;
+        freeHead = i;
+    }
+    liveRoutines = 0;
+    frameQueue.clear();
+    physicsQueue.clear();
+    endOfFrameQueue.clear();
+    for (auto& p : invokes)
+        if (Object::Find(p.ownerId)) p.owner->invokeCount = 0;
+    invokes.clear();
+}
+
+} // namespace platform

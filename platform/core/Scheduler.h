@@ -1,0 +1,81 @@
+#pragma once
+// Scheduler: the engine's routines (coroutines waiting on time, frames, physics steps or the end of the
+// frame) and delayed calls. Everything here belongs to a behaviour and ends with it.
+#include "platform/core/Delegate.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+#include <coroutine>
+#include <vector>
+
+namespace platform {
+
+class Behaviour;
+
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    RoutineHandle Start(Behaviour& owner, Routine routine);
+    void Stop(RoutineHandle handle);
+    void StopAllOf(Behaviour& owner);
+    bool IsRunning(RoutineHandle handle) const;
+    size_t RoutineCount() const { return liveRoutines; }
+
+    void AddInvoke(Behaviour& owner, const Callback& callback, float seconds);
+    void CancelInvokesOf(Behaviour& owner);
+    size_t InvokeCount() const { return invokes.size(); }
+
+    void ResumeFrameWaits();   // timed waits and next-frame waits
+    void RunDueInvokes();
+    void ResumePhysicsWaits(); // at the end of each physics step
+    void ResumeEndOfFrameWaits();
+    void Clear();
+
+    // Called by the awaitables.
+    void Suspend(uint32_t slot, const WaitFor& wait);
+
+private:
+    struct Slot {
+        std::coroutine_handle<Routine::promise_type> handle;
+        Behaviour* owner = nullptr;
+        uint32_t generation = 1;
+        uint32_t nextFree = 0;
+        WaitKind kind = WaitKind::NextFrame;
+        double wakeAt = 0;
+        int64_t wakeFrame = 0;
+        bool inUse = false;
+        bool running = false;
+        bool stopRequested = false;
+    };
+    struct Waiting {
+        uint32_t slot;
+        uint32_t generation;
+    };
+    struct PendingInvoke {
+        Callback callback;
+        Behaviour* owner;
+        ObjectId ownerId;
+        double at;
+    };
+
+    void Resume(uint32_t slot);
+    void Finish(uint32_t slot);
+    bool Valid(const Waiting& w) const { return slots[w.slot].inUse && slots[w.slot].generation == w.generation; }
+    void ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& scratch, bool (Scheduler::*ready)(const Slot&) const);
+    bool FrameReady(const Slot& slot) const;
+    bool AlwaysReady(const Slot&) const { return true; }
+
+    const Clock& clock;
+    std::vector<Slot> slots{1};
+    uint32_t freeHead = 0;
+    size_t liveRoutines = 0;
+    std::vector<Waiting> frameQueue, physicsQueue, endOfFrameQueue, scratch;
+    std::vector<PendingInvoke> invokes;
+    std::vector<PendingInvoke> dueInvokes;
+};
+
+} // namespace platform

@@ -1,0 +1,606 @@
+#include "platform/prefs/PrefStore.h"
+
+#include "platform/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* FILE_NAME = "prefs.sqlite";
+constexpr const char* LOCK_NAME = "islehold.lock";
+constexpr int KIND_INT = 0;
+constexpr int KIND_STRING = 1;
+
+// A prepared statement that finalizes itself; every value reaches SQLite through a bound parameter.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept : stmt(other.stmt) { other.stmt = nullptr; }
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(stmt, other.stmt);
+        return *this;
+    }
+
+    explicit operator bool() const { return stmt != nullptr; }
+    sqlite3_stmt* Get() const { return stmt; }
+    void BindText(int index, std::string_view text) {
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    void BindInt(int index, int value) { sqlite3_bind_int(stmt, index, value); }
+    int Step() { return sqlite3_step(stmt); }
+    void Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+};
+
+std::string ErrorOf(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string* why) {
+    Statement statement(db, sql);
+    int rc = statement ? statement.Step() : SQLITE_ERROR;
+    while (rc == SQLITE_ROW)
+        rc = statement.Step();
+    if (rc == SQLITE_DONE) return true;
+    *why = ErrorOf(db);
+    return false;
+}
+
+// Reads every row, if the table is there yet; any row the game cannot read makes the file unreadable.
+bool LoadRows(sqlite3* db, std::vector<PrefStore::Entry>* rows, std::string* why) {
+    Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+    int rc = exists ? exists.Step() : SQLITE_ERROR;
+    if (rc == SQLITE_DONE) return true; // a new file
+    if (rc != SQLITE_ROW) {
+        *why = ErrorOf(db);
+        return false;
+    }
+    Statement select(db, "SELECT key, kind, value FROM prefs");
+    rc = select ? select.Step() : SQLITE_ERROR;
+    for (; rc == SQLITE_ROW; rc = select.Step()) {
+        sqlite3_stmt* row = select.Get();
+        PrefStore::Entry entry;
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        int kind = sqlite3_column_int(row, 1);
+        int type = sqlite3_column_type(row, 2);
+        if (!key) break;
+        entry.key.assign(key, static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+        if (kind == KIND_INT && type == SQLITE_INTEGER) {
+            sqlite3_int64 number = sqlite3_column_int64(row, 2);
+            if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) break;
+            entry.intValue = static_cast<int>(number);
+        } else if (kind == KIND_STRING && type == SQLITE_TEXT) {
+            entry.kind = PrefStore::Kind::String;
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+            entry.stringValue.assign(text, static_cast<size_t>(sqlite3_column_bytes(row, 2)));
+        } else {
+            break;
+        }
+        rows->push_back(std::move(entry));
+    }
+    if (rc == SQLITE_DONE) return true;
+    *why = rc == SQLITE_ROW ? std::string("a row holds a value the game cannot read") : ErrorOf(db);
+    rows->clear();
+    return false;
+}
+
+// Opens (creating when absent) the database with the durability the game relies on and its one table.
+// loaded, when given, receives what the file holds.
+sqlite3* OpenDatabase(const fs::path& file, std::vector<PrefStore::Entry>* loaded, std::string* why) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        *why = ErrorOf(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // Until the file is known good, closing must leave its -wal alone: SQLite would otherwise delete one
+    // it cannot make sense of, and it belongs with the damaged file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Checked before anything is written, so a damaged file is set aside exactly as it was found.
+    Statement check(db, "PRAGMA quick_check");
+    int rc = check ? check.Step() : SQLITE_ERROR;
+    if (rc == SQLITE_ROW) {
+        const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+        if (!verdict || std::strcmp(verdict, "ok") != 0) {
+            *why = std::string("integrity check failed: ") + (verdict ? verdict : "no verdict");
+            check = Statement();
+            sqlite3_close(db);
+            return nullptr;
+        }
+    } else {
+        *why = ErrorOf(db);
+        check = Statement();
+        sqlite3_close(db);
+        return nullptr;
+    }
+    check = Statement();
+    if (loaded && !LoadRows(db, loaded, why)) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+
+    Statement wal(db, "PRAGMA journal_mode=WAL");
+    if (!wal || wal.Step() != SQLITE_ROW) {
+        *why = ErrorOf(db);
+        wal = Statement();
+        sqlite3_close(db);
+        return nullptr;
+    }
+    const char* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.Get(), 0));
+    if (!mode || std::strcmp(mode, "wal") != 0)
+        Log::Warning(std::string("prefs: ") + file.string() + " stays in journal mode " +
+                     (mode ? mode : "?") + " (write-ahead log not available here)");
+    wal = Statement();
+
+    if (!Exec(db, "PRAGMA synchronous=FULL", why) ||
+        !Exec(
+            db,
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+            why)) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return db;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool StatFile(const fs::path& file, dev_t* dev, ino_t* ino) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return false;
+    *dev = info.st_dev;
+    *ino = info.st_ino;
+    return true;
+}
+
+} // namespace
+
+// Owns the directory lock and the database; commits handed-over batches on its own thread.
+class PrefStore::Writer {
+public:
+    Writer(fs::path file, int lockFd, sqlite3* db, ValueMap committed)
+        : file(std::move(file)), lockFd(lockFd), db(db), committed(std::move(committed)) {
+        if (!StatFile(this->file, &fileDev, &fileIno)) fileIno = 0;
+        PrepareStatements();
+        thread = std::thread([this] { Run(); });
+    }
+
+    ~Writer() { Stop(); }
+
+    // Main thread: the mutex is held only to take the batch over, never across the disk.
+    void HandOver(Batch&& batch) {
+        bool wake;
+        {
+            std::lock_guard lock(mutex);
+            if (queued.Empty())
+                std::swap(queued, batch);
+            else
+                queued.MergeNewer(std::move(batch)); // coalesce while the writer is busy
+            wake = requested == taken;
+            ++requested;
+        }
+        if (wake) wakeUp.notify_one();
+    }
+
+    bool WaitUntilCommitted() {
+        std::unique_lock lock(mutex);
+        std::uint64_t target = requested;
+        finished.wait(lock, [&] { return done >= target; });
+        return lastOk;
+    }
+
+    void Stop() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            if (!queued.Empty() && requested == taken) ++requested; // one last try for what failed before
+            stopping = true;
+        }
+        wakeUp.notify_one();
+        thread.join();
+        if (!queued.Empty())
+            Log::Error("prefs: " + std::to_string(queued.changes.size() + (queued.deleteAll ? 1 : 0)) +
+                       " unsaved change(s) could not be written to " + file.string() + " and are lost");
+        CloseDatabase();
+        if (lockFd >= 0) ::close(lockFd); // releases the directory lock
+        lockFd = -1;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wakeUp.wait(lock, [&] { return requested > taken || stopping; });
+            if (requested == taken) break;
+            std::uint64_t ticket = requested;
+            taken = ticket;
+            Batch batch = std::move(queued);
+            queued = Batch();
+            lock.unlock();
+            bool ok = Commit(batch);
+            lock.lock();
+            if (!ok) { // keep it, ahead of anything newer, for the next flush
+                batch.MergeNewer(std::move(queued));
+                queued = std::move(batch);
+            }
+            lastOk = ok;
+            done = ticket;
+            finished.notify_all();
+        }
+    }
+
+    void PrepareStatements() {
+        upsert = Statement(db, "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        erase = Statement(db, "DELETE FROM prefs WHERE key = ?1");
+        eraseAll = Statement(db, "DELETE FROM prefs");
+        begin = Statement(db, "BEGIN IMMEDIATE");
+        commit = Statement(db, "COMMIT");
+        rollback = Statement(db, "ROLLBACK");
+    }
+
+    void CloseDatabase() {
+        upsert = Statement();
+        erase = Statement();
+        eraseAll = Statement();
+        begin = Statement();
+        commit = Statement();
+        rollback = Statement();
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    bool Step(Statement& statement) {
+        int rc = statement ? statement.Step() : SQLITE_ERROR;
+        statement.Reset();
+        return rc == SQLITE_DONE;
+    }
+
+    bool Put(std::string_view key, const Value& value) {
+        upsert.BindText(1, key);
+        if (value.kind == Kind::Int) {
+            upsert.BindInt(2, KIND_INT);
+            upsert.BindInt(3, value.intValue);
+        } else {
+            upsert.BindInt(2, KIND_STRING);
+            upsert.BindText(3, value.stringValue);
+        }
+        return Step(upsert);
+    }
+
+    // A file deleted or replaced under us would swallow every later commit: start a new one instead.
+    bool EnsureFile(bool* rewriteAll) {
+        dev_t dev;
+        ino_t ino;
+        bool same = StatFile(file, &dev, &ino) && dev == fileDev && ino == fileIno;
+        if (db && same) return true;
+        if (db) {
+            Log::Error("prefs: " + file.string() +
+                       " was removed or replaced while the game ran; writing a new one "
+                       "with every value in memory");
+            CloseDatabase();
+        }
+        std::string why;
+        db = OpenDatabase(file, nullptr, &why);
+        if (!db) {
+            ReportFailure("cannot recreate " + file.string() + ": " + why);
+            return false;
+        }
+        PrepareStatements();
+        if (!StatFile(file, &fileDev, &fileIno)) fileIno = 0;
+        *rewriteAll = true;
+        return true;
+    }
+
+    bool Commit(Batch& batch) {
+        bool rewriteAll = false;
+        if (!EnsureFile(&rewriteAll)) return false;
+        if (!Step(begin)) {
+            ReportFailure("cannot start a transaction on " + file.string() + ": " + ErrorOf(db));
+            return false;
+        }
+        bool ok = true;
+        if (rewriteAll) {
+            ValueMap next = committed;
+            Apply(batch, next, /*consume=*/false);
+            ok = Step(eraseAll);
+            for (auto it = next.begin(); ok && it != next.end(); ++it)
+                ok = Put(it->first, it->second);
+        } else {
+            if (batch.deleteAll) ok = Step(eraseAll);
+            for (auto it = batch.changes.begin(); ok && it != batch.changes.end(); ++it) {
+                if (it->second) {
+                    ok = Put(it->first, *it->second);
+                } else {
+                    erase.BindText(1, it->first);
+                    ok = Step(erase);
+                }
+            }
+        }
+        if (ok) ok = Step(commit);
+        if (!ok) {
+            std::string why = ErrorOf(db);
+            Step(rollback);
+            ReportFailure("cannot save to " + file.string() + ": " + why);
+            return false;
+        }
+        Apply(batch, committed, /*consume=*/true);
+        if (failing) Log::Info("prefs: saving to " + file.string() + " works again");
+        failing = false;
+        return true;
+    }
+
+    static void Apply(Batch& batch, ValueMap& target, bool consume) {
+        if (batch.deleteAll) target.clear();
+        for (auto& [key, value] : batch.changes) {
+            if (!value) {
+                auto it = target.find(key);
+                if (it != target.end()) target.erase(it);
+            } else if (consume) {
+                target.insert_or_assign(key, std::move(*value));
+            } else {
+                target.insert_or_assign(key, *value);
+            }
+        }
+    }
+
+    // One message per run of failures; the data stays in memory meanwhile.
+    void ReportFailure(const std::string& what) {
+        if (!failing)
+            Log::Error("prefs: " + what +
+                       "; the changes stay in memory and are tried again at the next flush");
+        failing = true;
+    }
+
+    fs::path file;
+    int lockFd = -1;
+    sqlite3* db = nullptr;
+    dev_t fileDev = 0;
+    ino_t fileIno = 0;
+    ValueMap committed; // what the file holds, so a lost file can be written again in full
+    Statement upsert, erase, eraseAll, begin, commit, rollback;
+    bool failing = false;
+
+    std::mutex mutex;
+    std::condition_variable wakeUp;
+    std::condition_variable finished;
+    Batch queued;
+    std::uint64_t requested = 0; // flushes handed over
+    std::uint64_t taken = 0;     // flushes the writer has picked up
+    std::uint64_t done = 0;      // flushes the writer has finished trying
+    bool lastOk = true;
+    bool stopping = false;
+    std::thread thread;
+};
+
+void PrefStore::Batch::MergeNewer(Batch&& newer) {
+    if (newer.deleteAll) {
+        deleteAll = true;
+        changes = std::move(newer.changes);
+    } else {
+        while (!newer.changes.empty()) {
+            auto node = newer.changes.extract(newer.changes.begin());
+            auto result = changes.insert(std::move(node));
+            if (!result.inserted) result.position->second = std::move(result.node.mapped());
+        }
+    }
+    newer.deleteAll = false;
+    newer.changes.clear();
+}
+
+PrefStore::PrefStore() = default;
+
+PrefStore::~PrefStore() {
+    Close();
+}
+
+std::unique_ptr<PrefStore> PrefStore::OpenInMemory() {
+    return std::unique_ptr<PrefStore>(new PrefStore());
+}
+
+std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    if (dataDir.empty()) {
+        *error = "no data directory (set XDG_DATA_HOME or HOME, or give one)";
+        return nullptr;
+    }
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir, ec)) {
+        *error = "cannot create the data directory " + dataDir.string() + ": " +
+                 (ec ? ec.message() : std::string("a file is in the way"));
+        return nullptr;
+    }
+
+    fs::path lockPath = dataDir / LOCK_NAME;
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0) {
+        *error = "cannot write in the data directory " + dataDir.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        int cause = errno;
+        ::close(lockFd);
+        if (cause == EWOULDBLOCK)
+            *error = "another Islehold is using " + dataDir.string() + " (it holds " + lockPath.string() +
+                     "); close it first";
+        else
+            *error = "cannot lock " + lockPath.string() + ": " + std::strerror(cause);
+        return nullptr;
+    }
+
+    fs::path file = dataDir / FILE_NAME;
+    std::string why;
+    std::vector<Entry> rows;
+    sqlite3* db = OpenDatabase(file, &rows, &why);
+    if (!db) {
+        // Keep the damaged file (and its log) under a dated name and start empty: nothing is overwritten.
+        fs::path aside = file;
+        aside += ".damaged-" + Timestamp();
+        for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec); ++n) {
+            aside = file;
+            aside += ".damaged-" + Timestamp() + "-" + std::to_string(n);
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::path from = file.string() + suffix;
+            if (!fs::exists(from, ec)) continue;
+            fs::rename(from, aside.string() + suffix, ec);
+            if (ec) {
+                *error = "cannot set the unreadable " + from.string() + " aside: " + ec.message();
+                ::close(lockFd);
+                return nullptr;
+            }
+        }
+        Log::Error("prefs: " + file.string() + " could not be read (" + why + "); it was moved to " +
+                   aside.string() + " and the game starts with empty preferences");
+        db = OpenDatabase(file, nullptr, &why);
+        if (!db) {
+            *error = "cannot create " + file.string() + ": " + why;
+            ::close(lockFd);
+            return nullptr;
+        }
+    }
+
+    std::unique_ptr<PrefStore> store(new PrefStore());
+    store->filePath = file;
+    for (Entry& row : rows)
+        store->values.insert_or_assign(std::move(row.key),
+                                       Value{row.kind, row.intValue, std::move(row.stringValue)});
+    store->writer = std::make_unique<Writer>(file, lockFd, db, store->values);
+    return store;
+}
+
+const PrefStore::Value* PrefStore::Find(std::string_view key, Kind kind) const {
+    auto it = values.find(key);
+    if (it == values.end()) return nullptr;
+    if (it->second.kind == kind) return &it->second;
+    if (warnedKeys.find(key) == warnedKeys.end()) {
+        warnedKeys.emplace(key);
+        Log::Warning("prefs: key '" + std::string(key) + "' holds " +
+                     (it->second.kind == Kind::Int ? "an int" : "a string") + " but was read as " +
+                     (kind == Kind::Int ? "an int" : "a string") + "; the default is used");
+    }
+    return nullptr;
+}
+
+int PrefStore::GetInt(std::string_view key, int defaultValue) const {
+    const Value* value = Find(key, Kind::Int);
+    return value ? value->intValue : defaultValue;
+}
+
+std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const Value* value = Find(key, Kind::String);
+    return value ? value->stringValue : std::string(defaultValue);
+}
+
+bool PrefStore::HasKey(std::string_view key) const {
+    return values.find(key) != values.end();
+}
+
+std::vector<PrefStore::Entry> PrefStore::List() const {
+    std::vector<Entry> entries;
+    entries.reserve(values.size());
+    for (const auto& [key, value] : values)
+        entries.push_back({key, value.kind, value.intValue, value.stringValue});
+    return entries;
+}
+
+void PrefStore::Set(std::string_view key, Value&& value) {
+    auto it = pending.changes.find(key);
+    if (it != pending.changes.end())
+        it->second = value;
+    else
+        pending.changes.emplace(std::string(key), value);
+    auto current = values.find(key);
+    if (current != values.end())
+        current->second = std::move(value);
+    else
+        values.emplace(std::string(key), std::move(value));
+}
+
+void PrefStore::SetInt(std::string_view key, int value) {
+    Set(key, Value{Kind::Int, value, {}});
+}
+
+void PrefStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, Value{Kind::String, 0, std::string(value)});
+}
+
+void PrefStore::DeleteKey(std::string_view key) {
+    auto current = values.find(key);
+    if (current == values.end()) return;
+    values.erase(current);
+    auto it = pending.changes.find(key);
+    if (it != pending.changes.end())
+        it->second.reset();
+    else
+        pending.changes.emplace(std::string(key), std::nullopt);
+}
+
+void PrefStore::DeleteAll() {
+    values.clear();
+    pending.changes.clear();
+    pending.deleteAll = true;
+}
+
+void PrefStore::Flush() {
+    if (pending.Empty()) return;
+    if (writer)
+        writer->HandOver(std::move(pending));
+    else if (!filePath.empty())
+        Log::Warning("prefs: " + filePath.string() +
+                     " is closed; the latest changes are kept in memory only");
+    pending.deleteAll = false;
+    pending.changes.clear();
+}
+
+void PrefStore::Close() {
+    if (!writer) return;
+    Flush();
+    writer->Stop();
+    writer.reset();
+}
+
+bool PrefStore::WaitUntilCommitted() {
+    return writer ? writer->WaitUntilCommitted() : true;
+}
+
+} // namespace platform
