@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "app/GameApp.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    return GameApp::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}

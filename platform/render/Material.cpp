@@ -31,6 +31,12 @@ Color Material::GetColor(std::string_view property) const {
 
 bool Material::HasColor(std::string_view property) const { return IsMainColor(property) || colors.contains(property); }
 
+int Material::RenderQueue() const {
+    if (renderQueue > 0) return renderQueue;
+    bool blended = shader == Shader::UnlitTransparent || shader == Shader::Clock || shader == Shader::Sprite;
+    return blended ? TRANSPARENT_QUEUE : OPAQUE_QUEUE;
+}
+
 std::shared_ptr<Material> Material::Copy() const { return std::make_shared<Material>(*this); }
 
 void MaterialPropertyBlock::SetFloat(std::string_view property, float value) { floats[std::string(property)] = value; }

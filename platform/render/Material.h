@@ -1,6 +1,11 @@
 #pragma once
-// Material: a shared look (main colour plus named float and colour properties). Renderers share a
-// material until one asks for its own copy.
+// Material: a shared look (a shader, a main colour, an optional texture, named float and colour
+// properties). Renderers share a material until one asks for its own copy. The shaders:
+//   Lit              diffuse sun light, ambient, shadows, fog; "_EmissionColor" adds glow
+//   Unlit            flat colour (times texture)
+//   UnlitTransparent flat colour with alpha blending
+//   Clock            a disc on the mesh's uv square showing "_Arc1" degrees of it, clockwise from the top
+//   Sprite           texture times colour with alpha blending
 #include "platform/core/Asset.h"
 #include "platform/math/Color.h"
 
@@ -11,12 +16,24 @@
 
 namespace platform {
 
+class Texture;
+
 class Material : public Asset {
 public:
     Material() = default;
     explicit Material(std::string_view materialName, Color mainColor = Color::White());
 
+    enum class Shader { Lit, Unlit, UnlitTransparent, Clock, Sprite };
+    static constexpr int OPAQUE_QUEUE = 2000;
+    static constexpr int TRANSPARENT_QUEUE = 3000;
+
     Color color = Color::White(); // the main colour ("_BaseColor")
+    Shader shader = Shader::Lit;
+    std::shared_ptr<Texture> mainTexture; // none: the colour alone
+    int renderQueue = 0;                   // 0: from the shader; 2500 and above draws blended, far to near
+
+    int RenderQueue() const;
+    bool IsTransparent() const { return RenderQueue() >= 2500; }
 
     void SetFloat(std::string_view property, float value);
     float GetFloat(std::string_view property, float fallback = 0) const;

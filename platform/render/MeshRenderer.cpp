@@ -1,5 +1,8 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/Transform.h"
+#include "platform/render/Mesh.h"
+
 namespace platform {
 
 std::shared_ptr<Material> MeshRenderer::GetMaterial() {
@@ -11,6 +14,19 @@ std::shared_ptr<Material> MeshRenderer::GetMaterial() {
         ownsMaterial = true;
     }
     return sharedMaterial;
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+    const Transform& t = GetTransform();
+    if (!mesh) return Bounds(t.Position(), Vector3::Zero());
+    const Matrix4x4& m = t.LocalToWorldMatrix();
+    const Bounds& local = mesh->GetBounds();
+    // The box of the eight moved corners, taken axis by axis.
+    Vector3 center = m.MultiplyPoint3x4(local.center);
+    Vector3 e = local.extents, extents;
+    for (int row = 0; row < 3; ++row)
+        extents[row] = Mathf::Abs(m(row, 0)) * e.x + Mathf::Abs(m(row, 1)) * e.y + Mathf::Abs(m(row, 2)) * e.z;
+    return Bounds(center, extents * 2.0f);
 }
 
 } // namespace platform

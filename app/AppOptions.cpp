@@ -1,0 +1,123 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: islehold [options]\n"
+    "       islehold prefs list | get KEY | set KEY int|string VALUE | delete-all [--data-dir DIR]\n"
+    "\n"
+    "options:\n"
+    "  --headless           no window; every frame lasts 1/60 s of game time\n"
+    "  --frames N           run N frames (after the script, if one is given)\n"
+    "  --seconds S          run S seconds of game time (after the script, if one is given)\n"
+    "  --script FILE        play the commands in FILE, then end\n"
+    "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/islehold)\n"
+    "  --seed N             seed the random source (0 .. 4294967295)\n"
+    "  --platform P         pretend to run on desktop, android or ios\n"
+    "  --dump-state         print the state snapshot once more when the run ends\n"
+    "  --help               print this and exit\n"
+    "\n"
+    "There is no window yet: every run is headless. With none of --frames, --seconds and --script the\n"
+    "game runs 600 frames (10 s) and exits.\n"
+    "\n"
+    "Script commands, one a line ('#' starts a comment):\n"
+    "  wait SECONDS         run frames until that much game time has passed\n"
+    "  frames N             run N frames\n"
+    "  restart              restart the scene as the in-game button does\n"
+    "  dump                 print the state snapshot as one JSON line\n"
+    "  quit                 end the run here\n"
+    "\n"
+    "Standard output carries only state snapshots; the log goes to standard error.\n"
+    "Exit status: 0 success, 1 the game could not start, 2 a wrong command line or script.\n";
+
+std::optional<uint64_t> ParseUnsigned(const std::string& text) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+const char* AppOptions::Usage() {
+    return USAGE;
+}
+
+std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string* error) {
+    AppOptions options;
+    auto fail = [&](const std::string& why) -> std::optional<AppOptions> {
+        *error = why;
+        return std::nullopt;
+    };
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const bool flag = option == "--headless" || option == "--dump-state" || option == "--help";
+        const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
+                            option == "--data-dir" || option == "--seed" || option == "--platform";
+        if (!flag && !valued) {
+            if (option.starts_with("-")) return fail("unknown option '" + option + "'");
+            return fail("unexpected argument '" + option + "'");
+        }
+        for (const std::string& earlier : seen)
+            if (earlier == option) return fail(option + " is given twice");
+        seen.push_back(option);
+
+        if (option == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (option == "--dump-state") {
+            options.dumpState = true;
+            continue;
+        }
+        if (option == "--help") {
+            options.help = true;
+            continue;
+        }
+        // A following option is never taken for a value: `--frames --headless` lacks its number.
+        if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return fail(option + " needs a value");
+        const std::string& value = args[++i];
+        if (option == "--frames") {
+            std::optional<uint64_t> n = ParseUnsigned(value);
+            if (!n || *n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                return fail("--frames needs a whole number of frames (0 or more), not '" + value + "'");
+            options.frames = static_cast<int64_t>(*n);
+        } else if (option == "--seconds") {
+            options.seconds = ParseSeconds(value);
+            if (!options.seconds)
+                return fail("--seconds needs a number of seconds (0 or more), not '" + value + "'");
+        } else if (option == "--seed") {
+            std::optional<uint64_t> n = ParseUnsigned(value);
+            if (!n || *n > std::numeric_limits<uint32_t>::max())
+                return fail("--seed needs a whole number from 0 to 4294967295, not '" + value + "'");
+            options.seed = static_cast<uint32_t>(*n);
+        } else if (option == "--platform") {
+            options.platform = platform::ParseRuntimePlatform(value);
+            if (!options.platform)
+                return fail("--platform must be desktop, android or ios, not '" + value + "'");
+        } else if (value.empty()) {
+            return fail(option + " needs a value");
+        } else if (option == "--script") {
+            options.script = value;
+        } else {
+            options.dataDir = value;
+        }
+    }
+    if (options.frames && options.seconds) return fail("give either --frames or --seconds, not both");
+    return options;
+}

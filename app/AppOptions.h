@@ -1,0 +1,30 @@
+#pragma once
+// What the `islehold` command line asks for, and the parser that turns words into it.
+#include "platform/device/Device.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<int64_t> frames; // frames to run after the script
+    std::optional<double> seconds; // game seconds to run after the script
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> dataDir; // DefaultDataDirectory() when absent
+    std::optional<uint32_t> seed;
+    std::optional<platform::RuntimePlatform> platform;
+    bool dumpState = false; // one more snapshot when the run ends
+    bool help = false;
+
+    // Nothing says how long to play: the run is the default length.
+    bool HasRunLength() const { return frames || seconds || script; }
+
+    static constexpr int64_t DEFAULT_FRAMES = 600; // 10 s at the headless frame time
+
+    // args exclude the program name. Returns nullopt with a one-line reason in *error for a wrong line.
+    static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);
+    static const char* Usage();
+};

@@ -1,0 +1,60 @@
+#include "app/GameApp.h"
+
+#include "app/AppOptions.h"
+#include "app/GameSession.h"
+#include "app/PrefsCommand.h"
+#include "app/Script.h"
+#include "platform/core/Log.h"
+
+#include <optional>
+
+namespace {
+
+int UsageError(std::ostream& err, const std::string& what) {
+    err << "islehold: " << what << "\nTry 'islehold --help' for the options.\n";
+    return GameApp::EXIT_USAGE;
+}
+
+} // namespace
+
+int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "prefs")
+        return RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+
+    std::string error;
+    std::optional<AppOptions> options = AppOptions::Parse(args, &error);
+    if (!options) return UsageError(err, error);
+    if (options->help) {
+        out << AppOptions::Usage();
+        return EXIT_OK;
+    }
+
+    // The whole script is checked before the game starts: a bad line plays nothing.
+    std::optional<Script> script;
+    if (options->script) {
+        std::optional<std::string> text = Script::ReadFile(*options->script, &error);
+        if (!text) return UsageError(err, error);
+        script = Script::Parse(*text, options->script->string(), &error);
+        if (!script) {
+            err << error << "\n";
+            return EXIT_USAGE;
+        }
+    }
+
+    if (!options->headless) platform::Log::Info("No window yet: running headless");
+
+    GameSession session(out);
+    if (!session.Start(*options, &error)) {
+        err << "islehold: " << error << "\n";
+        return EXIT_FAILED;
+    }
+    if (script) script->Run(session);
+    if (options->frames)
+        session.RunFrames(*options->frames);
+    else if (options->seconds)
+        session.RunSeconds(*options->seconds);
+    else if (!options->HasRunLength())
+        session.RunFrames(AppOptions::DEFAULT_FRAMES);
+    if (options->dumpState) session.Dump();
+    return session.Finish() ? EXIT_OK : EXIT_FAILED;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// GameSession: one run of the game: the engine, the preference store on the data directory, the island
+// scene, and the frame loop the command line or a script drives. main() and the tests both use it.
+#include "app/StateSnapshot.h"
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace platform {
+class Engine;
+class PrefStore;
+} // namespace platform
+
+struct AppOptions;
+class StopSignals;
+
+class GameSession {
+public:
+    static constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
+
+    explicit GameSession(std::ostream& out); // snapshots go to out, nothing else does
+    ~GameSession();                          // finishes a session that was not finished
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Creates the engine, opens the store, registers the content and asks for the island scene (built at
+    // the first frame). False with the reason in *error when the store or the content cannot be had.
+    bool Start(const AppOptions& options, std::string* error);
+    // Shuts the game down, then commits and closes the store. False when saves could not be written.
+    bool Finish();
+    bool Started() const { return engine != nullptr; }
+
+    // The frame loop; every call returns early once the session has stopped.
+    void RunFrames(int64_t count);
+    void RunSeconds(double seconds); // game seconds; a paused game counts real frame time instead
+    void Restart();                  // as the in-game button, then plays the frame that reloads the scene
+    void Dump();                     // one snapshot line on out
+    void Quit();                     // no further frames
+    bool Stopped();                  // quit, SIGINT/SIGTERM, or the game asked to quit
+
+    StateSnapshot& Snapshot() { return snapshot; }
+    platform::Engine& GetEngine() { return *engine; }
+
+private:
+    void RunFrame();
+
+    std::ostream& out;
+    StateSnapshot snapshot = StateSnapshot::Standard();
+    std::unique_ptr<StopSignals> signals;
+    std::unique_ptr<platform::Engine> engine;
+    std::unique_ptr<platform::PrefStore> store;
+    float frameTime = HEADLESS_FRAME_TIME;
+    bool quit = false;
+};

@@ -1,0 +1,50 @@
+#include "app/StateSnapshot.h"
+
+#include "app/StandardSnapshotFields.h"
+#include "platform/core/Log.h"
+
+void StateSnapshot::AddField(std::string name, FieldWriter writer) {
+    for (Field& field : fields)
+        if (field.name == name) {
+            field.writer = std::move(writer);
+            return;
+        }
+    fields.push_back({std::move(name), std::move(writer)});
+}
+
+bool StateSnapshot::RemoveField(const std::string& name) {
+    return std::erase_if(fields, [&](const Field& field) { return field.name == name; }) > 0;
+}
+
+std::vector<std::string> StateSnapshot::FieldNames() const {
+    std::vector<std::string> names;
+    for (const Field& field : fields)
+        names.push_back(field.name);
+    return names;
+}
+
+std::string StateSnapshot::ToJson() const {
+    JsonWriter json;
+    json.BeginObject();
+    for (const Field& field : fields) {
+        json.Key(field.name);
+        if (field.writer) field.writer(json);
+        // One broken field must not break the line the test or tool parses.
+        if (json.ExpectsValue()) {
+            platform::Log::Error("snapshot field '" + field.name + "' wrote no value");
+            json.Null();
+        }
+        while (json.Depth() > 1) {
+            platform::Log::Error("snapshot field '" + field.name + "' left a scope open");
+            json.EndScope();
+        }
+    }
+    json.EndObject();
+    return json.Text();
+}
+
+StateSnapshot StateSnapshot::Standard() {
+    StateSnapshot snapshot;
+    AddStandardSnapshotFields(snapshot);
+    return snapshot;
+}

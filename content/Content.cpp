@@ -1,0 +1,40 @@
+#include "content/Content.h"
+
+#include "content/IslandData.h"
+#include "content/IslandScene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/render/Material.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace content {
+namespace {
+
+std::filesystem::path DataFile(const char* name) { return std::filesystem::path(ISLEHOLD_CONTENT_DIR) / "data" / name; }
+
+void RegisterMaterials(const IslandData& data) {
+    for (const IslandData::NamedColor& material : data.materials)
+        platform::Resources::Register("materials/" + material.name,
+                                      std::make_shared<platform::Material>(material.name, material.color));
+}
+
+} // namespace
+
+bool RegisterContent() {
+    auto island = std::make_shared<IslandData>();
+    std::string error;
+    if (!LoadIslandData(DataFile("island.json"), *island, error)) {
+        platform::Log::Error("Bad content file: " + error);
+        return false;
+    }
+    RegisterMaterials(*island);
+    platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,
+                                                           [island] { BuildIslandScene(*island); });
+    return true;
+}
+
+} // namespace content

@@ -1,0 +1,11 @@
+#pragma once
+// The game's content: prefabs, assets and scenes, assembled in code. Call once after the Engine exists.
+namespace content {
+
+constexpr int ISLAND_SCENE = 0;              // build index of the game scene
+constexpr const char* ISLAND_SCENE_NAME = "Island";
+
+// Registers every template, asset and scene; a bad data file is reported and returns false.
+bool RegisterContent();
+
+} // namespace content

@@ -1,0 +1,91 @@
+#pragma once
+// TimerManager: runs a callback once after some seconds (timer) or some ticks (frame counter). It ticks
+// once after every physics step, on the fixed step length. Callbacks are told apart by their function
+// alone, so a stop names "this function" whatever object it runs on. Belongs to its scene: a reload
+// drops every pending holder without calling back.
+#include "platform/core/Behaviour.h"
+#include "platform/core/Delegate.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TimerManager : public platform::Behaviour {
+public:
+    // Holders finish or get stopped by clearing mInfo and setting disabled; the next tick drops them.
+    class TimerHolder {
+    public:
+        TimerHolder(const platform::Callback& action, float duration, bool isRepeat);
+
+        platform::Callback mInfo; // compared by function only; empty once finished or stopped
+                                  // (an empty callback makes a holder that is dropped at once)
+        platform::ObjectId trgt;  // the object the callback runs on
+        float startDuration = 0;  // seconds
+        float duration = 0;       // seconds left
+        bool repeat = false;
+        bool disabled = false;
+
+        bool TickTock(float delta); // true when the holder is to be dropped
+        void Disable();
+        bool Matches(const platform::Callback& checkAction) const;
+    };
+
+    class FrameHolder {
+    public:
+        FrameHolder(const platform::Callback& action, int32_t duration, bool isRepeat);
+
+        platform::Callback mInfo;
+        platform::ObjectId trgt;
+        int32_t startDuration = 0; // ticks
+        int32_t duration = 0;      // ticks left
+        bool repeat = false;
+        bool disabled = false;
+
+        bool TickTock(int32_t delta);
+        void Disable();
+        bool Matches(const platform::Callback& checkAction) const;
+    };
+
+    static inline platform::Ref<TimerManager> instance;
+
+    TimerManager() = default;
+    // A copy starts with nothing pending.
+    TimerManager(const TimerManager& other) : Behaviour(other) {}
+
+    void SetTimer(float duration, const platform::Callback& OnDone, bool isRepeat = false);
+    void SetFrame(int frameCount, const platform::Callback& OnDone, bool isRepeat = false);
+
+    void Stop(const platform::Callback& checkAction);       // first timer and first frame counter
+    void StopTimer(const platform::Callback& checkAction);  // first timer
+    void StopFramer(const platform::Callback& checkAction); // first frame counter
+    void StopAll(const platform::Callback& checkAction);    // every match of both lists
+    void StopAllTimer(const platform::Callback& checkAction);
+    void StopAllFramer(const platform::Callback& checkAction);
+    void StopAll(); // every holder
+
+    // Pending holders in scheduling order (finished ones stay until the next tick).
+    const std::vector<std::unique_ptr<TimerHolder>>& Timers() const { return timers; }
+    const std::vector<std::unique_ptr<FrameHolder>>& Framers() const { return framers; }
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+
+private:
+    platform::Routine CustomUpdate();
+    void Tick();
+
+    // Holders live behind pointers: a callback may schedule more, which must not move the one running.
+    std::vector<std::unique_ptr<TimerHolder>> timers;
+    std::vector<std::unique_ptr<FrameHolder>> framers;
+    platform::WaitFor endOfFrame = platform::WaitPhysicsStep(); // the end of the next physics step
+
+    // Reused every tick so ticking allocates nothing.
+    std::vector<TimerHolder*> timerSnapshot;
+    std::vector<FrameHolder*> framerSnapshot;
+    std::vector<size_t> removeQueue;
+    std::vector<std::unique_ptr<TimerHolder>> spareTimers;
+    std::vector<std::unique_ptr<FrameHolder>> spareFramers;
+};

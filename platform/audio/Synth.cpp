@@ -1,0 +1,135 @@
+#include "platform/audio/Synth.h"
+
+#include "platform/core/Log.h"
+#include "platform/math/Mathf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+
+} // namespace
+
+float Synth::EnvelopeLevel(const Envelope& envelope, float time, float duration) {
+    if (time < 0 || time > duration) return 0;
+    float attack = Mathf::Max(0.0f, envelope.attack);
+    float decay = Mathf::Max(0.0f, envelope.decay);
+    float release = Mathf::Max(0.0f, envelope.release);
+    float sustain = Mathf::Clamp01(envelope.sustain);
+    float rise = attack > 0 ? Mathf::Min(1.0f, time / attack) : 1.0f;
+    float level;
+    if (time < attack)
+        level = 1;
+    else if (decay > 0)
+        level = Mathf::Lerp(1.0f, sustain, (time - attack) / decay);
+    else
+        level = sustain;
+    float fall = release > 0 ? Mathf::Clamp01((duration - time) / release) : 1.0f;
+    return rise * level * fall;
+}
+
+std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const Layer> layers) {
+    const std::string clipName(name);
+    const double rate = AudioClip::SAMPLE_RATE;
+    std::vector<Layer> usable;
+    usable.reserve(layers.size());
+    double total = 0;
+    for (Layer layer : layers) {
+        if (!Finite(layer.seconds) || !Finite(layer.delay) || !Finite(layer.startHz) ||
+            !Finite(layer.endHz) || !Finite(layer.gain) || layer.seconds <= 0 || layer.delay < 0 ||
+            layer.startHz < 0 || layer.endHz < 0) {
+            Log::Warning("Sound " + clipName +
+                         ": a layer with a bad length, delay, frequency or gain is left out");
+            continue;
+        }
+        if (layer.seconds > MAX_SECONDS || layer.delay > MAX_SECONDS) {
+            Log::Warning("Sound " + clipName + ": a layer longer than " + std::to_string(MAX_SECONDS) +
+                         " s is cut short");
+            layer.seconds = Mathf::Min(layer.seconds, MAX_SECONDS);
+            layer.delay = Mathf::Min(layer.delay, MAX_SECONDS);
+        }
+        usable.push_back(layer);
+        total = std::max(total, static_cast<double>(layer.delay) + layer.seconds);
+    }
+    std::vector<float> samples(static_cast<size_t>(std::ceil(total * rate)), 0.0f);
+    for (const Layer& layer : usable) {
+        auto first = static_cast<size_t>(std::llround(layer.delay * rate));
+        auto count = static_cast<size_t>(std::llround(layer.seconds * rate));
+        double phase = 0;
+        double hold = 1; // forces a fresh noise value on the first sample
+        float noise = 0;
+        uint32_t state = layer.seed ? layer.seed : 0x9E3779B9u;
+        // Exponential glides sound even; a glide to or from 0 Hz falls back to a straight line.
+        bool exponential = layer.startHz > 0 && layer.endHz > 0;
+        double ratio = exponential ? static_cast<double>(layer.endHz) / layer.startHz : 1;
+        float duty = Mathf::Clamp(layer.duty, 0.01f, 0.99f);
+        for (size_t i = 0; i < count && first + i < samples.size(); ++i) {
+            double t = static_cast<double>(i) / rate;
+            double progress = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0;
+            double hz = exponential ? layer.startHz * std::pow(ratio, progress)
+                                    : layer.startHz + (layer.endHz - layer.startHz) * progress;
+            double cycle = hz / rate;
+            float value = 0;
+            switch (layer.wave) {
+            case Wave::Sine:
+                value = static_cast<float>(std::sin(phase * 2 * std::numbers::pi));
+                break;
+            case Wave::Square:
+                value = phase < duty ? 1.0f : -1.0f;
+                break;
+            case Wave::Triangle:
+                value = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+                break;
+            case Wave::Saw:
+                value = static_cast<float>(2 * phase - 1);
+                break;
+            case Wave::Noise:
+                hold += cycle > 0 ? cycle : 1;
+                if (hold >= 1) {
+                    hold -= std::floor(hold);
+                    state ^= state << 13;
+                    state ^= state >> 17;
+                    state ^= state << 5;
+                    noise = static_cast<float>(state) / 2147483648.0f - 1.0f;
+                }
+                value = noise;
+                break;
+            }
+            phase += cycle;
+            phase -= std::floor(phase);
+            samples[first + i] +=
+                value * layer.gain * EnvelopeLevel(layer.envelope, static_cast<float>(t), layer.seconds);
+        }
+    }
+    float peak = 0;
+    for (float s : samples)
+        peak = Mathf::Max(peak, Mathf::Abs(s));
+    if (peak > 1) {
+        float scale = 0.98f / peak;
+        for (float& s : samples)
+            s *= scale;
+    }
+    if (samples.empty()) Log::Warning("Sound " + clipName + " has no usable layer; it is silent");
+    return std::make_shared<AudioClip>(name, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> Synth::Tone(std::string_view name, Wave wave, float startHz, float endHz,
+                                       float seconds, float gain) {
+    Layer layer;
+    layer.wave = wave;
+    layer.startHz = startHz;
+    layer.endHz = endHz;
+    layer.seconds = seconds;
+    layer.gain = gain;
+    return Build(name, {layer});
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Graphic: something on a UI rect that can be drawn and touched. A plain Graphic draws nothing but can
+// still be a touch target; Image and Text draw. The rect comes from the object's RectTransform (a graphic
+// without one takes no space).
+#include "platform/core/Behaviour.h"
+#include "platform/math/Color.h"
+#include "platform/math/Vector2.h"
+#include "platform/ui/Rect.h"
+
+namespace platform {
+
+class RectTransform;
+
+class Graphic : public Behaviour {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true; // a touch target: touches under it stop here
+
+    RectTransform* GetRectTransform() const;
+    platform::Rect WorldRect() const; // canvas units; empty without a RectTransform
+
+    float EffectiveAlpha() const; // colour alpha times the canvas groups above
+    Color DrawColor() const;      // the colour to draw with, canvas groups applied
+
+    // Whether touches at this canvas point stop at this graphic: active, enabled, a touch target not
+    // hidden from touches by a canvas group, and the point inside. Subclasses may narrow the shape.
+    bool IsTouchTargetAt(Vector2 canvasPoint) const;
+
+protected:
+    virtual bool HitTest(Vector2 canvasPoint) const;
+};
+
+} // namespace platform

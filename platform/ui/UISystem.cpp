@@ -1,0 +1,268 @@
+#include "platform/ui/UISystem.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Holds the engine's UISystem on a hidden template object, so the system lives exactly as long as the
+// engine's scene: templates survive scene loads and are freed when the engine shuts down.
+class UISystemOwner final : public Component {
+public:
+    std::unique_ptr<UISystem> system;
+    Engine* engine = nullptr;
+
+    ~UISystemOwner() override {
+        if (system && Engine::Exists() && &Engine::Current() == engine) engine->RemoveSystem(*system);
+    }
+};
+
+template <class Handler> bool HandlesEvents(const Component& component) {
+    if (!dynamic_cast<const Handler*>(&component)) return false;
+    auto* behaviour = dynamic_cast<const Behaviour*>(&component);
+    return !behaviour || behaviour->IsActiveAndEnabled();
+}
+
+template <class... Handlers> bool HasHandler(const SceneObject& object) {
+    for (size_t i = 0, n = object.ComponentCount(); i < n; ++i)
+        if ((HandlesEvents<Handlers>(*object.ComponentAt(i)) || ...)) return true;
+    return false;
+}
+
+// The nearest object from `start` up with a component handling any of these events.
+template <class... Handlers> SceneObject* HandlerAbove(SceneObject& start) {
+    for (Transform* t = &start.GetTransform(); t; t = t->Parent()) {
+        SceneObject& object = t->GetSceneObject();
+        if (object.ActiveInHierarchy() && HasHandler<Handlers...>(object)) return &object;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+UISystem* UISystem::Find() {
+    if (!Engine::Exists()) return nullptr;
+    for (EngineSystem* system : Engine::Current().Systems())
+        if (auto* ui = dynamic_cast<UISystem*>(system)) return ui;
+    return nullptr;
+}
+
+UISystem& UISystem::Get() {
+    if (UISystem* existing = Find()) return *existing;
+    Engine& engine = Engine::Current();
+    SceneObject* holder = engine.GetScene().CreateObject("UISystem", nullptr, true);
+    auto* owner = holder->AddComponent<UISystemOwner>();
+    owner->system = std::make_unique<UISystem>();
+    owner->engine = &engine;
+    engine.AddSystem(*owner->system);
+    return *owner->system;
+}
+
+// Queue.
+
+void UISystem::QueuePointerDown(int pointerId, Vector2 screenPixels) {
+    queue.push_back({PointerAction::Down, pointerId, screenPixels});
+}
+
+void UISystem::QueuePointerMove(int pointerId, Vector2 screenPixels) {
+    queue.push_back({PointerAction::Move, pointerId, screenPixels});
+}
+
+void UISystem::QueuePointerUp(int pointerId, Vector2 screenPixels) {
+    queue.push_back({PointerAction::Up, pointerId, screenPixels});
+}
+
+bool UISystem::IsPointerPressed(int pointerId) const {
+    for (const PointerState& state : pointers)
+        if (state.pointerId == pointerId) return state.pressed;
+    return false;
+}
+
+void UISystem::DeliverPointerInput() {
+    if (queue.empty()) return;
+    // Events queued by handlers wait for the next frame.
+    delivering.swap(queue);
+    for (const QueuedPointer& event : delivering) {
+        switch (event.action) {
+        case PointerAction::Down:
+            Down(event.pointerId, event.position);
+            break;
+        case PointerAction::Move:
+            Move(event.pointerId, event.position);
+            break;
+        case PointerAction::Up:
+            Up(event.pointerId, event.position, true);
+            break;
+        }
+    }
+    delivering.clear();
+}
+
+UISystem::PointerState& UISystem::StateOf(int pointerId) {
+    for (PointerState& state : pointers)
+        if (state.pointerId == pointerId) return state;
+    PointerState& state = pointers.emplace_back();
+    state.pointerId = pointerId;
+    return state;
+}
+
+template <class Handler>
+void UISystem::Deliver(SceneObject& target, void (Handler::*method)(PointerEventData&),
+                       PointerEventData& data) {
+    // Handlers may add or destroy components, or deliver more events, while this runs.
+    size_t first = handlers.size();
+    for (size_t i = 0, n = target.ComponentCount(); i < n; ++i) {
+        Component* component = target.ComponentAt(i);
+        if (HandlesEvents<Handler>(*component)) handlers.emplace_back(component);
+    }
+    for (size_t i = first; i < handlers.size(); ++i) {
+        Component* component = handlers[i].Get();
+        if (!component || !HandlesEvents<Handler>(*component)) continue;
+        (dynamic_cast<Handler*>(component)->*method)(data);
+    }
+    handlers.resize(first);
+}
+
+void UISystem::Down(int pointerId, Vector2 position) {
+    PointerState* state = &StateOf(pointerId);
+    if (state->pressed) {
+        Log::Warning("Pointer " + std::to_string(pointerId) + " went down twice; ending its first press");
+        Up(pointerId, state->position, false);
+        state = &StateOf(pointerId);
+    }
+    Graphic* hit = Raycast(position);
+    state->pressed = true;
+    state->pressPosition = position;
+    state->position = position;
+    state->pressTarget = nullptr;
+    state->dragTarget = nullptr;
+    if (!hit) return;
+    SceneObject* press =
+        HandlerAbove<IPointerDownHandler, IPointerUpHandler, IPointerClickHandler>(hit->GetSceneObject());
+    state->pressTarget = press;
+    state->dragTarget = HandlerAbove<IDragHandler>(hit->GetSceneObject());
+    if (!press) return;
+    PointerEventData data{pointerId, position, position, Vector2::Zero(), hit};
+    Deliver(*press, &IPointerDownHandler::OnPointerDown, data);
+}
+
+void UISystem::Move(int pointerId, Vector2 position) {
+    PointerState& state = StateOf(pointerId);
+    Vector2 delta = position - state.position;
+    state.position = position;
+    if (!state.pressed || delta == Vector2::Zero()) return;
+    SceneObject* drag = state.dragTarget.Get();
+    if (!drag || !drag->ActiveInHierarchy()) return;
+    PointerEventData data{pointerId, position, state.pressPosition, delta, nullptr};
+    Deliver(*drag, &IDragHandler::OnDrag, data);
+}
+
+void UISystem::Up(int pointerId, Vector2 position, bool allowClick) {
+    PointerState& state = StateOf(pointerId);
+    if (!state.pressed) return;
+    Vector2 delta = position - state.position;
+    Vector2 pressPosition = state.pressPosition;
+    state.pressed = false;
+    state.position = position;
+    Ref<SceneObject> pressRef = state.pressTarget;
+    state.pressTarget = nullptr;
+    state.dragTarget = nullptr;
+    SceneObject* press = pressRef.Get();
+    if (!press || !press->ActiveInHierarchy()) return;
+    Graphic* hit = allowClick ? Raycast(position) : nullptr;
+    PointerEventData data{pointerId, position, pressPosition, delta, hit};
+    Deliver(*press, &IPointerUpHandler::OnPointerUp, data);
+    if (!hit) return;
+    // The up handlers may have changed the scene; look again at what is under the pointer.
+    press = pressRef.Get();
+    if (!press || !press->ActiveInHierarchy()) return;
+    hit = Raycast(position);
+    if (!hit || HandlerAbove<IPointerClickHandler>(hit->GetSceneObject()) != press) return;
+    data.hit = hit;
+    Deliver(*press, &IPointerClickHandler::OnPointerClick, data);
+}
+
+bool UISystem::ClickButton(Button& button) {
+    if (!button.GetSceneObject().ActiveInHierarchy()) return false;
+    return button.Press();
+}
+
+// Hit testing.
+
+void UISystem::AddCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& known : canvases)
+        if (known.Get() == &canvas) return;
+    canvases.emplace_back(canvas);
+}
+
+void UISystem::RemoveCanvas(Canvas& canvas) {
+    std::erase_if(canvases, [&](const Ref<Canvas>& known) { return !known || known.Get() == &canvas; });
+}
+
+void UISystem::SortedCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    for (const Ref<Canvas>& ref : canvases) {
+        Canvas* canvas = ref.Get();
+        if (canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) out.push_back(canvas);
+    }
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->CreationIndex() < b->CreationIndex();
+    });
+}
+
+void UISystem::GetCanvases(std::vector<Canvas*>& out) const {
+    SortedCanvases(out);
+}
+
+void UISystem::CollectHits(Transform& node, Vector2 canvasPoint, std::vector<Graphic*>& out) const {
+    SceneObject& object = node.GetSceneObject();
+    if (!object.ActiveInHierarchy()) return;
+    for (size_t i = 0, n = object.ComponentCount(); i < n; ++i)
+        if (auto* graphic = dynamic_cast<Graphic*>(object.ComponentAt(i)))
+            if (graphic->IsTouchTargetAt(canvasPoint)) out.push_back(graphic);
+    for (size_t i = 0; i < node.ChildCount(); ++i)
+        CollectHits(*node.GetChild(i), canvasPoint, out);
+}
+
+void UISystem::RaycastAll(Vector2 screenPixels, std::vector<Graphic*>& out) {
+    out.clear();
+    SortedCanvases(canvasScratch);
+    for (Canvas* canvas : canvasScratch)
+        CollectHits(canvas->GetTransform(), canvas->ScreenToCanvas(screenPixels), out);
+    // Collected in draw order; the last drawn is on top.
+    std::reverse(out.begin(), out.end());
+}
+
+Graphic* UISystem::Raycast(Vector2 screenPixels) {
+    RaycastAll(screenPixels, hits);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+void UISystem::CollectDrawn(Transform& node, std::vector<Graphic*>& out) const {
+    SceneObject& object = node.GetSceneObject();
+    if (!object.ActiveInHierarchy()) return;
+    for (size_t i = 0, n = object.ComponentCount(); i < n; ++i)
+        if (auto* graphic = dynamic_cast<Graphic*>(object.ComponentAt(i)))
+            if (graphic->IsActiveAndEnabled()) out.push_back(graphic);
+    for (size_t i = 0; i < node.ChildCount(); ++i)
+        CollectDrawn(*node.GetChild(i), out);
+}
+
+void UISystem::CollectGraphics(std::vector<Graphic*>& out) const {
+    out.clear();
+    SortedCanvases(canvasScratch);
+    for (Canvas* canvas : canvasScratch)
+        CollectDrawn(canvas->GetTransform(), out);
+}
+
+} // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// UISystem: routes pointer input through the canvases of the running engine, headless or not.
+// Pointer events are queued (screen pixels, lower-left origin) and delivered at the pointer-input step
+// of the frame. A down goes to the topmost touch target under it (later siblings and children are on
+// top; higher canvas sorting orders above lower ones); the nearest object from there up that handles
+// pointer events receives the down, and the same object receives the up wherever it happens. A click
+// follows when the up lands on that same object. One UISystem exists per engine, made on first use.
+#include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vector2.h"
+#include "platform/ui/PointerEventData.h"
+
+#include <vector>
+
+namespace platform {
+
+class Button;
+class Component;
+class Canvas;
+class Graphic;
+class SceneObject;
+class Transform;
+
+class UISystem final : public EngineSystem {
+public:
+    UISystem() = default;
+
+    static UISystem& Get();  // the running engine's, registered with it on first use
+    static UISystem* Find(); // none until something used it
+
+    // Input, delivered at the next pointer-input step in the order queued.
+    void QueuePointerDown(int pointerId, Vector2 screenPixels);
+    void QueuePointerMove(int pointerId, Vector2 screenPixels);
+    void QueuePointerUp(int pointerId, Vector2 screenPixels);
+    size_t QueuedEvents() const { return queue.size(); }
+    bool IsPointerPressed(int pointerId) const;
+
+    // A scripted tap on a button, at once: false unless it is interactable in an active hierarchy.
+    bool ClickButton(Button& button);
+
+    // Touch targets under a screen point, topmost first.
+    void RaycastAll(Vector2 screenPixels, std::vector<Graphic*>& out);
+    Graphic* Raycast(Vector2 screenPixels); // the topmost, or none
+
+    // What a renderer walks: root canvases in draw order, and every active graphic in draw order.
+    void GetCanvases(std::vector<Canvas*>& out) const;
+    void CollectGraphics(std::vector<Graphic*>& out) const;
+
+    // Canvases register themselves while enabled.
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+
+    void DeliverPointerInput() override;
+
+private:
+    enum class PointerAction { Down, Move, Up };
+    struct QueuedPointer {
+        PointerAction action;
+        int pointerId;
+        Vector2 position;
+    };
+    struct PointerState {
+        int pointerId = 0;
+        bool pressed = false;
+        Ref<SceneObject> pressTarget;
+        Ref<SceneObject> dragTarget;
+        Vector2 pressPosition;
+        Vector2 position;
+    };
+
+    void Down(int pointerId, Vector2 position);
+    void Move(int pointerId, Vector2 position);
+    void Up(int pointerId, Vector2 position, bool allowClick);
+    PointerState& StateOf(int pointerId);
+    void SortedCanvases(std::vector<Canvas*>& out) const;
+    void CollectHits(Transform& node, Vector2 canvasPoint, std::vector<Graphic*>& out) const;
+    void CollectDrawn(Transform& node, std::vector<Graphic*>& out) const;
+    template <class Handler>
+    void Deliver(SceneObject& target, void (Handler::*method)(PointerEventData&), PointerEventData& data);
+
+    std::vector<Ref<Canvas>> canvases;
+    std::vector<QueuedPointer> queue;
+    std::vector<QueuedPointer> delivering;
+    std::vector<PointerState> pointers;
+    std::vector<Graphic*> hits;
+    std::vector<Ref<Component>> handlers;
+    mutable std::vector<Canvas*> canvasScratch;
+};
+
+} // namespace platform

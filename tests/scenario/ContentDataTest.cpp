@@ -1,0 +1,104 @@
+#include "content/Content.h"
+#include "content/IslandData.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Material.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* GOOD = R"({
+  "floor": {"tileSize": 2, "groupTiles": [1, 3], "origin": [0, 0, 0]},
+  "materials": {"greenMat": "00FF00FF", "whiteMat": "FFF", "floorEdge": "808080"},
+  "bulletPool": {"placeholders": 2},
+  "level": {"startWave": 1}
+})";
+
+class ContentDataTest : public ::testing::Test {
+protected:
+    fs::path file = fs::temp_directory_path() / ("islehold-island-" + std::to_string(::getpid()) + ".json");
+
+    void TearDown() override { fs::remove(file); }
+
+    void Write(const std::string& text) {
+        std::ofstream out(file);
+        out << text;
+    }
+    static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+};
+
+TEST_F(ContentDataTest, TheShippedIslandLoadsAndRegistersItsMaterials) {
+    platform::Engine engine;
+    ASSERT_TRUE(content::RegisterContent());
+    auto green = platform::Resources::Load<platform::Material>("materials/greenMat");
+    ASSERT_TRUE(green);
+    EXPECT_EQ(green->name, "greenMat");
+}
+
+TEST_F(ContentDataTest, AGoodFileIsReadCompletely) {
+    Write(GOOD);
+    content::IslandData data;
+    std::string error;
+    ASSERT_TRUE(content::LoadIslandData(file, data, error)) << error;
+    EXPECT_EQ(data.groupTiles, (std::vector<int>{1, 3}));
+    EXPECT_EQ(data.bulletPlaceholders, 2);
+    EXPECT_EQ(data.startWave, 1);
+    ASSERT_NE(data.FindMaterial("whiteMat"), nullptr);
+    EXPECT_EQ(data.FindMaterial("whiteMat")->color, platform::Color::White());
+}
+
+TEST_F(ContentDataTest, ABadFileNamesTheFileTheFieldAndTheReason) {
+    struct Case {
+        std::string text;
+        std::string field;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {Replace(GOOD, R"("tileSize": 2, )", ""), "floor.tileSize", "is missing"},
+        {Replace(GOOD, "[1, 3]", "[1, \"3\"]"), "floor.groupTiles[1]", "whole number"},
+        {Replace(GOOD, "[1, 3]", "[1, 0]"), "floor.groupTiles[1]", "at least 1"},
+        {Replace(GOOD, "[1, 3]", "[]"), "floor.groupTiles", "non-empty"},
+        {Replace(GOOD, "\"FFF\"", "\"FFG\""), "materials.whiteMat", "not a colour code"},
+        {Replace(GOOD, R"("whiteMat": "FFF", )", ""), "materials.whiteMat", "is missing"},
+        {Replace(GOOD, "\"placeholders\": 2", "\"placeholders\": 2.5"), "bulletPool.placeholders", "whole number"},
+        {Replace(GOOD, "[0, 0, 0]", "[0, 0]"), "floor.origin", "3 numbers"},
+        {Replace(GOOD, "\"startWave\": 1", "\"startWave\": -1"), "level.startWave", "at least 0"},
+        {"[1, 2]", "(top level)", "must be an object"},
+        {Replace(GOOD, "}", ""), "(whole file)", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field + ": " + c.reason);
+        Write(c.text);
+        content::IslandData data;
+        data.startWave = 42;
+        std::string error;
+        EXPECT_FALSE(content::LoadIslandData(file, data, error));
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.field), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(data.startWave, 42) << "a failed read leaves the target as it was";
+    }
+}
+
+TEST_F(ContentDataTest, AMissingFileIsReported) {
+    content::IslandData data;
+    std::string error;
+    EXPECT_FALSE(content::LoadIslandData(file.string() + ".absent", data, error));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+} // namespace
