@@ -18,6 +18,7 @@ constexpr const char* USAGE =
     "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/islehold)\n"
     "  --seed N             seed the random source (0 .. 4294967295)\n"
     "  --platform P         pretend to run on desktop, android or ios\n"
+    "  --screen W H         the headless screen in pixels (default 540 960)\n"
     "  --dump-state         print the state snapshot once more when the run ends\n"
     "  --help               print this and exit\n"
     "\n"
@@ -30,6 +31,13 @@ constexpr const char* USAGE =
     "  restart              restart the scene as the in-game button does\n"
     "  dump                 print the state snapshot as one JSON line\n"
     "  quit                 end the run here\n"
+    "  down X Y             put the finger down at screen pixel X Y (from the lower-left corner)\n"
+    "  move X Y             move the finger there\n"
+    "  up                   lift the finger where it is\n"
+    "  tap X Y              down and up at X Y\n"
+    "                       (each of these plays the frame that delivers it; tap plays two)\n"
+    "  click NAME           press the button on the UI object NAME or at a path such as\n"
+    "                       GamePanel/RestartButton (a missing or disabled button ends the run, status 2)\n"
     "\n"
     "Standard output carries only state snapshots; the log goes to standard error.\n"
     "Exit status: 0 success, 1 the game could not start, 2 a wrong command line or script.\n";
@@ -51,6 +59,20 @@ std::optional<double> ParseSeconds(const std::string& text) {
     return value;
 }
 
+// `--screen W H`: the two words after args[at].
+bool ParseScreen(const std::vector<std::string>& args, size_t at, AppOptions& options) {
+    if (at + 2 >= args.size()) return false;
+    std::optional<uint64_t> width = ParseUnsigned(args[at + 1]);
+    std::optional<uint64_t> height = ParseUnsigned(args[at + 2]);
+    const auto fits = [](const std::optional<uint64_t>& side) {
+        return side && *side >= 1 && *side <= static_cast<uint64_t>(AppOptions::MAX_SCREEN_SIDE);
+    };
+    if (!fits(width) || !fits(height)) return false;
+    options.screenWidth = static_cast<int>(*width);
+    options.screenHeight = static_cast<int>(*height);
+    return true;
+}
+
 } // namespace
 
 const char* AppOptions::Usage() {
@@ -68,7 +90,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         const std::string& option = args[i];
         const bool flag = option == "--headless" || option == "--dump-state" || option == "--help";
         const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
-                            option == "--data-dir" || option == "--seed" || option == "--platform";
+                            option == "--data-dir" || option == "--seed" || option == "--platform" ||
+                            option == "--screen";
         if (!flag && !valued) {
             if (option.starts_with("-")) return fail("unknown option '" + option + "'");
             return fail("unexpected argument '" + option + "'");
@@ -87,6 +110,17 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         }
         if (option == "--help") {
             options.help = true;
+            continue;
+        }
+        if (option == "--screen") {
+            if (!ParseScreen(args, i, options)) {
+                std::string given;
+                for (size_t k = i + 1; k < args.size() && k <= i + 2 && !args[k].starts_with("--"); ++k)
+                    given += (given.empty() ? "" : " ") + args[k];
+                return fail("--screen needs a width and a height in whole pixels from 1 to " +
+                            std::to_string(AppOptions::MAX_SCREEN_SIDE) + ", not '" + given + "'");
+            }
+            i += 2;
             continue;
         }
         // A following option is never taken for a value: `--frames --headless` lacks its number.

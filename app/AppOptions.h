@@ -16,6 +16,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> dataDir; // DefaultDataDirectory() when absent
     std::optional<uint32_t> seed;
     std::optional<platform::RuntimePlatform> platform;
+    int screenWidth = DEFAULT_SCREEN_WIDTH; // pixels of the headless screen
+    int screenHeight = DEFAULT_SCREEN_HEIGHT;
     bool dumpState = false; // one more snapshot when the run ends
     bool help = false;
 
@@ -23,6 +25,9 @@ struct AppOptions {
     bool HasRunLength() const { return frames || seconds || script; }
 
     static constexpr int64_t DEFAULT_FRAMES = 600; // 10 s at the headless frame time
+    static constexpr int DEFAULT_SCREEN_WIDTH = 540;
+    static constexpr int DEFAULT_SCREEN_HEIGHT = 960;
+    static constexpr int MAX_SCREEN_SIDE = 16384;
 
     // args exclude the program name. Returns nullopt with a one-line reason in *error for a wrong line.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);

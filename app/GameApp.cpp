@@ -49,6 +49,11 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         return EXIT_FAILED;
     }
     if (script) script->Run(session);
+    if (!session.Failure().empty()) {
+        err << "islehold: " << session.Failure() << "\n";
+        session.Finish();
+        return EXIT_USAGE;
+    }
     if (options->frames)
         session.RunFrames(*options->frames);
     else if (options->seconds)

@@ -42,6 +42,7 @@ bool GameSession::Start(const AppOptions& options, std::string* error) {
     platform::Prefs::Use(store.get());
 
     if (options.platform) platform::Device::SetPlatform(*options.platform);
+    platform::Device::SetScreenSize(options.screenWidth, options.screenHeight);
     if (options.seed) platform::Random::InitState(*options.seed);
     if (!content::RegisterContent()) {
         *error = "the game's content could not be loaded (the log above says why)";

@@ -2,6 +2,7 @@
 // GameSession: one run of the game: the engine, the preference store on the data directory, the island
 // scene, and the frame loop the command line or a script drives. main() and the tests both use it.
 #include "app/StateSnapshot.h"
+#include "platform/math/Vector2.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,9 +39,16 @@ public:
     void Restart();                  // as the in-game button, then plays the frame that reloads the scene
     void Dump();                     // one snapshot line on out
     void Quit();                     // no further frames
+    // A script error: no further frames, and the program exits with status 2 after saving.
+    void Fail(std::string message) {
+        failure = std::move(message);
+        quit = true;
+    }
+    const std::string& Failure() const { return failure; }
     bool Stopped();                  // quit, SIGINT/SIGTERM, or the game asked to quit
 
     StateSnapshot& Snapshot() { return snapshot; }
+    platform::Vector2& ScriptPointer() { return scriptPointer; } // where the script's finger last was
     platform::Engine& GetEngine() { return *engine; }
 
 private:
@@ -52,5 +60,7 @@ private:
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<platform::PrefStore> store;
     float frameTime = HEADLESS_FRAME_TIME;
+    platform::Vector2 scriptPointer;
     bool quit = false;
+    std::string failure;
 };

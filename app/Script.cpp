@@ -1,6 +1,8 @@
 #include "app/Script.h"
 
 #include "app/GameSession.h"
+#include "app/InputCommands.h"
+#include "app/UiCommands.h"
 
 #include <cerrno>
 #include <charconv>
@@ -15,8 +17,13 @@ namespace {
 using ArgKind = Script::ArgKind;
 using Line = Script::Line;
 
-// The command table: a new command is one entry here.
-const std::vector<Script::Command> COMMANDS = {
+std::vector<Script::Command> Joined(std::vector<Script::Command> table, const std::vector<Script::Command>& more) {
+    table.insert(table.end(), more.begin(), more.end());
+    return table;
+}
+
+// The command table: a new command is one entry here, or in its topic's own table joined on below.
+const std::vector<Script::Command> COMMANDS = Joined({
     {"wait",
      {{ArgKind::Seconds, "SECONDS"}},
      [](GameSession& s, const Line& l) { s.RunSeconds(l.Number(0)); }},
@@ -24,7 +31,7 @@ const std::vector<Script::Command> COMMANDS = {
     {"restart", {}, [](GameSession& s, const Line&) { s.Restart(); }},
     {"dump", {}, [](GameSession& s, const Line&) { s.Dump(); }},
     {"quit", {}, [](GameSession& s, const Line&) { s.Quit(); }},
-};
+}, Joined(InputCommands(), UiCommands()));
 
 std::string Usage(const Script::Command& command) {
     std::string usage = command.name;

@@ -1,6 +1,8 @@
 #include "app/StateSnapshot.h"
 
+#include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
+#include "app/UiSnapshotFields.h"
 #include "platform/core/Log.h"
 
 void StateSnapshot::AddField(std::string name, FieldWriter writer) {
@@ -46,5 +48,7 @@ std::string StateSnapshot::ToJson() const {
 StateSnapshot StateSnapshot::Standard() {
     StateSnapshot snapshot;
     AddStandardSnapshotFields(snapshot);
+    AddInputSnapshotFields(snapshot);
+    AddUiSnapshotFields(snapshot);
     return snapshot;
 }

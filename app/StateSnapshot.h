@@ -19,7 +19,8 @@ public:
 
     std::string ToJson() const; // one line, no trailing newline
 
-    // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components.
+    // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components,
+    // then screen, input, camera, ui.
     static StateSnapshot Standard();
 
 private:

@@ -2,6 +2,8 @@
 
 #include "content/IslandData.h"
 #include "content/IslandScene.h"
+#include "content/Sounds.h"
+#include "content/Sprites.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -14,7 +16,9 @@
 namespace content {
 namespace {
 
-std::filesystem::path DataFile(const char* name) { return std::filesystem::path(ISLEHOLD_CONTENT_DIR) / "data" / name; }
+std::filesystem::path DataFile(const char* name) {
+    return std::filesystem::path(ISLEHOLD_CONTENT_DIR) / "data" / name;
+}
 
 void RegisterMaterials(const IslandData& data) {
     for (const IslandData::NamedColor& material : data.materials)
@@ -32,8 +36,10 @@ bool RegisterContent() {
         return false;
     }
     RegisterMaterials(*island);
+    RegisterSprites();
+    RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,
-                                                           [island] { BuildIslandScene(*island); });
+                                                          [island] { BuildIslandScene(*island); });
     return true;
 }
 

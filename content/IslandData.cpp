@@ -52,11 +52,14 @@ void Read(const json& root, IslandData& out) {
     const json& floor = Member(root, "", "floor");
     out.tileSize = ReadNumber(Member(floor, "floor", "tileSize"), "floor.tileSize", 0.1f);
     const json& origin = Member(floor, "floor", "origin");
-    if (!origin.is_array() || origin.size() != 3) throw DataError{"floor.origin", "must be an array of 3 numbers"};
-    out.floorOrigin = {ReadNumber(origin[0], "floor.origin[0]", -1e6f), ReadNumber(origin[1], "floor.origin[1]", -1e6f),
+    if (!origin.is_array() || origin.size() != 3)
+        throw DataError{"floor.origin", "must be an array of 3 numbers"};
+    out.floorOrigin = {ReadNumber(origin[0], "floor.origin[0]", -1e6f),
+                       ReadNumber(origin[1], "floor.origin[1]", -1e6f),
                        ReadNumber(origin[2], "floor.origin[2]", -1e6f)};
     const json& groups = Member(floor, "floor", "groupTiles");
-    if (!groups.is_array() || groups.empty()) throw DataError{"floor.groupTiles", "must be a non-empty array"};
+    if (!groups.is_array() || groups.empty())
+        throw DataError{"floor.groupTiles", "must be a non-empty array"};
     out.groupTiles.clear();
     for (size_t i = 0; i < groups.size(); ++i)
         out.groupTiles.push_back(ReadWhole(groups[i], "floor.groupTiles[" + std::to_string(i) + "]", 1));
@@ -69,8 +72,8 @@ void Read(const json& root, IslandData& out) {
     for (const char* required : {"greenMat", "whiteMat", "floorEdge"})
         if (!out.FindMaterial(required)) throw DataError{std::string("materials.") + required, "is missing"};
 
-    out.bulletPlaceholders =
-        ReadWhole(Member(Member(root, "", "bulletPool"), "bulletPool", "placeholders"), "bulletPool.placeholders", 1);
+    out.bulletPlaceholders = ReadWhole(Member(Member(root, "", "bulletPool"), "bulletPool", "placeholders"),
+                                       "bulletPool.placeholders", 1);
     out.startWave = ReadWhole(Member(Member(root, "", "level"), "level", "startWave"), "level.startWave", 0);
 }
 

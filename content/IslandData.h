@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace content {
@@ -18,9 +19,9 @@ struct IslandData {
 
     float tileSize = 2;
     platform::Vector3 floorOrigin;
-    std::vector<int> groupTiles;     // tiles per floor group, in group order; tile 0 keeps "floorEdge"
+    std::vector<int> groupTiles;       // tiles per floor group, in group order; tile 0 keeps "floorEdge"
     std::vector<NamedColor> materials; // must hold greenMat, whiteMat and floorEdge
-    int bulletPlaceholders = 1;      // inactive objects authored under pool 0's stock parent
+    int bulletPlaceholders = 1;        // inactive objects authored under pool 0's stock parent
     int startWave = 0;
 
     const NamedColor* FindMaterial(std::string_view name) const;

@@ -1,5 +1,7 @@
 #include "content/IslandScene.h"
 
+#include "content/Hud.h"
+#include "content/InputAndCamera.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -75,6 +77,8 @@ void BuildIslandScene(const IslandData& data) {
     levelManager->floors = BuildFloor(data);
     levelManager->greenMat = MaterialAsset("greenMat");
     levelManager->whiteMat = MaterialAsset("whiteMat");
+    BuildHud(levelManager);
+    BuildInputAndCamera();
 }
 
 } // namespace content

@@ -49,8 +49,12 @@ void DataManager::SetVibration(bool isOn) {
     vibration = isOn;
 }
 
-bool DataManager::IsTutorialCompleted() const { return Prefs::GetInt(TUTORIAL_DATA, 0) == 1; }
+bool DataManager::IsTutorialCompleted() const {
+    return Prefs::GetInt(TUTORIAL_DATA, 0) == 1;
+}
 
-void DataManager::TutorialCompleted() { Prefs::SetInt(TUTORIAL_DATA, 1); }
+void DataManager::TutorialCompleted() {
+    Prefs::SetInt(TUTORIAL_DATA, 1);
+}
 
 } // namespace OrvoTemplate

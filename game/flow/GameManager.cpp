@@ -25,7 +25,9 @@ void GameManager::OnCreate() {
     money = DataManager::instance->money;
 }
 
-void GameManager::OnStart() { platform::Device::InitializeAnalytics(); }
+void GameManager::OnStart() {
+    platform::Device::InitializeAnalytics();
+}
 
 void GameManager::AddMoney(int amount) {
     money += amount;
@@ -45,10 +47,16 @@ void GameManager::LevelUp() {
     Prefs::Flush();
 }
 
-void GameManager::RestartScene() { platform::SceneManager::LoadScene(platform::SceneManager::ActiveSceneIndex()); }
+void GameManager::RestartScene() {
+    platform::SceneManager::LoadScene(platform::SceneManager::ActiveSceneIndex());
+}
 
-void GameManager::OpenScene(int sceneIndex) { platform::SceneManager::LoadScene(sceneIndex); }
+void GameManager::OpenScene(int sceneIndex) {
+    platform::SceneManager::LoadScene(sceneIndex);
+}
 
-void GameManager::OpenScene(std::string_view sceneName) { platform::SceneManager::LoadScene(sceneName); }
+void GameManager::OpenScene(std::string_view sceneName) {
+    platform::SceneManager::LoadScene(sceneName);
+}
 
 } // namespace OrvoTemplate

@@ -17,7 +17,9 @@ void LevelManager::OnCreate() {
     if (!instance) instance = this;
 }
 
-void LevelManager::OnStart() { ConstructLevel(); }
+void LevelManager::OnStart() {
+    ConstructLevel();
+}
 
 void LevelManager::ConstructLevel() {
     if (level) level->Load();
@@ -38,9 +40,9 @@ void LevelManager::ConstructLevel() {
 
 void LevelManager::StartGame() {
     startEvent.Invoke();
-    const char* fallbackKey = "tutorial";
-    const int tutorial = platform::Prefs::GetInt(
-        DataManager::instance ? std::string_view(DataManager::instance->TUTORIAL_DATA) : fallbackKey, 0);
+    const DataManager* data = DataManager::instance.Get();
+    const int tutorial =
+        platform::Prefs::GetInt(data ? std::string_view(data->TUTORIAL_DATA) : "tutorial", 0);
     TutorialObject* tutorialStep = startTutorial.Get();
     if (!tutorialStep) return;
     if (tutorial == 1)
@@ -51,12 +53,15 @@ void LevelManager::StartGame() {
 
 void LevelManager::Success() {
     const platform::RuntimePlatform running = platform::Device::Platform();
-    if ((running == platform::RuntimePlatform::Android || running == platform::RuntimePlatform::IPhonePlayer) &&
+    if ((running == platform::RuntimePlatform::Android ||
+         running == platform::RuntimePlatform::IPhonePlayer) &&
         GameManager::instance)
         GameManager::instance->LevelUp();
     endGameEvent.Invoke(true);
 }
 
-void LevelManager::Fail() { endGameEvent.Invoke(false); }
+void LevelManager::Fail() {
+    endGameEvent.Invoke(false);
+}
 
 } // namespace OrvoTemplate

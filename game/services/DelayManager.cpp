@@ -27,7 +27,9 @@ void DelayManager::OnFrame() {
     }
 }
 
-void DelayManager::Delay(float _duration, const Callback& _onComplete) { DelayWithDuration(_duration, _onComplete); }
+void DelayManager::Delay(float _duration, const Callback& _onComplete) {
+    DelayWithDuration(_duration, _onComplete);
+}
 
 void DelayManager::DelayWithDuration(float _duration, const Callback& _onComplete) {
     duration = _duration;

@@ -16,10 +16,14 @@ std::string_view OrBaseColor(std::string_view shaderVariableName) {
 }
 
 // The copy replaces whatever the renderer draws with, so it needs no instance of its own first.
-const Material& MaterialOf(MeshRenderer& rend) { return rend.sharedMaterial ? *rend.sharedMaterial : *rend.GetMaterial(); }
+const Material& MaterialOf(MeshRenderer& rend) {
+    return rend.sharedMaterial ? *rend.sharedMaterial : *rend.GetMaterial();
+}
 } // namespace
 
-std::string MaterialUtils::GetCode(Color color) { return Color::ToHtmlRGBA(color); }
+std::string MaterialUtils::GetCode(Color color) {
+    return Color::ToHtmlRGBA(color);
+}
 
 Color MaterialUtils::GetColor(std::string_view code) {
     Color color = Color::Clear();
@@ -34,7 +38,8 @@ std::shared_ptr<Material> MaterialUtils::Duplicate(const Material& mat) {
 }
 
 std::shared_ptr<Material> MaterialUtils::CopyWithChangeColor(const Material& mat, Color color,
-                                                             std::string_view shaderVariableName, float colorPower) {
+                                                             std::string_view shaderVariableName,
+                                                             float colorPower) {
     std::shared_ptr<Material> copy = Duplicate(mat);
     if (!shaderVariableName.empty())
         copy->SetColor(shaderVariableName, color * colorPower);
@@ -43,30 +48,34 @@ std::shared_ptr<Material> MaterialUtils::CopyWithChangeColor(const Material& mat
     return copy;
 }
 
-void MaterialUtils::SetColor(MeshRenderer& rend, Color color, std::string_view shaderVariableName, float colorPower) {
+void MaterialUtils::SetColor(MeshRenderer& rend, Color color, std::string_view shaderVariableName,
+                             float colorPower) {
     MaterialPropertyBlock block;
     rend.GetPropertyBlock(block);
     block.SetColor(OrBaseColor(shaderVariableName), color * colorPower);
     rend.SetPropertyBlock(block);
 }
 
-void MaterialUtils::SetIntensity(MaterialPropertyBlock& block, Color color, std::string_view shaderVariableName,
-                                 float colorPower) {
+void MaterialUtils::SetIntensity(MaterialPropertyBlock& block, Color color,
+                                 std::string_view shaderVariableName, float colorPower) {
     block.SetColor(OrBaseColor(shaderVariableName), color * colorPower);
 }
 
 void MaterialUtils::SetIntensity(MeshRenderer& rend, float colorPower) {
     MaterialPropertyBlock block;
     rend.GetPropertyBlock(block);
-    const Color emission = rend.sharedMaterial ? rend.sharedMaterial->GetColor(EMISSION_COLOR) : Color::Black();
+    const Color emission =
+        rend.sharedMaterial ? rend.sharedMaterial->GetColor(EMISSION_COLOR) : Color::Black();
     block.SetColor(EMISSION_COLOR, emission * colorPower);
     rend.SetPropertyBlock(block);
 }
 
-void MaterialUtils::DuplicateMaterial(MeshRenderer& rend) { rend.SetMaterial(Duplicate(MaterialOf(rend))); }
+void MaterialUtils::DuplicateMaterial(MeshRenderer& rend) {
+    rend.SetMaterial(Duplicate(MaterialOf(rend)));
+}
 
-void MaterialUtils::DuplicateWithChangeColor(MeshRenderer& rend, Color color, std::string_view shaderVariableName,
-                                             float colorPower) {
+void MaterialUtils::DuplicateWithChangeColor(MeshRenderer& rend, Color color,
+                                             std::string_view shaderVariableName, float colorPower) {
     rend.SetMaterial(CopyWithChangeColor(MaterialOf(rend), color, shaderVariableName, colorPower));
 }
 

@@ -13,10 +13,12 @@ namespace OrvoUtils::MaterialManagament {
 
 class MaterialUtils {
 public:
-    static std::string GetCode(platform::Color color);      // "RRGGBBAA", upper case, no '#'
-    static platform::Color GetColor(std::string_view code); // RGB, RGBA, RRGGBB or RRGGBBAA; clear if unreadable
+    static std::string GetCode(platform::Color color); // "RRGGBBAA", upper case, no '#'
+    static platform::Color
+    GetColor(std::string_view code); // RGB, RGBA, RRGGBB or RRGGBBAA; clear if unreadable
 
-    static std::shared_ptr<platform::Material> Duplicate(const platform::Material& mat); // named name-generated
+    static std::shared_ptr<platform::Material>
+    Duplicate(const platform::Material& mat); // named name-generated
     // With a property name, that colour becomes color x colorPower; without, the main colour becomes color.
     static std::shared_ptr<platform::Material> CopyWithChangeColor(const platform::Material& mat,
                                                                    platform::Color color,

@@ -16,8 +16,8 @@ void PoolManager::Pool::Initialize(Transform& owner) {
     activePoolParent = &active->GetTransform();
 
     if (stock->ChildCount() == 0) {
-        platform::Log::Error("Please add pool object to the pool parent(" + stock->GetSceneObject().name + ")",
-                             stock);
+        platform::Log::Error(
+            "Please add pool object to the pool parent(" + stock->GetSceneObject().name + ")", stock);
         return;
     }
     SceneObject* master = platform::Instantiate(stock->GetChild(0)->GetSceneObject(), stock);
@@ -62,11 +62,13 @@ void PoolManager::OnCreate() {
 }
 
 void PoolManager::OnStart() {
-    for (Pool& pool : pools) pool.Initialize(GetTransform());
+    for (Pool& pool : pools)
+        pool.Initialize(GetTransform());
 }
 
 void PoolManager::OnFrame() {
-    for (Pool& pool : pools) pool.RefillPool();
+    for (Pool& pool : pools)
+        pool.RefillPool();
 }
 
 Transform* PoolManager::GetObjFromPool(int poolID) {
@@ -78,7 +80,8 @@ Transform* PoolManager::GetObjFromPool(int poolID) {
     }
     Transform* taken = pools[static_cast<size_t>(poolID)].GetCurrentChild();
     if (!taken)
-        platform::Log::Error("Pool " + std::to_string(poolID) + " has nothing to give: its stock parent is missing or empty",
+        platform::Log::Error("Pool " + std::to_string(poolID) +
+                                 " has nothing to give: its stock parent is missing or empty",
                              this);
     return taken;
 }

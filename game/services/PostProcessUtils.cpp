@@ -8,7 +8,8 @@ using platform::PostProcessVolume;
 
 void PostProcessUtils::SetDepthOfField(PostProcessVolume& ppv, float val) {
     if (!ppv.profile) return;
-    if (platform::DepthOfField* depthOfField = ppv.profile->GetDepthOfField()) depthOfField->focusDistance = val;
+    if (platform::DepthOfField* depthOfField = ppv.profile->GetDepthOfField())
+        depthOfField->focusDistance = val;
 }
 
 void PostProcessUtils::SetDepthOfField(const platform::Component& cam, float val) {

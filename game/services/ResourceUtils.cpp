@@ -26,7 +26,8 @@ std::shared_ptr<platform::Sprite> ResourceUtils::LoadSprite(std::string_view fol
     return platform::Resources::Load<platform::Sprite>(Join(folder, file));
 }
 
-std::shared_ptr<platform::Material> ResourceUtils::LoadMaterial(std::string_view file, std::string_view folder) {
+std::shared_ptr<platform::Material> ResourceUtils::LoadMaterial(std::string_view file,
+                                                                std::string_view folder) {
     return platform::Resources::Load<platform::Material>(Join(folder, file));
 }
 

@@ -81,7 +81,8 @@ void Append(std::vector<std::unique_ptr<Holder>>& list, std::vector<std::unique_
     list.push_back(std::move(holder));
 }
 
-template <class Holder> bool StopFirst(std::vector<std::unique_ptr<Holder>>& list, const Callback& checkAction) {
+template <class Holder>
+bool StopFirst(std::vector<std::unique_ptr<Holder>>& list, const Callback& checkAction) {
     for (auto& holder : list) {
         if (holder->Matches(checkAction)) {
             holder->Disable();
@@ -91,7 +92,8 @@ template <class Holder> bool StopFirst(std::vector<std::unique_ptr<Holder>>& lis
     return false;
 }
 
-template <class Holder> void StopEvery(std::vector<std::unique_ptr<Holder>>& list, const Callback& checkAction) {
+template <class Holder>
+void StopEvery(std::vector<std::unique_ptr<Holder>>& list, const Callback& checkAction) {
     for (auto& holder : list)
         if (holder->Matches(checkAction)) holder->Disable();
 }
@@ -103,7 +105,8 @@ template <class Holder, class Delta>
 void TickList(std::vector<std::unique_ptr<Holder>>& list, std::vector<Holder*>& snapshot,
               std::vector<size_t>& removeQueue, std::vector<std::unique_ptr<Holder>>& spare, Delta delta) {
     snapshot.clear();
-    for (auto& holder : list) snapshot.push_back(holder.get());
+    for (auto& holder : list)
+        snapshot.push_back(holder.get());
     removeQueue.clear();
     for (size_t i = 0; i < snapshot.size(); ++i)
         if (snapshot[i]->TickTock(delta)) removeQueue.push_back(i - removeQueue.size());
@@ -119,7 +122,9 @@ void TimerManager::OnCreate() {
     if (!instance) instance = this;
 }
 
-void TimerManager::OnStart() { StartRoutine(CustomUpdate()); }
+void TimerManager::OnStart() {
+    StartRoutine(CustomUpdate());
+}
 
 platform::Routine TimerManager::CustomUpdate() {
     while (true) {
@@ -147,20 +152,30 @@ void TimerManager::Stop(const Callback& checkAction) {
     StopFirst(framers, checkAction);
 }
 
-void TimerManager::StopTimer(const Callback& checkAction) { StopFirst(timers, checkAction); }
+void TimerManager::StopTimer(const Callback& checkAction) {
+    StopFirst(timers, checkAction);
+}
 
-void TimerManager::StopFramer(const Callback& checkAction) { StopFirst(framers, checkAction); }
+void TimerManager::StopFramer(const Callback& checkAction) {
+    StopFirst(framers, checkAction);
+}
 
 void TimerManager::StopAll(const Callback& checkAction) {
     StopEvery(timers, checkAction);
     StopEvery(framers, checkAction);
 }
 
-void TimerManager::StopAllTimer(const Callback& checkAction) { StopEvery(timers, checkAction); }
+void TimerManager::StopAllTimer(const Callback& checkAction) {
+    StopEvery(timers, checkAction);
+}
 
-void TimerManager::StopAllFramer(const Callback& checkAction) { StopEvery(framers, checkAction); }
+void TimerManager::StopAllFramer(const Callback& checkAction) {
+    StopEvery(framers, checkAction);
+}
 
 void TimerManager::StopAll() {
-    for (auto& holder : timers) holder->Disable();
-    for (auto& holder : framers) holder->Disable();
+    for (auto& holder : timers)
+        holder->Disable();
+    for (auto& holder : framers)
+        holder->Disable();
 }

@@ -2,4 +2,6 @@
 
 #include "platform/prefs/Prefs.h"
 
-void LevelContainer::Load() { currentLevel = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel); }
+void LevelContainer::Load() {
+    currentLevel = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel);
+}

@@ -69,6 +69,12 @@ void AudioSource::SetTime(float seconds) {
         startTime = seconds;
 }
 
+// Registering the system here, while the scene is built, rather than at the first Play(), which may come
+// from inside another system's step (a click, a clip event) while the engine walks its systems.
+void AudioSource::OnCreate() {
+    AudioSystem::Get();
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }

@@ -28,6 +28,7 @@ public:
     void SetTime(float seconds); // 0..the clip's length
 
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -39,9 +39,13 @@ float Synth::EnvelopeLevel(const Envelope& envelope, float time, float duration)
 std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const Layer> layers) {
     const std::string clipName(name);
     const double rate = AudioClip::SAMPLE_RATE;
-    std::vector<Layer> usable;
+    struct Placed {
+        Layer layer;
+        size_t first, count;
+    };
+    std::vector<Placed> usable;
     usable.reserve(layers.size());
-    double total = 0;
+    size_t total = 0;
     for (Layer layer : layers) {
         if (!Finite(layer.seconds) || !Finite(layer.delay) || !Finite(layer.startHz) ||
             !Finite(layer.endHz) || !Finite(layer.gain) || layer.seconds <= 0 || layer.delay < 0 ||
@@ -56,13 +60,13 @@ std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const L
             layer.seconds = Mathf::Min(layer.seconds, MAX_SECONDS);
             layer.delay = Mathf::Min(layer.delay, MAX_SECONDS);
         }
-        usable.push_back(layer);
-        total = std::max(total, static_cast<double>(layer.delay) + layer.seconds);
-    }
-    std::vector<float> samples(static_cast<size_t>(std::ceil(total * rate)), 0.0f);
-    for (const Layer& layer : usable) {
         auto first = static_cast<size_t>(std::llround(layer.delay * rate));
         auto count = static_cast<size_t>(std::llround(layer.seconds * rate));
+        usable.push_back({layer, first, count});
+        total = std::max(total, first + count);
+    }
+    std::vector<float> samples(total, 0.0f);
+    for (const auto& [layer, first, count] : usable) {
         double phase = 0;
         double hold = 1; // forces a fresh noise value on the first sample
         float noise = 0;
@@ -71,7 +75,7 @@ std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const L
         bool exponential = layer.startHz > 0 && layer.endHz > 0;
         double ratio = exponential ? static_cast<double>(layer.endHz) / layer.startHz : 1;
         float duty = Mathf::Clamp(layer.duty, 0.01f, 0.99f);
-        for (size_t i = 0; i < count && first + i < samples.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             double t = static_cast<double>(i) / rate;
             double progress = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0;
             double hz = exponential ? layer.startHz * std::pow(ratio, progress)

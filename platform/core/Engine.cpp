@@ -16,6 +16,12 @@ namespace {
 Engine* current = nullptr;
 }
 
+// By index: a system may be added while the others run (a click that plays the first sound).
+template <class F> void Engine::ForEachSystem(F&& call) {
+    for (size_t i = 0; i < systems.size(); ++i)
+        call(*systems[i]);
+}
+
 Engine::Engine() {
     if (current) {
         Log::Error("A second Engine was created while one is running; that is not supported");
@@ -43,12 +49,14 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::Exists() { return current != nullptr; }
+bool Engine::Exists() {
+    return current != nullptr;
+}
 
 void Engine::Shutdown() {
     if (shutDown) return;
     shutDown = true;
-    for (EngineSystem* system : systems) system->BeforeSceneUnload();
+    ForEachSystem([&](EngineSystem& system) { system.BeforeSceneUnload(); });
     scene->DestroyEverything();
     scheduler->Clear();
 }
@@ -57,7 +65,9 @@ void Engine::AddSystem(EngineSystem& system) {
     if (std::find(systems.begin(), systems.end(), &system) == systems.end()) systems.push_back(&system);
 }
 
-void Engine::RemoveSystem(EngineSystem& system) { std::erase(systems, &system); }
+void Engine::RemoveSystem(EngineSystem& system) {
+    std::erase(systems, &system);
+}
 
 void Engine::StepPhysics() {
     const float step = clock.fixedDeltaTime;
@@ -73,14 +83,15 @@ void Engine::StepPhysics() {
         clock.fixedTime += step;
         scene->RunPendingStarts();
         scene->DispatchPhysicsStep();
-        for (EngineSystem* system : systems) system->PhysicsStep(step);
+        ForEachSystem([&](EngineSystem& system) { system.PhysicsStep(step); });
         scheduler->ResumePhysicsWaits();
         ++clock.physicsStepCount;
         clock.inPhysicsStep = false;
         clock.deltaTime = frameDelta;
     }
     // Past the cap the game slows down rather than spiralling.
-    if (steps == maxSteps) clock.physicsAccumulator = std::min(clock.physicsAccumulator, static_cast<double>(step) * 0.5);
+    if (steps == maxSteps)
+        clock.physicsAccumulator = std::min(clock.physicsAccumulator, static_cast<double>(step) * 0.5);
     if (clock.physicsAccumulator < 0) clock.physicsAccumulator = 0;
 }
 
@@ -97,7 +108,7 @@ void Engine::RunFrame(float deltaTime) {
     // 3. Physics steps.
     StepPhysics();
     // 4. Pointer input.
-    for (EngineSystem* system : systems) system->DeliverPointerInput();
+    ForEachSystem([&](EngineSystem& system) { system.DeliverPointerInput(); });
     // 5. Frame hooks.
     scene->RunPendingStarts();
     scene->DispatchFrame();
@@ -105,18 +116,19 @@ void Engine::RunFrame(float deltaTime) {
     scheduler->ResumeFrameWaits();
     scheduler->RunDueInvokes();
     // 7. Navigation.
-    for (EngineSystem* system : systems) system->MoveAgents(clock.deltaTime);
+    ForEachSystem([&](EngineSystem& system) { system.MoveAgents(clock.deltaTime); });
     // 8. Animation, then the IK pass.
-    for (EngineSystem* system : systems) system->Animate(clock.deltaTime);
+    ForEachSystem([&](EngineSystem& system) { system.Animate(clock.deltaTime); });
     scene->DispatchIK();
-    for (EngineSystem* system : systems) system->ApplyIK();
+    ForEachSystem([&](EngineSystem& system) { system.ApplyIK(); });
     // 9. Tweens.
-    for (EngineSystem* system : systems) system->AdvanceTweens(clock.deltaTime, clock.unscaledDeltaTime);
+    ForEachSystem(
+        [&](EngineSystem& system) { system.AdvanceTweens(clock.deltaTime, clock.unscaledDeltaTime); });
     // 10. Late frame hooks.
     scene->RunPendingStarts();
     scene->DispatchLateFrame();
     // 11. Render.
-    for (EngineSystem* system : systems) system->Render();
+    ForEachSystem([&](EngineSystem& system) { system.Render(); });
     // 12. End of frame.
     scheduler->ResumeEndOfFrameWaits();
     // 13. Deferred destruction.
@@ -125,13 +137,29 @@ void Engine::RunFrame(float deltaTime) {
 }
 
 // Time accessors.
-float Time::DeltaTime() { return Engine::Current().GetClock().deltaTime; }
-float Time::UnscaledDeltaTime() { return Engine::Current().GetClock().unscaledDeltaTime; }
-float Time::FixedDeltaTime() { return Engine::Current().GetClock().fixedDeltaTime; }
-double Time::Now() { return Engine::Current().GetClock().time; }
-double Time::UnscaledNow() { return Engine::Current().GetClock().unscaledTime; }
-float Time::TimeScale() { return Engine::Current().GetClock().timeScale; }
-void Time::SetTimeScale(float scale) { Engine::Current().GetClock().timeScale = scale < 0 ? 0 : scale; }
-int64_t Time::FrameCount() { return Engine::Current().GetClock().frameCount; }
+float Time::DeltaTime() {
+    return Engine::Current().GetClock().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+    return Engine::Current().GetClock().unscaledDeltaTime;
+}
+float Time::FixedDeltaTime() {
+    return Engine::Current().GetClock().fixedDeltaTime;
+}
+double Time::Now() {
+    return Engine::Current().GetClock().time;
+}
+double Time::UnscaledNow() {
+    return Engine::Current().GetClock().unscaledTime;
+}
+float Time::TimeScale() {
+    return Engine::Current().GetClock().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    Engine::Current().GetClock().timeScale = scale < 0 ? 0 : scale;
+}
+int64_t Time::FrameCount() {
+    return Engine::Current().GetClock().frameCount;
+}
 
 } // namespace platform

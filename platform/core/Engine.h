@@ -59,6 +59,7 @@ public:
 
 private:
     void StepPhysics();
+    template <class F> void ForEachSystem(F&& call);
 
     Clock clock;
     std::unique_ptr<Scheduler> scheduler;

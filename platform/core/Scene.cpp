@@ -137,7 +137,11 @@ void Scene::RefreshActive(SceneObject& object, bool parentActive) {
         if (object.activeInHierarchy != active) return; // a hook changed it again and already propagated
     }
     Transform& transform = *object.transform;
-    for (size_t i = 0; i < transform.ChildCount(); ++i) RefreshActive(transform.GetChild(i)->GetSceneObject(), active);
+    for (size_t i = 0; i < transform.ChildCount();) {
+        Transform* child = transform.GetChild(i);
+        RefreshActive(child->GetSceneObject(), active);
+        if (transform.GetChild(i) == child) ++i; // otherwise a hook destroyed it and the next one moved up
+    }
 }
 
 void Scene::BeginBatch() { ++batchDepth; }
@@ -246,7 +250,8 @@ void Scene::DestroyImmediate(Object* target) {
         }
         TearDown(*component);
     }
-    if (dispatchDepth == 0 && batchDepth == 0) Compact();
+    // The memory is freed at the next safe point: the caller may be a hook, a routine or a teardown
+    // that still walks this object's tree. Nothing can reach it meanwhile: it reads as destroyed.
 }
 
 void Scene::KeepAcrossLoads(SceneObject& object) {
@@ -402,7 +407,8 @@ void Scene::UnloadAllExceptKept() {
     RootObjects(roots);
     for (SceneObject* root : roots)
         if (!root->keptAcrossLoads && !root->dead) TearDown(*root);
-    delayedDestroys.clear();
+    // Kept objects still go when their delay runs out.
+    std::erase_if(delayedDestroys, [](const DelayedDestroy& d) { return !Object::Find(d.target); });
     Compact();
 }
 

@@ -9,7 +9,8 @@ namespace platform {
 void SceneLoader::Register(int buildIndex, std::string_view name, Builder builder) {
     for (auto& entry : scenes) {
         if (entry.buildIndex == buildIndex || entry.name == name) {
-            Log::Error("Scene " + std::string(name) + " (" + std::to_string(buildIndex) + ") registered twice");
+            Log::Error("Scene " + std::string(name) + " (" + std::to_string(buildIndex) +
+                       ") registered twice");
             return;
         }
     }
@@ -52,7 +53,8 @@ void SceneLoader::CarryOutPendingLoad() {
     const Entry* entry = FindIndex(pending);
     pending = -1;
     if (!entry) return;
-    for (EngineSystem* system : engine.Systems()) system->BeforeSceneUnload();
+    for (size_t i = 0; i < engine.Systems().size(); ++i)
+        engine.Systems()[i]->BeforeSceneUnload();
     Scene& scene = engine.GetScene();
     scene.UnloadAllExceptKept();
     active = entry->buildIndex;
@@ -61,12 +63,21 @@ void SceneLoader::CarryOutPendingLoad() {
     scene.BeginBatch();
     builder();
     scene.EndBatch();
-    for (EngineSystem* system : engine.Systems()) system->AfterSceneLoad();
+    for (size_t i = 0; i < engine.Systems().size(); ++i)
+        engine.Systems()[i]->AfterSceneLoad();
 }
 
-void SceneManager::LoadScene(int buildIndex) { Engine::Current().GetSceneLoader().RequestLoad(buildIndex); }
-void SceneManager::LoadScene(std::string_view name) { Engine::Current().GetSceneLoader().RequestLoad(name); }
-int SceneManager::ActiveSceneIndex() { return Engine::Current().GetSceneLoader().ActiveIndex(); }
-std::string SceneManager::ActiveSceneName() { return std::string(Engine::Current().GetSceneLoader().ActiveName()); }
+void SceneManager::LoadScene(int buildIndex) {
+    Engine::Current().GetSceneLoader().RequestLoad(buildIndex);
+}
+void SceneManager::LoadScene(std::string_view name) {
+    Engine::Current().GetSceneLoader().RequestLoad(name);
+}
+int SceneManager::ActiveSceneIndex() {
+    return Engine::Current().GetSceneLoader().ActiveIndex();
+}
+std::string SceneManager::ActiveSceneName() {
+    return std::string(Engine::Current().GetSceneLoader().ActiveName());
+}
 
 } // namespace platform

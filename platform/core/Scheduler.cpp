@@ -143,7 +143,9 @@ void Scheduler::ResumeEndOfFrameWaits() { ResumeQueue(endOfFrameQueue, scratch, 
 
 void Scheduler::AddInvoke(Behaviour& owner, const Callback& callback, float seconds) {
     if (owner.IsDestroyed()) return;
-    invokes.push_back({callback, &owner, owner.Id(), clock.time + seconds});
+    invokes.push_back({callback, &owner, owner.Id(), clock.time + seconds, nextInvokeSequence++});
+    // Every pending call may fall due in one frame; grow that buffer now, not in the middle of play.
+    if (dueInvokes.capacity() < invokes.capacity()) dueInvokes.reserve(invokes.capacity());
     ++owner.invokeCount;
 }
 
@@ -155,17 +157,22 @@ void Scheduler::CancelInvokesOf(Behaviour& owner) {
 void Scheduler::RunDueInvokes() {
     if (invokes.empty()) return;
     constexpr double EPSILON = 1e-7;
-    for (size_t i = 0; i < invokes.size();) {
+    // One pass: due calls move out and the rest close up in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < invokes.size(); ++i) {
         if (clock.time + EPSILON >= invokes[i].at) {
             --invokes[i].owner->invokeCount;
             dueInvokes.push_back(invokes[i]);
-            invokes.erase(invokes.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
-            ++i;
+            if (kept != i) invokes[kept] = invokes[i];
+            ++kept;
         }
     }
-    std::stable_sort(dueInvokes.begin(), dueInvokes.end(),
-                     [](const PendingInvoke& a, const PendingInvoke& b) { return a.at < b.at; });
+    invokes.erase(invokes.begin() + static_cast<std::ptrdiff_t>(kept), invokes.end());
+    // By due time, then by request order. std::sort works in place; stable_sort would allocate a buffer.
+    std::sort(dueInvokes.begin(), dueInvokes.end(), [](const PendingInvoke& a, const PendingInvoke& b) {
+        return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
+    });
     for (const PendingInvoke& p : dueInvokes)
         if (Object::Find(p.ownerId)) p.callback();
     dueInvokes.clear();

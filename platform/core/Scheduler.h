@@ -60,6 +60,7 @@ private:
         Behaviour* owner;
         ObjectId ownerId;
         double at;
+        uint64_t sequence; // request order, for calls due at the same time
     };
 
     void Resume(uint32_t slot);
@@ -76,6 +77,7 @@ private:
     std::vector<Waiting> frameQueue, physicsQueue, endOfFrameQueue, scratch;
     std::vector<PendingInvoke> invokes;
     std::vector<PendingInvoke> dueInvokes;
+    uint64_t nextInvokeSequence = 0;
 };
 
 } // namespace platform

@@ -28,15 +28,21 @@ Camera* Camera::Main() {
     return found.tagged ? found.tagged : found.first;
 }
 
-int Camera::PixelWidth() const { return Device::ScreenWidth(); }
-int Camera::PixelHeight() const { return Device::ScreenHeight(); }
+int Camera::PixelWidth() const {
+    return Device::ScreenWidth();
+}
+int Camera::PixelHeight() const {
+    return Device::ScreenHeight();
+}
 
 float Camera::Aspect() const {
     int h = PixelHeight();
     return h > 0 ? static_cast<float>(PixelWidth()) / static_cast<float>(h) : 1.0f;
 }
 
-Matrix4x4 Camera::WorldToCameraMatrix() const { return CameraToWorldMatrix().Inverse(); }
+Matrix4x4 Camera::WorldToCameraMatrix() const {
+    return CameraToWorldMatrix().Inverse();
+}
 
 Matrix4x4 Camera::CameraToWorldMatrix() const {
     const Transform& t = GetTransform();
@@ -93,8 +99,8 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const {
-    return ViewportPointToRay({screen.x / static_cast<float>(PixelWidth()),
-                               screen.y / static_cast<float>(PixelHeight()), 0});
+    return ViewportPointToRay(
+        {screen.x / static_cast<float>(PixelWidth()), screen.y / static_cast<float>(PixelHeight()), 0});
 }
 
 } // namespace platform

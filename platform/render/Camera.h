@@ -17,12 +17,12 @@ class Camera : public Behaviour {
 public:
     enum class ClearFlags { SolidColor, Gradient };
 
-    float fieldOfView = 60;      // vertical, degrees
-    float nearClipPlane = 0.3f;  // world units
-    float farClipPlane = 1000;   // world units
+    float fieldOfView = 60;     // vertical, degrees
+    float nearClipPlane = 0.3f; // world units
+    float farClipPlane = 1000;  // world units
     bool orthographic = false;
-    float orthographicSize = 5;  // half the view height in world units, when orthographic
-    int depth = 0;               // cameras draw from low to high depth; only the lowest clears
+    float orthographicSize = 5; // half the view height in world units, when orthographic
+    int depth = 0;              // cameras draw from low to high depth; only the lowest clears
     ClearFlags clearFlags = ClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1}; // the top of the gradient
     Color horizonColor{0.75f, 0.85f, 0.92f, 1};    // the bottom of the gradient

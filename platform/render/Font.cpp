@@ -56,7 +56,8 @@ bool Font::Rasterise(char32_t codepoint, Glyph& out) {
     FT_Face f = face->face;
     FT_UInt index = FT_Get_Char_Index(f, codepoint);
     if (index == 0 && codepoint != ' ') return false;
-    if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) != 0 || FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) != 0 ||
+        FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return false;
     const FT_Bitmap& bitmap = f->glyph->bitmap;
     int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
@@ -116,7 +117,11 @@ float Font::MeasureWidth(std::string_view utf8) {
 char32_t Font::NextCodepoint(std::string_view text, size_t& index) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(index);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length == 0 || index + length > text.size()) {
         ++index;
         return 0xFFFD;

@@ -24,7 +24,8 @@ public:
     };
 
     // None, with the reason in *error, when the file is missing or not a font.
-    static std::unique_ptr<Font> Load(const std::string& path, int pixelSize = 48, std::string* error = nullptr);
+    static std::unique_ptr<Font> Load(const std::string& path, int pixelSize = 48,
+                                      std::string* error = nullptr);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-void HeadlessBackend::Draw(const RenderFrame&) { ++framesSeen; }
+void HeadlessBackend::Draw(const RenderFrame&) {
+    ++framesSeen;
+}
 
 bool HeadlessBackend::DrawOffscreen(const RenderFrame&, std::vector<uint8_t>& rgba, std::string* error) {
     rgba.clear();

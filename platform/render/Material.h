@@ -30,7 +30,7 @@ public:
     Color color = Color::White(); // the main colour ("_BaseColor")
     Shader shader = Shader::Lit;
     std::shared_ptr<Texture> mainTexture; // none: the colour alone
-    int renderQueue = 0;                   // 0: from the shader; 2500 and above draws blended, far to near
+    int renderQueue = 0;                  // 0: from the shader; 2500 and above draws blended, far to near
 
     int RenderQueue() const;
     bool IsTransparent() const { return RenderQueue() >= 2500; }
@@ -39,7 +39,7 @@ public:
     float GetFloat(std::string_view property, float fallback = 0) const;
     bool HasFloat(std::string_view property) const;
     void SetColor(std::string_view property, Color value); // "_BaseColor" and "_Color" set `color`
-    Color GetColor(std::string_view property) const;      // black when absent
+    Color GetColor(std::string_view property) const;       // black when absent
     bool HasColor(std::string_view property) const;
 
     std::shared_ptr<Material> Copy() const; // same properties, same name

@@ -53,7 +53,8 @@ std::shared_ptr<Mesh> Revolve(const char* meshName, const std::vector<Ring>& rin
     for (size_t r = 0; r + 1 < rings.size(); ++r) {
         const Ring top = rings[r], bottom = rings[r + 1];
         for (int s = 0; s < segments; ++s) {
-            Vector3 t0 = Around(top.radius, top.y, s, segments), t1 = Around(top.radius, top.y, s + 1, segments);
+            Vector3 t0 = Around(top.radius, top.y, s, segments),
+                    t1 = Around(top.radius, top.y, s + 1, segments);
             Vector3 b0 = Around(bottom.radius, bottom.y, s, segments);
             Vector3 b1 = Around(bottom.radius, bottom.y, s + 1, segments);
             // Increasing angle runs from +x towards +z, which is anticlockwise seen from above in this
@@ -102,14 +103,17 @@ bool Mesh::Validate() const {
         Log::Error("Mesh '" + name + "' " + what);
         return false;
     };
-    if (indices.size() % 3 != 0) return fail("has " + std::to_string(indices.size()) + " indices, not whole triangles");
-    if (!normals.empty() && normals.size() != vertices.size()) return fail("has a normal count unlike its vertex count");
-    if (!colors.empty() && colors.size() != vertices.size()) return fail("has a colour count unlike its vertex count");
+    if (indices.size() % 3 != 0)
+        return fail("has " + std::to_string(indices.size()) + " indices, not whole triangles");
+    if (!normals.empty() && normals.size() != vertices.size())
+        return fail("has a normal count unlike its vertex count");
+    if (!colors.empty() && colors.size() != vertices.size())
+        return fail("has a colour count unlike its vertex count");
     if (!uvs.empty() && uvs.size() != vertices.size()) return fail("has a uv count unlike its vertex count");
     for (uint32_t index : indices)
         if (index >= vertices.size())
-            return fail("has index " + std::to_string(index) + " past its " + std::to_string(vertices.size()) +
-                        " vertices");
+            return fail("has index " + std::to_string(index) + " past its " +
+                        std::to_string(vertices.size()) + " vertices");
     return true;
 }
 

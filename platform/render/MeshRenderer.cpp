@@ -25,7 +25,8 @@ Bounds MeshRenderer::WorldBounds() const {
     Vector3 center = m.MultiplyPoint3x4(local.center);
     Vector3 e = local.extents, extents;
     for (int row = 0; row < 3; ++row)
-        extents[row] = Mathf::Abs(m(row, 0)) * e.x + Mathf::Abs(m(row, 1)) * e.y + Mathf::Abs(m(row, 2)) * e.z;
+        extents[row] =
+            Mathf::Abs(m(row, 0)) * e.x + Mathf::Abs(m(row, 1)) * e.y + Mathf::Abs(m(row, 2)) * e.z;
     return Bounds(center, extents * 2.0f);
 }
 

@@ -294,8 +294,13 @@ void ParticleSystem::SampleShape(Vector3& position, Vector3& direction) {
 void ParticleSystem::SetShapeMesh(std::shared_ptr<Mesh> mesh) {
     shapeMesh = std::move(mesh);
     shape.type = ShapeType::Mesh;
+    BuildMeshTable();
+}
+
+void ParticleSystem::BuildMeshTable() {
     meshAreaSums.clear();
     meshTriangles.clear();
+    meshVersion = shapeMesh ? shapeMesh->Version() : 0;
     if (!shapeMesh) {
         Log::Warning("ParticleSystem '" + std::string(ObjectName()) +
                          "' was given no emitter mesh; particles start at the emitter",
@@ -337,7 +342,9 @@ void ParticleSystem::SetShapeMesh(std::shared_ptr<Mesh> mesh) {
 void ParticleSystem::SampleMesh(Vector3& position, Vector3& direction) {
     position = Vector3::Zero();
     direction = Vector3::Forward();
-    if (!shapeMesh || meshTriangles.empty()) return;
+    if (!shapeMesh) return;
+    if (shapeMesh->Version() != meshVersion) BuildMeshTable();
+    if (meshTriangles.empty()) return;
     const float pick = Random::Value() * meshAreaSums.back();
     const size_t triangle = std::min<size_t>(
         static_cast<size_t>(std::upper_bound(meshAreaSums.begin(), meshAreaSums.end(), pick) -

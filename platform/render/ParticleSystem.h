@@ -107,8 +107,8 @@ public:
     Curve speedOverLifetime; // multiplies the velocity when moving
 
     Shape shape;
-    // Emits from random points on the mesh's triangles (area-weighted), in the emitter's local space.
-    // Call again after changing the mesh's vertices.
+    // Emits from random points on the mesh's triangles (area-weighted), in the emitter's local space,
+    // along each triangle's outward normal. Edits to the mesh count once it is MarkModified().
     void SetShapeMesh(std::shared_ptr<Mesh> mesh);
     const std::shared_ptr<Mesh>& ShapeMesh() const { return shapeMesh; }
 
@@ -149,11 +149,13 @@ private:
     void EmitOne();
     void SampleShape(Vector3& localPosition, Vector3& localDirection);
     void SampleMesh(Vector3& localPosition, Vector3& localDirection);
+    void BuildMeshTable();
     template <class F> void ForEachInTree(bool withChildren, F&& visit);
 
     std::shared_ptr<Mesh> shapeMesh;
     std::vector<float> meshAreaSums;     // running triangle areas, for area-weighted picks
     std::vector<uint32_t> meshTriangles; // first index of each usable triangle
+    uint64_t meshVersion = 0;            // of the mesh when the table was built
     // What a running system has done so far. A copy (a clone of a live object) starts idle and empty
     // rather than replaying the original's particles where the original was.
     struct Playback {

@@ -6,7 +6,9 @@
 
 namespace platform {
 namespace {
-std::string Describe(const std::string& name) { return name.empty() ? "An unnamed post-processing profile" : "Post-processing profile " + name; }
+std::string Describe(const std::string& name) {
+    return name.empty() ? "An unnamed post-processing profile" : "Post-processing profile " + name;
+}
 } // namespace
 
 DepthOfField* PostProcessProfile::GetDepthOfField() {

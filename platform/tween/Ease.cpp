@@ -25,7 +25,9 @@ float OutBounce(float t) {
     return N * t * t + 0.984375f;
 }
 
-float InBounce(float t) { return 1.0f - OutBounce(1.0f - t); }
+float InBounce(float t) {
+    return 1.0f - OutBounce(1.0f - t);
+}
 
 float Elastic(float t, float period, bool out) {
     // With the default amplitude of 1 the phase shift is a quarter period.
@@ -139,11 +141,11 @@ float EaseAt(Ease ease, float t) {
 
 const char* ToString(Ease ease) {
     static constexpr const char* NAMES[] = {
-        "Linear",     "InQuad",    "OutQuad",     "InOutQuad",  "InCubic",   "OutCubic",     "InOutCubic",
-        "InQuart",    "OutQuart",  "InOutQuart",  "InQuint",    "OutQuint",  "InOutQuint",   "InSine",
-        "OutSine",    "InOutSine", "InExpo",      "OutExpo",    "InOutExpo", "InCirc",       "OutCirc",
-        "InOutCirc",  "InBack",    "OutBack",     "InOutBack",  "InElastic", "OutElastic",   "InOutElastic",
-        "InBounce",   "OutBounce", "InOutBounce"};
+        "Linear",    "InQuad",    "OutQuad",    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",
+        "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",  "InOutQuint", "InSine",
+        "OutSine",   "InOutSine", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+        "InOutCirc", "InBack",    "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+        "InBounce",  "OutBounce", "InOutBounce"};
     const auto index = static_cast<unsigned>(ease);
     return index < sizeof(NAMES) / sizeof(NAMES[0]) ? NAMES[index] : "Unknown";
 }

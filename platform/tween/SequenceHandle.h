@@ -10,8 +10,8 @@ class SequenceHandle : public TweenHandle {
 public:
     SequenceHandle() = default;
 
-    SequenceHandle Append(TweenHandle tween) const;             // after everything so far
-    SequenceHandle Join(TweenHandle tween) const;               // alongside the last one added
+    SequenceHandle Append(TweenHandle tween) const;               // after everything so far
+    SequenceHandle Join(TweenHandle tween) const;                 // alongside the last one added
     SequenceHandle Insert(float atTime, TweenHandle tween) const; // at a time from the start
     SequenceHandle AppendCallback(const Callback& callback) const;
     SequenceHandle InsertCallback(float atTime, const Callback& callback) const;

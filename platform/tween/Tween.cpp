@@ -11,7 +11,15 @@ namespace {
 
 using Motion = TweenCore::Motion;
 
-enum class Channel : uint8_t { Position, LocalPosition, Rotation, LocalRotation, Euler, LocalEuler, LocalScale };
+enum class Channel : uint8_t {
+    Position,
+    LocalPosition,
+    Rotation,
+    LocalRotation,
+    Euler,
+    LocalEuler,
+    LocalScale
+};
 
 struct TransformChannel {
     Channel channel;
@@ -88,7 +96,8 @@ void WriteTransform(Object* target, const void* storage, const float* in) {
     WriteVector(t, c.channel, v);
 }
 
-TweenSystem::Spec TransformSpec(Transform& transform, Channel channel, int axis, TweenValueType type, float duration) {
+TweenSystem::Spec TransformSpec(Transform& transform, Channel channel, int axis, TweenValueType type,
+                                float duration) {
     TweenSystem::Spec spec;
     new (spec.accessor.storage) TransformChannel{channel, axis};
     spec.accessor.read = &ReadTransform;
@@ -99,7 +108,9 @@ TweenSystem::Spec TransformSpec(Transform& transform, Channel channel, int axis,
     return spec;
 }
 
-TweenValue Pack(Vector3 v) { return {{v.x, v.y, v.z, 0}}; }
+TweenValue Pack(Vector3 v) {
+    return {{v.x, v.y, v.z, 0}};
+}
 
 TweenHandle VectorTween(Transform& transform, Channel channel, Vector3 to, float duration) {
     TweenSystem::Spec spec = TransformSpec(transform, channel, -1, TweenValueType::Vector3, duration);
@@ -140,8 +151,8 @@ TweenHandle Punch(Transform& transform, Channel channel, TweenValueType type, Ve
     return detail::CreateTween(spec);
 }
 
-TweenHandle Shake(Transform& transform, Channel channel, TweenValueType type, float duration, Vector3 strength,
-                  int vibrato, float randomness) {
+TweenHandle Shake(Transform& transform, Channel channel, TweenValueType type, float duration,
+                  Vector3 strength, int vibrato, float randomness) {
     TweenSystem::Spec spec = TransformSpec(transform, channel, -1, type, duration);
     spec.motion = Motion::Shake;
     spec.param = Pack(strength);
@@ -151,7 +162,8 @@ TweenHandle Shake(Transform& transform, Channel channel, TweenValueType type, fl
     return detail::CreateTween(spec);
 }
 
-TweenHandle JumpTween(Transform& transform, Channel channel, Vector3 to, float power, int jumps, float duration) {
+TweenHandle JumpTween(Transform& transform, Channel channel, Vector3 to, float power, int jumps,
+                      float duration) {
     TweenSystem::Spec spec = TransformSpec(transform, channel, -1, TweenValueType::Vector3, duration);
     spec.motion = Motion::Jump;
     spec.end = Pack(to);
@@ -174,24 +186,50 @@ TweenHandle detail::CreateTween(const TweenSystem::Spec& spec) {
 
 namespace Tween {
 
-TweenHandle Move(Transform& t, Vector3 to, float d) { return VectorTween(t, Channel::Position, to, d); }
-TweenHandle MoveX(Transform& t, float to, float d) { return AxisTween(t, Channel::Position, 0, to, d); }
-TweenHandle MoveY(Transform& t, float to, float d) { return AxisTween(t, Channel::Position, 1, to, d); }
-TweenHandle MoveZ(Transform& t, float to, float d) { return AxisTween(t, Channel::Position, 2, to, d); }
-TweenHandle LocalMove(Transform& t, Vector3 to, float d) { return VectorTween(t, Channel::LocalPosition, to, d); }
-TweenHandle LocalMoveX(Transform& t, float to, float d) { return AxisTween(t, Channel::LocalPosition, 0, to, d); }
-TweenHandle LocalMoveY(Transform& t, float to, float d) { return AxisTween(t, Channel::LocalPosition, 1, to, d); }
-TweenHandle LocalMoveZ(Transform& t, float to, float d) { return AxisTween(t, Channel::LocalPosition, 2, to, d); }
+TweenHandle Move(Transform& t, Vector3 to, float d) {
+    return VectorTween(t, Channel::Position, to, d);
+}
+TweenHandle MoveX(Transform& t, float to, float d) {
+    return AxisTween(t, Channel::Position, 0, to, d);
+}
+TweenHandle MoveY(Transform& t, float to, float d) {
+    return AxisTween(t, Channel::Position, 1, to, d);
+}
+TweenHandle MoveZ(Transform& t, float to, float d) {
+    return AxisTween(t, Channel::Position, 2, to, d);
+}
+TweenHandle LocalMove(Transform& t, Vector3 to, float d) {
+    return VectorTween(t, Channel::LocalPosition, to, d);
+}
+TweenHandle LocalMoveX(Transform& t, float to, float d) {
+    return AxisTween(t, Channel::LocalPosition, 0, to, d);
+}
+TweenHandle LocalMoveY(Transform& t, float to, float d) {
+    return AxisTween(t, Channel::LocalPosition, 1, to, d);
+}
+TweenHandle LocalMoveZ(Transform& t, float to, float d) {
+    return AxisTween(t, Channel::LocalPosition, 2, to, d);
+}
 
-TweenHandle Rotate(Transform& t, Vector3 to, float d, RotateMode mode) { return RotateTween(t, false, to, d, mode); }
+TweenHandle Rotate(Transform& t, Vector3 to, float d, RotateMode mode) {
+    return RotateTween(t, false, to, d, mode);
+}
 TweenHandle LocalRotate(Transform& t, Vector3 to, float d, RotateMode mode) {
     return RotateTween(t, true, to, d, mode);
 }
-TweenHandle RotateQuaternion(Transform& t, Quaternion to, float d) { return QuaternionTween(t, false, to, d); }
-TweenHandle LocalRotateQuaternion(Transform& t, Quaternion to, float d) { return QuaternionTween(t, true, to, d); }
+TweenHandle RotateQuaternion(Transform& t, Quaternion to, float d) {
+    return QuaternionTween(t, false, to, d);
+}
+TweenHandle LocalRotateQuaternion(Transform& t, Quaternion to, float d) {
+    return QuaternionTween(t, true, to, d);
+}
 
-TweenHandle Scale(Transform& t, Vector3 to, float d) { return VectorTween(t, Channel::LocalScale, to, d); }
-TweenHandle Scale(Transform& t, float to, float d) { return VectorTween(t, Channel::LocalScale, {to, to, to}, d); }
+TweenHandle Scale(Transform& t, Vector3 to, float d) {
+    return VectorTween(t, Channel::LocalScale, to, d);
+}
+TweenHandle Scale(Transform& t, float to, float d) {
+    return VectorTween(t, Channel::LocalScale, {to, to, to}, d);
+}
 
 TweenHandle PunchPosition(Transform& t, Vector3 punch, float d, int vibrato, float elasticity) {
     return Punch(t, Channel::LocalPosition, TweenValueType::Vector3, punch, d, vibrato, elasticity);

@@ -87,8 +87,8 @@ TweenHandle LocalJump(Transform& transform, Vector3 to, float jumpPower, int num
 template <class G, class S>
 TweenHandle To(G getter, S setter, const detail::GetterValue<G>& to, float duration);
 template <class G, class S>
-    requires std::is_same_v<detail::GetterValue<G>, float>
-TweenHandle Float(G getter, S setter, float to, float duration) {
+requires std::is_same_v < detail::GetterValue<G>,
+float > TweenHandle Float(G getter, S setter, float to, float duration) {
     return To(getter, setter, to, duration);
 }
 // A value that lives only in the tween, handed to onValue on every change. A handler bound to an

@@ -49,7 +49,9 @@ template <> struct TweenValueTraits<Quaternion> {
 };
 
 template <class T>
-concept TweenableValue = requires { TweenValueTraits<T>::TYPE; };
+concept TweenableValue = requires {
+    TweenValueTraits<T>::TYPE;
+};
 
 struct TweenAccessor {
     static constexpr size_t STORAGE = 64;
@@ -75,18 +77,21 @@ inline constexpr size_t TWEEN_CALLABLE = TweenAccessor::STORAGE / 2;
 
 template <class F> void CheckTweenCallable() {
     static_assert(sizeof(F) <= TWEEN_CALLABLE, "Tween: the getter or setter captures too much; capture less");
-    static_assert(std::is_trivially_copyable_v<F>, "Tween: getter and setter captures must be trivially copyable");
+    static_assert(std::is_trivially_copyable_v<F>,
+                  "Tween: getter and setter captures must be trivially copyable");
     static_assert(alignof(F) <= alignof(std::max_align_t), "Tween: over-aligned capture");
 }
 
-// A getter and a setter stored side by side.
+// A setter and a getter stored side by side, the setter first: it is what every frame reads.
 template <class T, class G, class S> struct CallableAccess {
     static void Read(Object*, const void* storage, float* out) {
-        const TweenValue packed = TweenValueTraits<T>::Pack(TweenAccessor::Slot<G>(storage)());
-        for (int i = 0; i < 4; ++i) out[i] = packed.v[i];
+        const TweenValue packed =
+            TweenValueTraits<T>::Pack(TweenAccessor::Slot<G>(storage, TWEEN_CALLABLE)());
+        for (int i = 0; i < 4; ++i)
+            out[i] = packed.v[i];
     }
     static void Write(Object*, const void* storage, const float* in) {
-        TweenAccessor::Slot<S>(storage, TWEEN_CALLABLE)(TweenValueTraits<T>::Unpack(in));
+        TweenAccessor::Slot<S>(storage)(TweenValueTraits<T>::Unpack(in));
     }
 };
 
@@ -94,8 +99,8 @@ template <class T, class G, class S> TweenAccessor MakeCallableAccessor(G getter
     CheckTweenCallable<G>();
     CheckTweenCallable<S>();
     TweenAccessor accessor;
-    new (accessor.storage) G(getter);
-    new (accessor.storage + TWEEN_CALLABLE) S(setter);
+    new (accessor.storage) S(setter);
+    new (accessor.storage + TWEEN_CALLABLE) G(getter);
     accessor.read = &CallableAccess<T, G, S>::Read;
     accessor.write = &CallableAccess<T, G, S>::Write;
     return accessor;

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-struct TweenCore {
+struct alignas(64) TweenCore {
     static constexpr uint32_t NONE = UINT32_MAX;
 
     enum class State : uint8_t { Free, Running, Dead };
@@ -23,16 +23,20 @@ struct TweenCore {
     // A tween or callback on a sequence's timeline.
     struct Item {
         float at = 0;
-        float length = 0;         // the child's delay and all its cycles
-        uint32_t child = NONE;    // NONE: a callback
+        float length = 0;      // the child's delay and all its cycles
+        uint32_t child = NONE; // NONE: a callback
         Callback callback;
     };
 
-    double time = 0; // since the tween started, delay included
+    // Read by every frame's pass: the first two cache lines.
+    double time = 0;       // since the tween started, delay included
+    double cycleStart = 0; // where the cycle last played began, after the delay
+    int64_t cycle = 0;
     float duration = 0;
+    float inverseDuration = 0;
     float delay = 0;
     int loops = 1; // -1: endless
-    uint32_t generation = 0;
+    uint32_t parent = NONE;
     State state = State::Free;
     Kind kind = Kind::Tweener;
     Motion motion = Motion::Plain;
@@ -50,13 +54,14 @@ struct TweenCore {
     bool busy = false;       // inside its own update, so Complete() waits for it to return
     bool pendingComplete = false;
     bool hasUpdate = false;
-    ObjectId target;
+    bool simpleFloat = false; // one float going straight from start to end: the short frame step
     TweenValue start;
-    TweenValue end;
     TweenValue change; // end - start; for a Quaternion: angle-axis of the turn (x, y, z, degrees)
     TweenAccessor accessor;
 
-    uint32_t parent = NONE;
+    uint32_t generation = 0;
+    ObjectId target;
+    TweenValue end;
     // Punch: offset and count of half swings; shake: strength per axis and shakes per second;
     // jump: power in x and count of hops.
     TweenValue param;

@@ -107,7 +107,9 @@ void TweenHandle::Complete() const {
     if (TweenSystem* system = TweenSystem::Existing()) system->Complete(*this);
 }
 
-bool TweenHandle::IsActive() const { return Find(*this) != nullptr; }
+bool TweenHandle::IsActive() const {
+    return Find(*this) != nullptr;
+}
 
 bool TweenHandle::IsPlaying() const {
     const TweenCore* c = Find(*this);

@@ -46,18 +46,26 @@ uint32_t Mix(uint32_t x) {
     return x;
 }
 
-float UnitFloat(uint32_t bits) { return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f); }
+float UnitFloat(uint32_t bits) {
+    return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);
+}
 
 Vector3 RandomDirection(uint32_t seed, uint32_t k) {
     const float z = UnitFloat(Mix(seed ^ Mix(2 * k + 1))) * 2.0f - 1.0f;
-    const float a = UnitFloat(Mix(seed + 0x9e3779b9u ^ Mix(2 * k + 2))) * 2.0f * Mathf::PI;
+    const float a = UnitFloat(Mix((seed + 0x9e3779b9u) ^ Mix(2 * k + 2))) * 2.0f * Mathf::PI;
     const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-Vector3 AsVector3(const TweenValue& v) { return {v.v[0], v.v[1], v.v[2]}; }
-Quaternion AsQuaternion(const TweenValue& v) { return {v.v[0], v.v[1], v.v[2], v.v[3]}; }
-TweenValue Pack(Quaternion q) { return {{q.x, q.y, q.z, q.w}}; }
+Vector3 AsVector3(const TweenValue& v) {
+    return {v.v[0], v.v[1], v.v[2]};
+}
+Quaternion AsQuaternion(const TweenValue& v) {
+    return {v.v[0], v.v[1], v.v[2], v.v[3]};
+}
+TweenValue Pack(Quaternion q) {
+    return {{q.x, q.y, q.z, q.w}};
+}
 
 // Half swings that lose their size on the way; elasticity scales the swings back past the start.
 float PunchCurve(float t, int halfSwings, float elasticity) {
@@ -104,6 +112,43 @@ bool Locate(const TweenCore& c, double pos, int64_t& loop, double& local) {
     return false;
 }
 
+// Locate for a tween played mostly forwards: the cycle under way is remembered, so most frames need
+// no division.
+bool LocateCached(TweenCore& c, double pos, int64_t& loop, double& local) {
+    if (c.duration <= 0 || (c.loops > 0 && pos >= TotalDuration(c) - END_SLACK))
+        return Locate(c, pos, loop, local);
+    const double into = pos - c.cycleStart;
+    if (into >= 0 && into < c.duration) {
+        loop = c.cycle;
+        local = into;
+        return false;
+    }
+    const bool atEnd = Locate(c, pos, loop, local);
+    c.cycle = loop;
+    c.cycleStart = static_cast<double>(loop) * c.duration;
+    return atEnd;
+}
+
+// The frame step of most tweens: one float, started, staying inside the cycle it is in. Returns
+// false to leave everything else to the general path.
+inline bool StepWithinCycle(TweenCore& c, double time) {
+    if (!c.simpleFloat || c.loopType == LoopType::Incremental || !c.started) return false;
+    const double pos = time - c.delay;
+    const double into = pos - c.cycleStart;
+    if (pos < 0 || into < 0 || into >= c.duration || (c.loops > 0 && pos >= TotalDuration(c) - END_SLACK))
+        return false;
+    Object* target = nullptr;
+    if (c.hasTarget && !(target = Object::Find(c.target))) return false;
+    c.time = time;
+    float t = static_cast<float>(into) * c.inverseDuration;
+    if (c.loopType == LoopType::Yoyo && (c.cycle & 1)) t = 1.0f - t;
+    const float value[4] = {c.start.v[0] + c.change.v[0] * EaseAt(c.ease, t), 0, 0, 0};
+    c.accessor.write(target, c.accessor.storage, value);
+    c.completed = false;
+    if (c.hasUpdate) c.onUpdate();
+    return true;
+}
+
 } // namespace
 
 TweenSystem::TweenSystem() {
@@ -118,7 +163,8 @@ TweenSystem* TweenSystem::Existing() {
     Registry& registry = TheRegistry();
     if (!registry.system) return nullptr;
     Engine& engine = Engine::Current();
-    if (registry.engine == &engine && IsRegistered(engine, registry.system.get())) return registry.system.get();
+    if (registry.engine == &engine && IsRegistered(engine, registry.system.get()))
+        return registry.system.get();
     // Left behind by an engine that has gone (a new one may even sit at the same address).
     registry.system.reset();
     registry.engine = nullptr;
@@ -169,6 +215,8 @@ void TweenSystem::Release(uint32_t index) {
 }
 
 void TweenSystem::Compact() {
+    if (!needsCompaction) return;
+    needsCompaction = false;
     size_t kept = 0;
     for (size_t i = 0; i < active.size(); ++i) {
         const uint32_t index = active[i];
@@ -193,9 +241,11 @@ TweenHandle TweenSystem::Create(const Spec& spec) {
     c.startKnown = spec.startKnown;
     c.start = spec.start;
     c.duration = SanitizeDuration(spec.duration, "a tween's duration");
+    c.inverseDuration = c.duration > 0 ? 1.0f / c.duration : 0.0f;
     c.param = spec.param;
     c.count = spec.count;
     c.amount = spec.amount;
+    c.simpleFloat = c.motion == TweenCore::Motion::Plain && c.type == TweenValueType::Float;
     if (spec.target) {
         c.target = spec.target->Id();
         c.hasTarget = true;
@@ -233,11 +283,14 @@ void TweenSystem::Kill(TweenHandle handle, bool complete) {
         EndQuietly(*c);
 }
 
-void TweenSystem::Complete(TweenHandle handle) { Kill(handle, true); }
+void TweenSystem::Complete(TweenHandle handle) {
+    Kill(handle, true);
+}
 
 void TweenSystem::EndQuietly(TweenCore& c) {
     if (c.state != TweenCore::State::Running) return;
     c.state = TweenCore::State::Dead;
+    needsCompaction = true;
     c.generation = 0;
     for (const TweenCore::Item& item : c.items)
         if (item.child != TweenCore::NONE) EndQuietly(At(item.child));
@@ -355,7 +408,8 @@ TweenValue TweenSystem::ShakeOffset(const TweenCore& c, float eased) const {
     };
     const float x = std::clamp(eased, 0.0f, 1.0f) * static_cast<float>(n);
     const int segment = std::min(static_cast<int>(std::floor(x)), n - 1);
-    const Vector3 offset = Vector3::LerpUnclamped(point(segment), point(segment + 1), x - static_cast<float>(segment));
+    const Vector3 offset =
+        Vector3::LerpUnclamped(point(segment), point(segment + 1), x - static_cast<float>(segment));
     return {{offset.x, offset.y, offset.z, 0}};
 }
 
@@ -369,13 +423,15 @@ TweenValue TweenSystem::Evaluate(TweenCore& c, int64_t loop, float eased) const 
             Quaternion from = AsQuaternion(c.start);
             Quaternion to = AsQuaternion(c.end);
             if (increments != 0) {
-                const Quaternion step = Quaternion::AngleAxis(c.change.v[3] * increments, AsVector3(c.change));
+                const Quaternion step =
+                    Quaternion::AngleAxis(c.change.v[3] * increments, AsVector3(c.change));
                 from = step * from;
                 to = step * to;
             }
             return Pack(Quaternion::SlerpUnclamped(from, to, eased));
         }
-        for (int i = 0; i < 4; ++i) out.v[i] = c.start.v[i] + c.change.v[i] * (eased + increments);
+        for (int i = 0; i < 4; ++i)
+            out.v[i] = c.start.v[i] + c.change.v[i] * (eased + increments);
         if (c.motion == TweenCore::Motion::Jump) out.v[1] += c.param.v[0] * Hop(eased, c.count);
         return out;
     case TweenCore::Motion::Punch:
@@ -385,11 +441,13 @@ TweenValue TweenSystem::Evaluate(TweenCore& c, int64_t loop, float eased) const 
             offset = ShakeOffset(c, eased);
         } else {
             const float amount = PunchCurve(eased, c.count, c.amount);
-            for (int i = 0; i < 3; ++i) offset.v[i] = c.param.v[i] * amount;
+            for (int i = 0; i < 3; ++i)
+                offset.v[i] = c.param.v[i] * amount;
         }
         if (c.type == TweenValueType::Quaternion)
             return Pack(AsQuaternion(c.start) * Quaternion::Euler(AsVector3(offset)));
-        for (int i = 0; i < 4; ++i) out.v[i] = c.start.v[i] + offset.v[i];
+        for (int i = 0; i < 4; ++i)
+            out.v[i] = c.start.v[i] + offset.v[i];
         return out;
     }
     }
@@ -397,7 +455,8 @@ TweenValue TweenSystem::Evaluate(TweenCore& c, int64_t loop, float eased) const 
 }
 
 bool TweenSystem::Goto(TweenCore& c, double time, bool fire) {
-    const bool atEnd = c.kind == TweenCore::Kind::Sequence ? GotoSequence(c, time, fire) : GotoTweener(c, time, fire);
+    const bool atEnd =
+        c.kind == TweenCore::Kind::Sequence ? GotoSequence(c, time, fire) : GotoTweener(c, time, fire);
     if (!atEnd) c.completed = false;
     return atEnd && c.state == TweenCore::State::Running;
 }
@@ -416,11 +475,19 @@ bool TweenSystem::GotoTweener(TweenCore& c, double time, bool fire) {
     if (!c.started) Startup(c, target);
     int64_t loop;
     double local;
-    const bool atEnd = Locate(c, time - c.delay, loop, local);
-    float t = c.duration > 0 ? static_cast<float>(local / c.duration) : 1.0f;
+    const bool atEnd = LocateCached(c, time - c.delay, loop, local);
+    float t = c.duration > 0 ? static_cast<float>(local) * c.inverseDuration : 1.0f;
     if (c.loopType == LoopType::Yoyo && (loop & 1)) t = 1.0f - t;
-    const TweenValue value = Evaluate(c, loop, EaseAt(c.ease, t));
-    c.accessor.write(target, c.accessor.storage, value.v);
+    const float eased = EaseAt(c.ease, t);
+    if (c.motion == TweenCore::Motion::Plain && c.type == TweenValueType::Float &&
+        c.loopType != LoopType::Incremental) {
+        // The common case, kept short: one float from start to end.
+        const float value[4] = {c.start.v[0] + c.change.v[0] * eased, 0, 0, 0};
+        c.accessor.write(target, c.accessor.storage, value);
+    } else {
+        const TweenValue value = Evaluate(c, loop, eased);
+        c.accessor.write(target, c.accessor.storage, value.v);
+    }
     if (fire && c.hasUpdate) c.onUpdate();
     return atEnd;
 }
@@ -592,6 +659,7 @@ void TweenSystem::Append(SequenceHandle sequence, TweenHandle tween, float at, A
     s->duration = std::max(s->duration, time + length);
     s->lastItemAt = time;
     t->parent = sequence.index;
+    needsCompaction = true; // it leaves the top-level list
 }
 
 void TweenSystem::AddCallback(SequenceHandle sequence, const Callback& callback, float at, bool append) {
@@ -608,7 +676,8 @@ void TweenSystem::AddInterval(SequenceHandle sequence, float seconds, bool prepe
     if (!s || !CanBuild(*s)) return;
     seconds = SanitizeDuration(seconds, "an interval");
     if (prepend) {
-        for (TweenCore::Item& item : s->items) item.at += seconds;
+        for (TweenCore::Item& item : s->items)
+            item.at += seconds;
         s->lastItemAt += seconds;
     }
     s->duration += seconds;
@@ -631,14 +700,17 @@ int TweenSystem::KillTarget(ObjectId target, bool complete) {
     return killed;
 }
 
-int TweenSystem::CompleteTarget(ObjectId target) { return KillTarget(target, true); }
+int TweenSystem::CompleteTarget(ObjectId target) {
+    return KillTarget(target, true);
+}
 
 bool TweenSystem::IsTweening(ObjectId target) const {
     for (uint32_t i = 0; i < count; ++i) {
         const TweenCore& c = At(i);
         if (c.state != TweenCore::State::Running || !c.hasTarget || c.target != target) continue;
         bool playing = true;
-        for (uint32_t j = i; j != TweenCore::NONE && playing; j = At(j).parent) playing = !At(j).paused;
+        for (uint32_t j = i; j != TweenCore::NONE && playing; j = At(j).parent)
+            playing = !At(j).paused;
         if (playing) return true;
     }
     return false;
@@ -678,8 +750,9 @@ void TweenSystem::AdvanceTweens(float scaled, float unscaled) {
             EndQuietly(c);
             continue;
         }
+        const double time = c.time + (c.unscaled ? unscaled : scaled);
         c.busy = true;
-        const bool atEnd = Goto(c, c.time + (c.unscaled ? unscaled : scaled), true);
+        const bool atEnd = !StepWithinCycle(c, time) && Goto(c, time, true);
         c.busy = false;
         if (c.state != TweenCore::State::Running) continue;
         if (c.pendingComplete) {
@@ -697,7 +770,8 @@ void TweenSystem::BeforeSceneUnload() {
     // with a target live exactly as long as it does.
     for (uint32_t index : active) {
         TweenCore& c = At(index);
-        if (c.state == TweenCore::State::Running && c.parent == TweenCore::NONE && !c.hasTarget) EndQuietly(c);
+        if (c.state == TweenCore::State::Running && c.parent == TweenCore::NONE && !c.hasTarget)
+            EndQuietly(c);
     }
 }
 

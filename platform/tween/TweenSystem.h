@@ -102,6 +102,7 @@ private:
     uint32_t count = 0; // slots handed out so far
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> active; // top-level tweens in creation order
+    bool needsCompaction = false; // something in `active` died or joined a sequence
 };
 
 } // namespace platform

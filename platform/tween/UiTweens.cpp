@@ -9,7 +9,14 @@
 namespace platform {
 namespace {
 
-enum class UiChannel : uint8_t { AnchoredPosition, SizeDelta, GroupAlpha, GraphicAlpha, GraphicColor, SliderValue };
+enum class UiChannel : uint8_t {
+    AnchoredPosition,
+    SizeDelta,
+    GroupAlpha,
+    GraphicAlpha,
+    GraphicColor,
+    SliderValue
+};
 
 struct UiAccess {
     UiChannel channel;
@@ -94,14 +101,17 @@ TweenHandle UiTween(const Object& target, UiChannel channel, int axis, TweenValu
     return detail::CreateTween(spec);
 }
 
-TweenValue Scalar(float f) { return {{f, 0, 0, 0}}; }
+TweenValue Scalar(float f) {
+    return {{f, 0, 0, 0}};
+}
 
 } // namespace
 
 namespace Tween {
 
 TweenHandle AnchorPos(RectTransform& rect, Vector2 to, float duration) {
-    return UiTween(rect, UiChannel::AnchoredPosition, -1, TweenValueType::Vector2, {{to.x, to.y, 0, 0}}, duration);
+    return UiTween(rect, UiChannel::AnchoredPosition, -1, TweenValueType::Vector2, {{to.x, to.y, 0, 0}},
+                   duration);
 }
 TweenHandle AnchorPosX(RectTransform& rect, float to, float duration) {
     return UiTween(rect, UiChannel::AnchoredPosition, 0, TweenValueType::Float, Scalar(to), duration);

@@ -24,8 +24,9 @@ Color Graphic::DrawColor() const {
 }
 
 bool Graphic::IsTouchTargetAt(Vector2 canvasPoint) const {
-    return raycastTarget && IsActiveAndEnabled() && CanvasGroup::AllowsRaycasts(GetSceneObject()) &&
-           HitTest(canvasPoint);
+    // The group walk is the dearest part, so it comes last.
+    return raycastTarget && IsActiveAndEnabled() && HitTest(canvasPoint) &&
+           CanvasGroup::AllowsRaycasts(GetSceneObject());
 }
 
 bool Graphic::HitTest(Vector2 canvasPoint) const {

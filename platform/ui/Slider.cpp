@@ -15,9 +15,9 @@ float Slider::Constrain(float v) const {
     float high = Mathf::Max(minValue, maxValue);
     v = Mathf::Clamp(v, low, high);
     if (!wholeNumbers) return v;
+    // A range with no whole number in it keeps the value as it is.
     float first = std::ceil(low), last = std::floor(high);
-    return first <= last ? Mathf::Clamp(Mathf::Round(v), first, last)
-                         : v; // a range with no whole number in it
+    return first <= last ? Mathf::Clamp(Mathf::Round(v), first, last) : v;
 }
 
 float Slider::Value() const {

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -69,16 +70,25 @@ UISystem& UISystem::Get() {
 
 // Queue.
 
+void UISystem::Enqueue(PointerAction action, int pointerId, Vector2 screenPixels) {
+    if (!std::isfinite(screenPixels.x) || !std::isfinite(screenPixels.y)) {
+        Log::Warning("Pointer " + std::to_string(pointerId) +
+                     " event at a position that is not a number ignored");
+        return;
+    }
+    queue.push_back({action, pointerId, screenPixels});
+}
+
 void UISystem::QueuePointerDown(int pointerId, Vector2 screenPixels) {
-    queue.push_back({PointerAction::Down, pointerId, screenPixels});
+    Enqueue(PointerAction::Down, pointerId, screenPixels);
 }
 
 void UISystem::QueuePointerMove(int pointerId, Vector2 screenPixels) {
-    queue.push_back({PointerAction::Move, pointerId, screenPixels});
+    Enqueue(PointerAction::Move, pointerId, screenPixels);
 }
 
 void UISystem::QueuePointerUp(int pointerId, Vector2 screenPixels) {
-    queue.push_back({PointerAction::Up, pointerId, screenPixels});
+    Enqueue(PointerAction::Up, pointerId, screenPixels);
 }
 
 bool UISystem::IsPointerPressed(int pointerId) const {
@@ -110,6 +120,14 @@ void UISystem::DeliverPointerInput() {
 UISystem::PointerState& UISystem::StateOf(int pointerId) {
     for (PointerState& state : pointers)
         if (state.pointerId == pointerId) return state;
+    // Finger ids may never repeat; a released pointer's slot serves the next one.
+    for (PointerState& state : pointers) {
+        if (!state.pressed) {
+            state = PointerState{};
+            state.pointerId = pointerId;
+            return state;
+        }
+    }
     PointerState& state = pointers.emplace_back();
     state.pointerId = pointerId;
     return state;

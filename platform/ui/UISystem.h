@@ -68,6 +68,7 @@ private:
         Vector2 position;
     };
 
+    void Enqueue(PointerAction action, int pointerId, Vector2 screenPixels);
     void Down(int pointerId, Vector2 position);
     void Move(int pointerId, Vector2 position);
     void Up(int pointerId, Vector2 position, bool allowClick);

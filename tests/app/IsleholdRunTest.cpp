@@ -248,9 +248,13 @@ TEST_F(IsleholdRunTest, SnapshotHasEveryFieldInOrderWithItsType) {
     ASSERT_EQ(lines.size(), 1u) << r.out;
     const json& s = lines[0];
 
+    // The core fields lead, in this order; fields added by other systems follow them.
     const std::vector<std::string> order = {"frame", "time",  "scene", "platform",
                                             "money", "level", "prefs", "components"};
-    EXPECT_EQ(Keys(s), order);
+    std::vector<std::string> keys = Keys(s);
+    ASSERT_GE(keys.size(), order.size());
+    keys.resize(order.size());
+    EXPECT_EQ(keys, order);
 
     EXPECT_EQ(s["frame"], 2);
     EXPECT_TRUE(s["time"].is_number_float());

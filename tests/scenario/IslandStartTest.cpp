@@ -83,8 +83,10 @@ TEST_F(IslandStartTest, TheBulletPoolIsReadyAtStart) {
     ASSERT_NE(stock, nullptr);
     ASSERT_GE(stock->ChildCount(), 2u);
     EXPECT_EQ(stock->GetChild(0)->GetSceneObject().name, "Bullet_preserved");
-    for (size_t i = 0; i < stock->ChildCount(); ++i) EXPECT_FALSE(stock->GetChild(i)->GetSceneObject().ActiveSelf());
-    EXPECT_EQ(pools.pools[0].activePoolParent->GetSceneObject().name, stock->GetSceneObject().name + "_active");
+    for (size_t i = 0; i < stock->ChildCount(); ++i)
+        EXPECT_FALSE(stock->GetChild(i)->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(pools.pools[0].activePoolParent->GetSceneObject().name,
+              stock->GetSceneObject().name + "_active");
     Transform* shot = pools.GetObjFromPool(0);
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(shot->GetSceneObject().ActiveInHierarchy());
@@ -94,11 +96,12 @@ TEST_F(IslandStartTest, ARestartKeepsOneOfEachManagerAndTheBalance) {
     ASSERT_TRUE(StartIsland());
     Game().AddMoney(40);
     GameManager* before = GameManager::instance.Get();
-    const LevelManager* oldLevel = LevelManager::instance.Get();
+    platform::Ref<LevelManager> oldLevel = LevelManager::instance;
     RestartIsland();
     ExpectOneOfEachManager();
     EXPECT_EQ(GameManager::instance.Get(), before) << "the persistent manager carries on";
-    EXPECT_NE(LevelManager::instance.Get(), oldLevel) << "the scene's manager is new";
+    EXPECT_FALSE(oldLevel) << "the old scene's manager is gone";
+    EXPECT_TRUE(LevelManager::instance) << "and the new one registered";
     EXPECT_EQ(Game().money, 40);
     EXPECT_EQ(DataManager::instance->money, 40);
     EXPECT_EQ(analytics->initializeCalls, 1) << "analytics start once per application run";
@@ -107,7 +110,7 @@ TEST_F(IslandStartTest, ARestartKeepsOneOfEachManagerAndTheBalance) {
 
 TEST_F(IslandStartTest, PendingTimersOfTheOldSceneNeverCallBack) {
     ASSERT_TRUE(StartIsland());
-    TimerManager* oldTimers = TimerManager::instance.Get();
+    platform::Ref<TimerManager> oldTimers = TimerManager::instance;
     GameManager* game = GameManager::instance.Get();
     // A timer that would pay money shortly after the restart.
     oldTimers->SetTimer(0.1f, platform::Callback(game, [] { GameManager::instance->AddMoney(1000); }));
@@ -115,9 +118,10 @@ TEST_F(IslandStartTest, PendingTimersOfTheOldSceneNeverCallBack) {
     RunPhysicsSteps(30);
     EXPECT_EQ(Game().money, 0);
     ASSERT_TRUE(TimerManager::instance);
-    EXPECT_NE(TimerManager::instance.Get(), oldTimers);
+    EXPECT_FALSE(oldTimers);
     // The new scene's service works.
-    TimerManager::instance->SetTimer(0.1f, platform::Callback(game, [] { GameManager::instance->AddMoney(5); }));
+    TimerManager::instance->SetTimer(0.1f,
+                                     platform::Callback(game, [] { GameManager::instance->AddMoney(5); }));
     RunPhysicsSteps(30);
     EXPECT_EQ(Game().money, 5);
 }

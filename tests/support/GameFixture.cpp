@@ -17,8 +17,8 @@ namespace {
 
 fs::path FreshDirectory(std::string_view purpose) {
     static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() / ("islehold-" + std::string(purpose) + "-" + std::to_string(::getpid()) +
-                                                "-" + std::to_string(counter++));
+    fs::path dir = fs::temp_directory_path() / ("islehold-" + std::string(purpose) + "-" +
+                                                std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     return dir;
 }
@@ -59,7 +59,8 @@ void GameFixture::TearDown() {
     store.reset();
     std::error_code ec;
     fs::remove_all(dataDir, ec);
-    for (const fs::path& dir : extraDirs) fs::remove_all(dir, ec);
+    for (const fs::path& dir : extraDirs)
+        fs::remove_all(dir, ec);
     platform::Log::SetEchoLevel(platform::LogLevel::Info);
 }
 
@@ -74,12 +75,14 @@ bool GameFixture::StartIsland() {
 }
 
 void GameFixture::RunFrames(int count, float deltaTime) {
-    for (int i = 0; i < count; ++i) engine->RunFrame(deltaTime);
+    for (int i = 0; i < count; ++i)
+        engine->RunFrame(deltaTime);
 }
 
 void GameFixture::RunPhysicsSteps(int64_t steps) {
     const int64_t target = engine->GetClock().physicsStepCount + steps;
-    while (engine->GetClock().physicsStepCount < target) engine->RunFrame(FRAME);
+    while (engine->GetClock().physicsStepCount < target)
+        engine->RunFrame(FRAME);
 }
 
 void GameFixture::RestartIsland() {

@@ -44,7 +44,8 @@ protected:
     // Every live (non-template) component of type T in the scene.
     template <class T> std::vector<T*> FindAll() const {
         std::vector<T*> found;
-        engine->GetScene().ForEachObject([&](platform::SceneObject& object) { object.GetComponents<T>(found); });
+        engine->GetScene().ForEachObject(
+            [&](platform::SceneObject& object) { object.GetComponents<T>(found); });
         return found;
     }
 

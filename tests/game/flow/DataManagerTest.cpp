@@ -16,7 +16,9 @@ namespace {
 
 class DataManagerTest : public testing_support::GameFixture {
 protected:
-    DataManager* CreateDataManager() { return SceneObject::Create("DataManager")->AddComponent<DataManager>(); }
+    DataManager* CreateDataManager() {
+        return SceneObject::Create("DataManager")->AddComponent<DataManager>();
+    }
 };
 
 TEST_F(DataManagerTest, FirstRunReadsDefaults) {

@@ -31,7 +31,8 @@ TEST_F(GameManagerTest, OnlyPhonesTakeTheSavedLevelButEveryPlatformTakesTheMoney
         RuntimePlatform platform;
         int level;
     };
-    const Case cases[] = {{RuntimePlatform::Desktop, -1}, {RuntimePlatform::Android, 4}, {RuntimePlatform::IPhonePlayer, 4}};
+    const Case cases[] = {
+        {RuntimePlatform::Desktop, -1}, {RuntimePlatform::Android, 4}, {RuntimePlatform::IPhonePlayer, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::ToString(c.platform));
         DataManager::instance.Reset();

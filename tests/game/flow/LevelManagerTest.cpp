@@ -50,7 +50,9 @@ protected:
             SceneObject* group = SceneObject::Create("Group", &floorRoot->GetTransform());
             own.push_back(std::make_shared<Material>("own" + std::to_string(g)));
             for (int t = 0; t < groupTiles[g]; ++t)
-                SceneObject::Create("Tile", &group->GetTransform())->AddComponent<MeshRenderer>()->SetMaterial(own.back());
+                SceneObject::Create("Tile", &group->GetTransform())
+                    ->AddComponent<MeshRenderer>()
+                    ->SetMaterial(own.back());
         }
         auto* lm = SceneObject::Create("LevelManager")->AddComponent<LevelManager>();
         lm->level = level.Get();
@@ -65,7 +67,11 @@ protected:
     }
 
     std::shared_ptr<Material> TileMaterial(size_t group, size_t tile) const {
-        return floors->GetChild(group)->GetChild(tile)->GetSceneObject().GetComponent<MeshRenderer>()->sharedMaterial;
+        return floors->GetChild(group)
+            ->GetChild(tile)
+            ->GetSceneObject()
+            .GetComponent<MeshRenderer>()
+            ->sharedMaterial;
     }
 };
 

@@ -37,8 +37,11 @@ TEST_F(DelayManagerTest, CountsFramesAndSeconds) {
         int firesInFrame;
     };
     const Case cases[] = {
-        {"0 s", false, 0, 1}, {"0 frames", true, 0, 1}, {"1 frame", true, 1, 1},
-        {"3 frames", true, 3, 3}, {"0.09 s at 60 frames a second", false, 0.09f, 6},
+        {"0 s", false, 0, 1},
+        {"0 frames", true, 0, 1},
+        {"1 frame", true, 1, 1},
+        {"3 frames", true, 3, 3},
+        {"0.09 s at 60 frames a second", false, 0.09f, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,9 +97,8 @@ TEST_F(DelayManagerTest, ARequestFromInsideTheCallbackIsDropped) {
 }
 
 TEST_F(DelayManagerTest, SurvivesASceneLoadWithItsPendingDelayAndRemovesLaterCopies) {
-    engine->GetSceneLoader().Register(1, "Other", [] {
-        SceneObject::Create("DelayManager")->AddComponent<DelayManager>();
-    });
+    engine->GetSceneLoader().Register(
+        1, "Other", [] { SceneObject::Create("DelayManager")->AddComponent<DelayManager>(); });
     delays->Delay(0.1f, Note("after the load"));
     platform::SceneManager::LoadScene(1);
     RunFrames(10);

@@ -25,7 +25,8 @@ protected:
         manager = managerObject->AddComponent<PoolManager>();
         SceneObject* stockObject = SceneObject::Create("B");
         stock = &stockObject->GetTransform();
-        for (int i = 0; i < bullets; ++i) SceneObject::Create("Bullet", stock)->SetActive(false);
+        for (int i = 0; i < bullets; ++i)
+            SceneObject::Create("Bullet", stock)->SetActive(false);
         PoolManager::Pool pool;
         pool.poolParent = stock;
         manager->pools.push_back(pool);
@@ -68,7 +69,8 @@ TEST_F(PoolManagerTest, OneAuthoredBulletGrowsToTheLargestNumberInUse) {
     EXPECT_EQ(Active()->ChildCount(), 0u);
     ASSERT_EQ(stock->ChildCount(), 3u);
     EXPECT_EQ(StockName(0), "Bullet_preserved");
-    for (size_t i = 1; i < 3; ++i) EXPECT_FALSE(stock->GetChild(i)->GetSceneObject().ActiveSelf());
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_FALSE(stock->GetChild(i)->GetSceneObject().ActiveSelf());
 
     // From now on shots come from stock: nothing new is made.
     manager->GetObjFromPool(0);

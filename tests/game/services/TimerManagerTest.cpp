@@ -116,9 +116,9 @@ TEST_F(TimerManagerTest, WhatACallbackSchedulesJoinsAtTheRightTick) {
 // The stop family: which of the scheduled holders still call back.
 TEST_F(TimerManagerTest, StopsSelectByFunctionAcrossTargets) {
     struct Holder {
-        bool frame;  // a frame counter rather than a timer
-        int owner;   // 0 = x, 1 = y
-        bool other;  // Recorder::Other rather than Recorder::Fire
+        bool frame; // a frame counter rather than a timer
+        int owner;  // 0 = x, 1 = y
+        bool other; // Recorder::Other rather than Recorder::Fire
     };
     enum class Op { Stop, StopTimer, StopFramer, StopAllWith, StopAllTimer, StopAllFramer, StopAll };
     struct Case {
@@ -129,21 +129,43 @@ TEST_F(TimerManagerTest, StopsSelectByFunctionAcrossTargets) {
         std::vector<std::string> fired;
     };
     const Case cases[] = {
-        {"StopTimer takes the first of the function, whoever owns it", {{false, 0, false}, {false, 1, false}},
-         Op::StopTimer, 1, {"y.Fire"}},
+        {"StopTimer takes the first of the function, whoever owns it",
+         {{false, 0, false}, {false, 1, false}},
+         Op::StopTimer,
+         1,
+         {"y.Fire"}},
         {"StopAllTimer takes both owners", {{false, 0, false}, {false, 1, false}}, Op::StopAllTimer, 0, {}},
-        {"Stop takes one timer and one frame counter", {{false, 0, false}, {true, 1, false}}, Op::Stop, 0, {}},
-        {"Stop takes only the first of two timers", {{false, 0, false}, {false, 1, false}}, Op::Stop, 0,
+        {"Stop takes one timer and one frame counter",
+         {{false, 0, false}, {true, 1, false}},
+         Op::Stop,
+         0,
+         {}},
+        {"Stop takes only the first of two timers",
+         {{false, 0, false}, {false, 1, false}},
+         Op::Stop,
+         0,
          {"y.Fire"}},
         {"StopFramer leaves timers", {{false, 0, false}, {true, 1, false}}, Op::StopFramer, 0, {"x.Fire"}},
         {"StopAll with a callback spares other functions",
-         {{false, 0, false}, {true, 1, false}, {false, 1, true}, {true, 0, false}}, Op::StopAllWith, 1,
+         {{false, 0, false}, {true, 1, false}, {false, 1, true}, {true, 0, false}},
+         Op::StopAllWith,
+         1,
          {"y.Other"}},
-        {"StopAllFramer leaves timers", {{true, 0, false}, {false, 1, false}, {true, 1, false}}, Op::StopAllFramer,
-         0, {"y.Fire"}},
-        {"StopAll without arguments stops everything", {{false, 0, true}, {true, 1, false}}, Op::StopAll, 0, {}},
-        {"a stop of an unscheduled function changes nothing", {{false, 0, true}, {true, 1, true}}, Op::StopAllWith,
-         0, {"x.Other", "y.Other"}},
+        {"StopAllFramer leaves timers",
+         {{true, 0, false}, {false, 1, false}, {true, 1, false}},
+         Op::StopAllFramer,
+         0,
+         {"y.Fire"}},
+        {"StopAll without arguments stops everything",
+         {{false, 0, true}, {true, 1, false}},
+         Op::StopAll,
+         0,
+         {}},
+        {"a stop of an unscheduled function changes nothing",
+         {{false, 0, true}, {true, 1, true}},
+         Op::StopAllWith,
+         0,
+         {"x.Other", "y.Other"}},
     };
     Recorder* owners[] = {MakeRecorder("x"), MakeRecorder("y")};
     for (const Case& c : cases) {
@@ -159,13 +181,27 @@ TEST_F(TimerManagerTest, StopsSelectByFunctionAcrossTargets) {
         }
         const Callback check = owners[c.stopOwner]->FireCall();
         switch (c.op) {
-        case Op::Stop: timers->Stop(check); break;
-        case Op::StopTimer: timers->StopTimer(check); break;
-        case Op::StopFramer: timers->StopFramer(check); break;
-        case Op::StopAllWith: timers->StopAll(check); break;
-        case Op::StopAllTimer: timers->StopAllTimer(check); break;
-        case Op::StopAllFramer: timers->StopAllFramer(check); break;
-        case Op::StopAll: timers->StopAll(); break;
+        case Op::Stop:
+            timers->Stop(check);
+            break;
+        case Op::StopTimer:
+            timers->StopTimer(check);
+            break;
+        case Op::StopFramer:
+            timers->StopFramer(check);
+            break;
+        case Op::StopAllWith:
+            timers->StopAll(check);
+            break;
+        case Op::StopAllTimer:
+            timers->StopAllTimer(check);
+            break;
+        case Op::StopAllFramer:
+            timers->StopAllFramer(check);
+            break;
+        case Op::StopAll:
+            timers->StopAll();
+            break;
         }
         Ticks(1);
         std::vector<std::string> fired = journal;
@@ -216,23 +252,51 @@ TEST_F(TimerManagerTest, AHolderStoppedLaterInTheSameSnapshotIsDroppedSilently) 
     EXPECT_TRUE(timers->Timers().empty());
 }
 
+// Each call reloads the whole duration and drops the overshoot, so the period never drifts.
 TEST_F(TimerManagerTest, RepeatingTimerReloadsTheFullDurationUntilStopped) {
-    Recorder* r = MakeRecorder("r");
-    std::vector<int64_t> firedAt;
-    auto* firedAtPtr = &firedAt;
-    platform::Clock* clock = &engine->GetClock();
-    r->onFire = [firedAtPtr, clock](Recorder&) { firedAtPtr->push_back(clock->physicsStepCount); };
-    timers->SetTimer(1.0f, r->FireCall(), true);
-    Ticks(200); // 4 s of physics time
-    ASSERT_EQ(firedAt.size(), 3u) << "each call waits a whole second again, so the fourth is not yet due";
-    const int64_t interval = firedAt[1] - firedAt[0];
-    EXPECT_TRUE(interval == 50 || interval == 51) << interval;
-    EXPECT_EQ(firedAt[2] - firedAt[1], interval) << "no overshoot is carried over";
+    struct Case {
+        float seconds;
+        int ticks;         // how long to run
+        size_t calls;      // calls in that time
+        int64_t periodLow; // ticks between calls
+        int64_t periodHigh;
+    };
+    // 0.05 s is 2.5 steps: always fires on the third, leaving 0.01 s behind that must not count.
+    const Case cases[] = {{1.0f, 200, 3, 50, 51}, {0.05f, 30, 10, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        Recorder* r = MakeRecorder("r");
+        std::vector<int64_t> firedAt;
+        auto* firedAtPtr = &firedAt;
+        platform::Clock* clock = &engine->GetClock();
+        r->onFire = [firedAtPtr, clock](Recorder&) { firedAtPtr->push_back(clock->physicsStepCount); };
+        timers->SetTimer(c.seconds, r->FireCall(), true);
+        Ticks(c.ticks);
+        ASSERT_EQ(firedAt.size(), c.calls);
+        for (size_t i = 1; i < firedAt.size(); ++i) {
+            EXPECT_GE(firedAt[i] - firedAt[i - 1], c.periodLow);
+            EXPECT_LE(firedAt[i] - firedAt[i - 1], c.periodHigh);
+            EXPECT_EQ(firedAt[i] - firedAt[i - 1], firedAt[1] - firedAt[0]) << "call " << i;
+        }
+        timers->StopTimer(r->FireCall());
+        Ticks(c.ticks);
+        EXPECT_EQ(firedAt.size(), c.calls);
+        EXPECT_TRUE(timers->Timers().empty());
+    }
+}
 
-    timers->StopTimer(r->FireCall());
-    Ticks(100);
-    EXPECT_EQ(firedAt.size(), 3u);
+// A lambda that stops its own holder keeps its captures for the rest of the call.
+TEST_F(TimerManagerTest, ACallbackThatStopsEverythingFinishesNormally) {
+    auto* log = &journal;
+    timers->SetTimer(0, Callback([log] {
+                         TimerManager::instance->StopAll();
+                         log->push_back("after the stop");
+                     }));
+    timers->SetFrame(0, Callback([log] { log->push_back("framer"); }));
+    Ticks(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"after the stop"}));
     EXPECT_TRUE(timers->Timers().empty());
+    EXPECT_TRUE(timers->Framers().empty());
 }
 
 TEST_F(TimerManagerTest, StoppedFromItsOwnCallbackOneShotGoesAtOnceRepeatingOneTickLater) {

@@ -126,7 +126,8 @@ TEST_F(UtilsTest, PostProcessValuesReachTheVolumeProfile) {
     volume->profile->vignette.reset();
     PostProcessUtils::SetVignette(*volume, 0.9f);
     EXPECT_TRUE(capture.Contains(platform::LogLevel::Warning, "has no vignette"));
-    PostProcessUtils::SetVignette(SceneObject::Create("Plain camera")->GetTransform(), 0.9f); // no volume: quiet
+    PostProcessUtils::SetVignette(SceneObject::Create("Plain camera")->GetTransform(),
+                                  0.9f); // no volume: quiet
 }
 
 } // namespace

@@ -425,6 +425,32 @@ TEST_F(ParticleFixture, MeshShapeEmitsFromTheTrianglesByArea) {
     EXPECT_LT(onFloor, 600);
 }
 
+TEST_F(ParticleFixture, BoxMeshEmitsOutwardFromItsFacesAndFollowsEdits) {
+    auto box = Mesh::Box({2, 2, 2});
+    ParticleSystem* system = MakeSystem([&](ParticleSystem& s) {
+        s.playOnAwake = false;
+        s.SetShapeMesh(box);
+    });
+    system->Emit(300);
+    for (const Particle& p : system->Particles()) {
+        const Vector3 a{std::abs(p.position.x), std::abs(p.position.y), std::abs(p.position.z)};
+        EXPECT_NEAR(std::max(a.x, std::max(a.y, a.z)), 1, 1e-4f); // on a face
+        EXPECT_GT(Vector3::Dot(p.velocity, p.position), 0);
+        // The velocity is the face normal: one axis, pointing the way the face looks.
+        EXPECT_NEAR(p.velocity.Magnitude(), 1, 1e-4f);
+        EXPECT_NEAR(std::abs(p.velocity.x) + std::abs(p.velocity.y) + std::abs(p.velocity.z), 1, 1e-4f);
+    }
+
+    // Moved up by hand: once marked, emission follows without another SetShapeMesh.
+    for (Vector3& v : box->vertices)
+        v += Vector3{0, 10, 0};
+    box->MarkModified();
+    system->Clear();
+    system->Emit(50);
+    for (const Particle& p : system->Particles())
+        EXPECT_GE(p.position.y, 9 - 1e-4f);
+}
+
 TEST_F(ParticleFixture, BrokenEmitterMeshesAreReportedAndNeverReadPast) {
     auto mesh = MeshOf({{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}});
     mesh->indices.insert(mesh->indices.end(), {0, 1, 99}); // points past the vertices

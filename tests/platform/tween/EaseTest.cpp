@@ -16,16 +16,16 @@ struct EaseCase {
 
 // Values at t = 0.5 worked out from the curves' formulas.
 const EaseCase CASES[] = {
-    {Ease::Linear, 0.5f},        {Ease::InQuad, 0.25f},        {Ease::OutQuad, 0.75f},
-    {Ease::InOutQuad, 0.5f},     {Ease::InCubic, 0.125f},      {Ease::OutCubic, 0.875f},
-    {Ease::InOutCubic, 0.5f},    {Ease::InQuart, 0.0625f},     {Ease::OutQuart, 0.9375f},
-    {Ease::InOutQuart, 0.5f},    {Ease::InQuint, 0.03125f},    {Ease::OutQuint, 0.96875f},
-    {Ease::InOutQuint, 0.5f},    {Ease::InSine, 0.29289322f},  {Ease::OutSine, 0.70710678f},
-    {Ease::InOutSine, 0.5f},     {Ease::InExpo, 0.03125f},     {Ease::OutExpo, 0.96875f},
-    {Ease::InOutExpo, 0.5f},     {Ease::InCirc, 0.13397460f},  {Ease::OutCirc, 0.86602540f},
-    {Ease::InOutCirc, 0.5f},     {Ease::InBack, -0.0876975f},  {Ease::OutBack, 1.0876975f},
-    {Ease::InOutBack, 0.5f},     {Ease::InElastic, -0.015625f}, {Ease::OutElastic, 1.015625f},
-    {Ease::InOutElastic, 0.5f},  {Ease::InBounce, 0.234375f},  {Ease::OutBounce, 0.765625f},
+    {Ease::Linear, 0.5f},       {Ease::InQuad, 0.25f},         {Ease::OutQuad, 0.75f},
+    {Ease::InOutQuad, 0.5f},    {Ease::InCubic, 0.125f},       {Ease::OutCubic, 0.875f},
+    {Ease::InOutCubic, 0.5f},   {Ease::InQuart, 0.0625f},      {Ease::OutQuart, 0.9375f},
+    {Ease::InOutQuart, 0.5f},   {Ease::InQuint, 0.03125f},     {Ease::OutQuint, 0.96875f},
+    {Ease::InOutQuint, 0.5f},   {Ease::InSine, 0.29289322f},   {Ease::OutSine, 0.70710678f},
+    {Ease::InOutSine, 0.5f},    {Ease::InExpo, 0.03125f},      {Ease::OutExpo, 0.96875f},
+    {Ease::InOutExpo, 0.5f},    {Ease::InCirc, 0.13397460f},   {Ease::OutCirc, 0.86602540f},
+    {Ease::InOutCirc, 0.5f},    {Ease::InBack, -0.0876975f},   {Ease::OutBack, 1.0876975f},
+    {Ease::InOutBack, 0.5f},    {Ease::InElastic, -0.015625f}, {Ease::OutElastic, 1.015625f},
+    {Ease::InOutElastic, 0.5f}, {Ease::InBounce, 0.234375f},   {Ease::OutBounce, 0.765625f},
     {Ease::InOutBounce, 0.5f},
 };
 
@@ -66,10 +66,12 @@ TEST(Ease, CharacteristicShapes) {
 }
 
 TEST(Ease, InOutCurvesArePointSymmetric) {
-    const Ease inOut[] = {Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart, Ease::InOutQuint, Ease::InOutSine,
-                          Ease::InOutExpo, Ease::InOutCirc,  Ease::InOutBack,  Ease::InOutElastic, Ease::InOutBounce};
+    const Ease inOut[] = {Ease::InOutQuad,    Ease::InOutCubic, Ease::InOutQuart, Ease::InOutQuint,
+                          Ease::InOutSine,    Ease::InOutExpo,  Ease::InOutCirc,  Ease::InOutBack,
+                          Ease::InOutElastic, Ease::InOutBounce};
     for (Ease ease : inOut) {
         SCOPED_TRACE(ToString(ease));
-        for (float t : {0.1f, 0.23f, 0.4f}) EXPECT_NEAR(EaseAt(ease, t) + EaseAt(ease, 1 - t), 1.0f, 1e-4f);
+        for (float t : {0.1f, 0.23f, 0.4f})
+            EXPECT_NEAR(EaseAt(ease, t) + EaseAt(ease, 1 - t), 1.0f, 1e-4f);
     }
 }

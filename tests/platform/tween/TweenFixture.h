@@ -20,7 +20,8 @@ namespace tweentest {
 
 constexpr float FRAME = 1 / 60.f;
 
-inline testing::AssertionResult Near(platform::Vector3 actual, platform::Vector3 expected, float tolerance = 1e-3f) {
+inline testing::AssertionResult Near(platform::Vector3 actual, platform::Vector3 expected,
+                                     float tolerance = 1e-3f) {
     if (platform::Vector3::Distance(actual, expected) <= tolerance) return testing::AssertionSuccess();
     return testing::AssertionFailure() << actual << " is not within " << tolerance << " of " << expected;
 }
@@ -31,7 +32,8 @@ protected:
     ~TweenFixture() override { platform::Log::SetEcho(true); }
 
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine.RunFrame(FRAME);
+        for (int i = 0; i < count; ++i)
+            engine.RunFrame(FRAME);
     }
     platform::Transform& Make(const char* name, platform::Vector3 position = {}) {
         platform::Transform& t = platform::SceneObject::Create(name)->GetTransform();

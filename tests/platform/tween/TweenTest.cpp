@@ -6,6 +6,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/math/Mathf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -68,27 +69,48 @@ TEST_F(TweenTest, EveryKindOfValueReachesItsEnd) {
         std::function<bool()> landed;
     };
     const Case cases[] = {
-        {"LocalMove", [&] { return Tween::LocalMove(child, {0, 2, 0}, 0.5f); },
-         [&] { return Near(child.Position(), {5, 2, 0}); }},
+        {"LocalMove",
+         [&] {
+             return Tween::LocalMove(child, {0, 2, 0}, 0.5f);
+         },
+         [&] {
+             return Near(child.Position(), {5, 2, 0});
+         }},
         {"MoveZ", [&] { return Tween::MoveZ(parent, 3, 0.5f); },
-         [&] { return Near(parent.Position(), {5, 0, 3}); }},
+         [&] {
+             return Near(parent.Position(), {5, 0, 3});
+         }},
         {"Scale", [&] { return Tween::Scale(parent, 2, 0.5f); },
-         [&] { return Near(parent.LocalScale(), {2, 2, 2}); }},
-        {"Rotate", [&] { return Tween::Rotate(parent, {0, 90, 0}, 0.5f); },
+         [&] {
+             return Near(parent.LocalScale(), {2, 2, 2});
+         }},
+        {"Rotate",
+         [&] {
+             return Tween::Rotate(parent, {0, 90, 0}, 0.5f);
+         },
          [&] { return Near(parent.Forward(), Vector3::Right()); }},
-        {"LocalRotate", [&] { return Tween::LocalRotate(child, {-90, 0, 0}, 0.5f); },
+        {"LocalRotate",
+         [&] {
+             return Tween::LocalRotate(child, {-90, 0, 0}, 0.5f);
+         },
          [&] { return Near(child.Forward(), Vector3::Up()); }},
-        {"Vector2", [&] { return Tween::To([&v2] { return v2; }, [&v2](Vector2 v) { v2 = v; }, {3, -4}, 0.5f); },
+        {"Vector2",
+         [&] {
+             return Tween::To([&v2] { return v2; }, [&v2](Vector2 v) { v2 = v; }, {3, -4}, 0.5f);
+         },
          [&] { return v2 == Vector2(3, -4); }},
-        {"Color", [&] { return Tween::To([&] { return colour; }, [&](Color c) { colour = c; }, Color::Red(), 0.5f); },
+        {"Color",
+         [&] { return Tween::To([&] { return colour; }, [&](Color c) { colour = c; }, Color::Red(), 0.5f); },
          [&] { return colour == Color::Red(); }},
         {"Quaternion",
-         [&] { return Tween::To([&] { return q; }, [&](Quaternion v) { q = v; }, Quaternion::Euler(0, 0, 90), 0.5f); },
+         [&] {
+             return Tween::To([&] { return q; }, [&](Quaternion v) { q = v; }, Quaternion::Euler(0, 0, 90),
+                              0.5f);
+         },
          [&] { return Quaternion::Angle(q, Quaternion::Euler(0, 0, 90)) < 0.01f; }},
         {"Float", [&] { return Tween::Float([&] { return f; }, [&](float v) { f = v; }, -2, 0.5f); },
          [&] { return f == -2; }},
-        {"Virtual",
-         [&] { return Tween::Virtual(4, 8, 0.5f, Delegate<float>::Of<&Listener::SetValue>(&l)); },
+        {"Virtual", [&] { return Tween::Virtual(4, 8, 0.5f, Delegate<float>::Of<&Listener::SetValue>(&l)); },
          [&] { return l.lastValue == 8; }},
     };
     for (const Case& c : cases) {
@@ -166,7 +188,9 @@ TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
         EXPECT_NEAR(l.lastValue, c.value, 1e-3f);
         EXPECT_EQ(h.IsActive(), c.active);
         EXPECT_EQ(l.completions, c.active ? 0 : 1);
-        if (c.loops < 0) EXPECT_EQ(h.CompletedLoops(), 400 / 30);
+        if (c.loops < 0) {
+            EXPECT_EQ(h.CompletedLoops(), 400 / 30);
+        }
         h.Kill();
     }
 }
@@ -182,10 +206,12 @@ TEST_F(TweenTest, KillCompleteAndTheirByTargetForms) {
         {"Kill", [](Transform&, TweenHandle h) { h.Kill(); }, false, false},
         {"Kill(complete)", [](Transform&, TweenHandle h) { h.Kill(true); }, true, true},
         {"Complete", [](Transform&, TweenHandle h) { h.Complete(); }, true, true},
-        {"Tween::Kill(target)", [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Kill(t), 1); }, false, false},
-        {"Tween::Kill(target, complete)", [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Kill(t, true), 1); },
-         true, true},
-        {"Tween::Complete(target)", [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Complete(t), 1); }, true, true},
+        {"Tween::Kill(target)", [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Kill(t), 1); }, false,
+         false},
+        {"Tween::Kill(target, complete)",
+         [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Kill(t, true), 1); }, true, true},
+        {"Tween::Complete(target)", [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Complete(t), 1); }, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,11 +256,12 @@ TEST_F(TweenTest, CompletingAnEndlessLoopFinishesTheCycleUnderWay) {
 TEST_F(TweenTest, OnUpdateFollowsEveryChangeAndNotTheDelay) {
     Listener& l = MakeListener();
     Transform& box = Make("box");
-    Tween::Move(box, {1, 0, 0}, 0.5f).SetDelay(0.25f).OnUpdate(Callback::Of<&Listener::Updated>(&l));
+    Tween::Move(box, {1, 0, 0}, 0.5f).SetDelay(0.26f).OnUpdate(Callback::Of<&Listener::Updated>(&l));
     Frames(15);
     EXPECT_EQ(l.updates, 0);
+    // One per frame from the first frame past the delay (16) through the one that ends it (46).
     Frames(100);
-    EXPECT_EQ(l.updates, 30);
+    EXPECT_EQ(l.updates, 31);
 }
 
 TEST_F(TweenTest, DelayHoldsTheStartUntilItEnds) {
@@ -289,11 +316,13 @@ TEST_F(TweenTest, DestroyedTargetEndsQuietly) {
                                .OnUpdate(Callback::Of<&Listener::Updated>(&l))
                                .OnComplete(Callback::Of<&Listener::Completed>(&l));
     // Waiting in its delay when its target goes.
-    TweenHandle delayed = Tween::Scale(doomed, 3, 1).SetDelay(2).OnComplete(Callback::Of<&Listener::Completed>(&l));
+    TweenHandle delayed =
+        Tween::Scale(doomed, 3, 1).SetDelay(2).OnComplete(Callback::Of<&Listener::Completed>(&l));
     TweenHandle onSurvivor = Tween::Move(survivor, {1, 0, 0}, 1);
     Frames(10);
-    const int updates = l.updates;
     Destroy(&doomed.GetSceneObject());
+    Frames(1); // destruction happens at the end of this frame
+    const int updates = l.updates;
     Frames(120);
     EXPECT_FALSE(onDoomed.IsActive());
     EXPECT_FALSE(delayed.IsActive());
@@ -326,11 +355,24 @@ TEST_F(TweenTest, PunchSwingsAndComesBack) {
         std::function<float(Transform&)> distance; // from the resting placement
     };
     const Case cases[] = {
-        {"position", [](Transform& t) { return Tween::PunchPosition(t, {0, 2, 0}, 1); },
-         [](Transform& t) { return Vector3::Distance(t.LocalPosition(), {1, 1, 1}); }},
-        {"scale", [](Transform& t) { return Tween::PunchScale(t, {0.5f, 0.5f, 0.5f}, 1, 6, 0.5f); },
-         [](Transform& t) { return Vector3::Distance(t.LocalScale(), {1, 1, 1}); }},
-        {"rotation", [](Transform& t) { return Tween::PunchRotation(t, {0, 45, 0}, 1); },
+        {"position",
+         [](Transform& t) {
+             return Tween::PunchPosition(t, {0, 2, 0}, 1);
+         },
+         [](Transform& t) {
+             return Vector3::Distance(t.LocalPosition(), {1, 1, 1});
+         }},
+        {"scale",
+         [](Transform& t) {
+             return Tween::PunchScale(t, {0.5f, 0.5f, 0.5f}, 1, 6, 0.5f);
+         },
+         [](Transform& t) {
+             return Vector3::Distance(t.LocalScale(), {1, 1, 1});
+         }},
+        {"rotation",
+         [](Transform& t) {
+             return Tween::PunchRotation(t, {0, 45, 0}, 1);
+         },
          [](Transform& t) { return Quaternion::Angle(t.LocalRotation(), Quaternion::Identity()) / 45.0f; }},
     };
     for (const Case& c : cases) {
@@ -467,11 +509,13 @@ TEST_F(TweenTest, CompleteFromItsOwnUpdateHappensOnce) {
 TEST_F(TweenTest, RecycledSlotsDoNotWakeStaleHandles) {
     Transform& box = Make("box");
     std::vector<TweenHandle> old;
-    for (int i = 0; i < 50; ++i) old.push_back(Tween::MoveX(box, 1, 0.05f));
+    for (int i = 0; i < 50; ++i)
+        old.push_back(Tween::MoveX(box, 1, 0.05f));
     Frames(5);
     const size_t pool = TweenSystem::Existing()->PoolSize();
     for (int round = 0; round < 5; ++round) {
-        for (int i = 0; i < 50; ++i) Tween::MoveX(box, 1, 0.05f);
+        for (int i = 0; i < 50; ++i)
+            Tween::MoveX(box, 1, 0.05f);
         Frames(5);
     }
     EXPECT_EQ(TweenSystem::Existing()->PoolSize(), pool);
@@ -540,7 +584,8 @@ TEST(TweenEngines, ANewEngineGetsAFreshSystemAndOldHandlesStayInert) {
         old.Kill(true);
         Transform& t = SceneObject::Create("b")->GetTransform();
         TweenHandle h = Tween::Move(t, {2, 0, 0}, 0.1f);
-        for (int i = 0; i < 7; ++i) second.RunFrame(FRAME);
+        for (int i = 0; i < 7; ++i)
+            second.RunFrame(FRAME);
         EXPECT_EQ(t.Position().x, 2);
         EXPECT_FALSE(h.IsActive());
         EXPECT_EQ(std::count(second.Systems().begin(), second.Systems().end(), TweenSystem::Existing()), 1);
@@ -550,4 +595,33 @@ TEST(TweenEngines, ANewEngineGetsAFreshSystemAndOldHandlesStayInert) {
     EXPECT_FALSE(none.IsActive());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "no Engine"));
     Log::SetEcho(true);
+}
+
+namespace {
+// Looks at a tweened box from both sides of the engine's tween step.
+class Watcher : public Behaviour {
+public:
+    Ref<Transform> box;
+    std::vector<float> seenInFrame, seenLate;
+
+protected:
+    void OnFrame() override {
+        seenInFrame.push_back(box->Position().x);
+        if (seenInFrame.size() == 1) Tween::MoveX(*box, 1, 0.5f).SetEase(Ease::Linear);
+    }
+    void OnLateFrame() override { seenLate.push_back(box->Position().x); }
+};
+} // namespace
+
+TEST_F(TweenTest, TweensAdvanceAfterFrameHooksAndBeforeLateOnes) {
+    Transform& box = Make("box");
+    auto* watcher = SceneObject::Create("watcher")->AddComponent<Watcher>();
+    watcher->box = &box;
+    Frames(2);
+    ASSERT_EQ(watcher->seenLate.size(), 2u);
+    // Made in OnFrame, the tween already moved by that frame's time when OnLateFrame looks.
+    EXPECT_EQ(watcher->seenInFrame[0], 0);
+    EXPECT_NEAR(watcher->seenLate[0], 1 / 30.f, 1e-5f);
+    EXPECT_NEAR(watcher->seenInFrame[1], 1 / 30.f, 1e-5f);
+    EXPECT_NEAR(watcher->seenLate[1], 2 / 30.f, 1e-5f);
 }

@@ -71,20 +71,28 @@ TEST_P(RectPlacement, UnderTheCanvas) {
     EXPECT_NEAR(rect.WorldPosition().x, pivotPoint.x, 1e-3f);
     EXPECT_NEAR(rect.WorldPosition().y, pivotPoint.y, 1e-3f);
     // The local rect is the same size, placed around the pivot.
-    ExpectRect(rect.Rect(), {-c.pivot.x * c.world.width, -c.pivot.y * c.world.height, c.world.width, c.world.height});
+    ExpectRect(rect.Rect(),
+               {-c.pivot.x * c.world.width, -c.pivot.y * c.world.height, c.world.width, c.world.height});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Anchors, RectPlacement,
     ::testing::Values(
-        PlacementCase{"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {490, 910, 100, 100}},
+        PlacementCase{
+            "centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {490, 910, 100, 100}},
         PlacementCase{"lowerLeft", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {200, 50}, {10, 20, 200, 50}},
         PlacementCase{"upperRight", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, {970, 1870, 100, 40}},
         PlacementCase{"insetStretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {20, 20, 1040, 1880}},
         PlacementCase{"bottomBar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 200}, {0, 30, 1080, 200}},
         // Stretched across the middle half; the pivot picks the reference point between the anchors.
-        PlacementCase{"middleBand", {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 1}, {0, 0}, {0, 100}, {270, 860, 540, 100}},
-        PlacementCase{"offCentrePivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {40, -60}, {200, 400},
+        PlacementCase{
+            "middleBand", {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 1}, {0, 0}, {0, 100}, {270, 860, 540, 100}},
+        PlacementCase{"offCentrePivot",
+                      {0.5f, 0.5f},
+                      {0.5f, 0.5f},
+                      {0.25f, 0.75f},
+                      {40, -60},
+                      {200, 400},
                       {530, 600, 200, 400}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -38,13 +38,21 @@ protected:
         return object;
     }
 
-    platform::Vector2 Screen(platform::Vector2 canvasPoint) const { return canvas->CanvasToScreen(canvasPoint); }
+    platform::Vector2 Screen(platform::Vector2 canvasPoint) const {
+        return canvas->CanvasToScreen(canvasPoint);
+    }
     platform::UISystem& Ui() { return platform::UISystem::Get(); }
     void Frame() { engine.RunFrame(1 / 60.0f); }
 
-    void Down(platform::Vector2 canvasPoint, int pointer = 0) { Ui().QueuePointerDown(pointer, Screen(canvasPoint)); }
-    void Move(platform::Vector2 canvasPoint, int pointer = 0) { Ui().QueuePointerMove(pointer, Screen(canvasPoint)); }
-    void Up(platform::Vector2 canvasPoint, int pointer = 0) { Ui().QueuePointerUp(pointer, Screen(canvasPoint)); }
+    void Down(platform::Vector2 canvasPoint, int pointer = 0) {
+        Ui().QueuePointerDown(pointer, Screen(canvasPoint));
+    }
+    void Move(platform::Vector2 canvasPoint, int pointer = 0) {
+        Ui().QueuePointerMove(pointer, Screen(canvasPoint));
+    }
+    void Up(platform::Vector2 canvasPoint, int pointer = 0) {
+        Ui().QueuePointerUp(pointer, Screen(canvasPoint));
+    }
     void Tap(platform::Vector2 canvasPoint, int pointer = 0) {
         Down(canvasPoint, pointer);
         Up(canvasPoint, pointer);
@@ -52,7 +60,8 @@ protected:
     }
 };
 
-inline void ExpectRect(const platform::Rect& actual, const platform::Rect& expected, float tolerance = 1e-3f) {
+inline void ExpectRect(const platform::Rect& actual, const platform::Rect& expected,
+                       float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.width, expected.width, tolerance);

@@ -1,0 +1,17 @@
+#pragma once
+// The snapshot field "ui": one entry per UI object (an object with a RectTransform), in hierarchy order:
+//   {"path": "Canvas/GamePanel/CoinPanel", "active": in hierarchy, "alpha": with the canvas groups above,
+//    "scale": [x, y], "pos": anchored position [x, y], "size": [w, h] unscaled,
+//    and where present "text" (as rendered), "sprite" (its name), "interactable" (buttons),
+//    "value" (sliders)}.
+#include <string>
+
+namespace platform {
+class SceneObject;
+}
+class StateSnapshot;
+
+void AddUiSnapshotFields(StateSnapshot& snapshot);
+
+// The names from the root down to the object, joined by '/'.
+std::string ObjectPath(const platform::SceneObject& object);

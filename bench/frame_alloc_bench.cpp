@@ -1,0 +1,26 @@
+// Allocations per steady-state frame of the busy scene (the figure should be zero), with the frame's
+// cost alongside. The allocation test asserts the same count.
+#include "support/CountingAllocator.h"
+
+#include "platform/core/Engine.h"
+
+#include "tests/alloc/BusyScene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_BusySceneFrameAllocations(benchmark::State& state) {
+    platform::Engine engine;
+    busyscene::Build(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 240; ++i) engine.RunFrame(1.0f / 60.0f);
+    bench::AllocationScope scope;
+    for (auto _ : state) engine.RunFrame(1.0f / 60.0f);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(scope.Count()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BusySceneFrameAllocations)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

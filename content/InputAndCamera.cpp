@@ -1,0 +1,107 @@
+#include "content/InputAndCamera.h"
+
+#include "content/Hud.h"
+#include "content/Sprites.h"
+#include "game/input/CameraManager.h"
+#include "game/input/InputManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+namespace content {
+namespace {
+
+using platform::RectTransform;
+using platform::SceneObject;
+using platform::Transform;
+using platform::Vector2;
+using platform::Vector3;
+
+// The camera sits behind and above the character and looks down at it.
+constexpr Vector3 CAMERA_OFFSET{0, 12, -9};
+constexpr float CAMERA_SMOOTHING = 5; // per second, for both position and rotation
+constexpr Vector3 PLAYER_START{0, 0, 0};
+constexpr float PLAYER_RADIUS = 0.5f;
+constexpr float PLAYER_HEIGHT = 2;
+constexpr Vector2 CURSOR_SIZE{140, 140}; // canvas units
+
+// A capsule of the character's size; the real character replaces it.
+Transform& FindOrBuildPlayer() {
+    if (SceneObject* existing = platform::Engine::Current().GetScene().FindObject(PLAYER_NAME))
+        return existing->GetTransform();
+    SceneObject* player = SceneObject::Create(PLAYER_NAME);
+    player->tag = "Player";
+    player->SetLayer(platform::LayerMask::PLAYER);
+    player->GetTransform().SetPosition(PLAYER_START);
+    auto* collider = player->AddComponent<platform::CapsuleCollider>();
+    collider->center = {0, PLAYER_HEIGHT / 2, 0};
+    collider->radius = PLAYER_RADIUS;
+    collider->height = PLAYER_HEIGHT;
+
+    SceneObject* body = SceneObject::Create("Body", &player->GetTransform());
+    body->GetTransform().SetLocalPosition({0, PLAYER_HEIGHT / 2, 0});
+    auto* renderer = body->AddComponent<platform::MeshRenderer>();
+    renderer->mesh = platform::Mesh::Capsule(PLAYER_RADIUS, PLAYER_HEIGHT);
+    renderer->SetMaterial(
+        std::make_shared<platform::Material>("playerMat", platform::Color{0.2f, 0.45f, 0.9f, 1}));
+    return player->GetTransform();
+}
+
+void BuildCamera(Transform& player) {
+    SceneObject* object = SceneObject::Create(CAMERA_NAME);
+    object->tag = "MainCamera";
+    object->AddComponent<platform::Camera>();
+    auto* manager = object->AddComponent<OrvoTemplate::CameraManager>();
+    manager->target = &player;
+    manager->localOffset = CAMERA_OFFSET;
+    manager->moveLerpSpeed = CAMERA_SMOOTHING;
+    manager->lookTarget = &player;
+    manager->lookLerpSpeed = CAMERA_SMOOTHING;
+    manager->resetAtStart = true;
+}
+
+// Without the HUD the area gets a canvas of its own.
+Transform& InputCanvas() {
+    if (Transform* hud = HudCanvas()) return *hud;
+    SceneObject* canvas = SceneObject::Create(HUD_CANVAS_NAME);
+    canvas->AddComponent<platform::Canvas>();
+    RectTransform::Ensure(*canvas);
+    return canvas->GetTransform();
+}
+
+void BuildInputArea() {
+    SceneObject* area = SceneObject::Create(INPUT_AREA_NAME, &InputCanvas());
+    area->GetTransform().SetAsFirstSibling();
+    RectTransform::Ensure(*area).Stretch();
+    area->AddComponent<platform::Graphic>(); // a touch target that draws nothing
+    area->AddComponent<OrvoTemplate::InputManager>();
+
+    // The cursor's anchor is the canvas' lower-left corner, so its anchored position is in canvas units.
+    SceneObject* cursor = SceneObject::Create("Cursor", &area->GetTransform());
+    RectTransform& rect = RectTransform::Ensure(*cursor);
+    rect.SetAnchors({0, 0}, {0, 0});
+    rect.SetSizeDelta(CURSOR_SIZE);
+    auto* image = cursor->AddComponent<platform::Image>();
+    image->sprite = GetSprite(SpriteNames::CIRCLE);
+    image->color = {1, 1, 1, 0.5f};
+    image->raycastTarget = false;
+}
+
+} // namespace
+
+void BuildInputAndCamera() {
+    BuildCamera(FindOrBuildPlayer());
+    BuildInputArea();
+}
+
+} // namespace content

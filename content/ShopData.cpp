@@ -1,0 +1,148 @@
+#include "content/ShopData.h"
+
+#include "content/Sprites.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Sprite.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace content {
+namespace {
+
+using nlohmann::json;
+
+// Thrown only inside this file, to carry the first problem out of the nested reads.
+struct DataError {
+    std::string field;
+    std::string reason;
+};
+
+constexpr int MAX_AMOUNT = 100000;
+
+std::string Join(const std::string& path, const char* key) {
+    return path.empty() ? key : path + "." + key;
+}
+std::string At(const std::string& path, size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+const json& Member(const json& object, const std::string& path, const char* key) {
+    if (!object.is_object()) throw DataError{path.empty() ? "(top level)" : path, "must be an object"};
+    auto it = object.find(key);
+    if (it == object.end()) throw DataError{Join(path, key), "is missing"};
+    return *it;
+}
+
+std::string ReadText(const json& value, const std::string& field, bool allowEmpty) {
+    if (!value.is_string()) throw DataError{field, "must be a string"};
+    std::string text = value.get<std::string>();
+    if (!allowEmpty && text.empty()) throw DataError{field, "must not be empty"};
+    return text;
+}
+
+const json& ReadList(const json& value, const std::string& field) {
+    if (!value.is_array()) throw DataError{field, "must be an array"};
+    if (value.empty()) throw DataError{field, "must list at least one entry"};
+    return value;
+}
+
+// The id prefixes saved keys, so it keeps to letters, digits and underscores.
+std::string ReadId(const json& value, const std::string& field) {
+    std::string id = ReadText(value, field, false);
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            throw DataError{field, "\"" + id + "\" may hold only letters, digits and underscores"};
+    return id;
+}
+
+ShopItemType ReadItemType(const json& value, const std::string& field) {
+    const std::string name = ReadText(value, field, false);
+    if (name == "Upgrade") return ShopItemType::Upgrade;
+    if (name == "Consumable") return ShopItemType::Consumable;
+    throw DataError{field, "\"" + name + "\" is not an item type (Upgrade or Consumable)"};
+}
+
+CompoundBase::CompundInfo ReadCost(const json& value, const std::string& field) {
+    CompoundBase::CompundInfo cost;
+    const std::string typeField = Join(field, "compoundType");
+    const std::string kind = ReadText(Member(value, field, "compoundType"), typeField, false);
+    if (!CompoundBase::TryParse(kind, cost.compoundType))
+        throw DataError{typeField, "\"" + kind + "\" is not a kind (money, wood or iron)"};
+    const std::string amountField = Join(field, "amount");
+    const json& amount = Member(value, field, "amount");
+    if (!amount.is_number_integer()) throw DataError{amountField, "must be a whole number"};
+    const long long number = amount.get<long long>();
+    if (number < 1) throw DataError{amountField, "must be at least 1"};
+    if (number > MAX_AMOUNT) throw DataError{amountField, "is implausibly large (at most 100000)"};
+    cost.amount = static_cast<int32_t>(number);
+    return cost;
+}
+
+ItemScriptable::ItemInfo ReadLevel(const json& value, const std::string& field) {
+    ItemScriptable::ItemInfo level;
+    level.upgradeName = ReadText(Member(value, field, "upgradeName"), Join(field, "upgradeName"), false);
+    const std::string iconField = Join(field, "upgradeIcon");
+    const std::string icon = ReadText(Member(value, field, "upgradeIcon"), iconField, false);
+    level.upgradeIcon = platform::Resources::Load<platform::Sprite>(std::string(SPRITE_PATH) + icon);
+    if (!level.upgradeIcon) throw DataError{iconField, "\"" + icon + "\" is not a sprite of the game"};
+    const std::string costsField = Join(field, "upgradeCompounds");
+    const json& costs = ReadList(Member(value, field, "upgradeCompounds"), costsField);
+    for (size_t c = 0; c < costs.size(); ++c)
+        level.upgradeCompounds.push_back(ReadCost(costs[c], At(costsField, c)));
+    return level;
+}
+
+void Read(const json& root, ShopCatalog& out) {
+    const json& items = ReadList(Member(root, "", "items"), "items");
+    std::set<std::string> ids;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string field = At("items", i);
+        const json& entry = items[i];
+        auto item = std::make_shared<ItemScriptable>();
+        const std::string idField = Join(field, "itemNameID");
+        item->itemNameID = ReadId(Member(entry, field, "itemNameID"), idField);
+        if (!ids.insert(item->itemNameID).second)
+            throw DataError{idField, "\"" + item->itemNameID + "\" is used by an earlier item"};
+        item->name = item->itemNameID;
+        item->itemType = ReadItemType(Member(entry, field, "itemType"), Join(field, "itemType"));
+        const std::string maxed =
+            ReadText(Member(entry, field, "maxedName"), Join(field, "maxedName"), false);
+        const std::string levelsField = Join(field, "upgrades");
+        const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
+        for (size_t l = 0; l < levels.size(); ++l)
+            item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
+        out.entries.push_back({maxed, std::move(item)});
+    }
+}
+
+} // namespace
+
+bool LoadShopCatalog(const std::filesystem::path& file, ShopCatalog& out, std::string& error) {
+    const std::string where = file.string();
+    std::ifstream stream(file);
+    if (!stream) {
+        error = where + ": cannot be opened";
+        return false;
+    }
+    std::stringstream text;
+    text << stream.rdbuf();
+    ShopCatalog catalog;
+    try {
+        Read(json::parse(text.str()), catalog);
+    } catch (const json::parse_error& problem) {
+        error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
+        return false;
+    } catch (const DataError& problem) {
+        error = where + ": " + problem.field + ": " + problem.reason;
+        return false;
+    }
+    out.entries = std::move(catalog.entries);
+    return true;
+}
+
+} // namespace content

@@ -1,0 +1,23 @@
+#pragma once
+// CompoundBase: a resource piece of one kind (money, wood or iron). The kinds' names build the piece
+// templates' paths ("compounds/wood"); their numbers index the saved column and the carried counter.
+#include "platform/core/Behaviour.h"
+
+#include <cstdint>
+#include <string_view>
+
+class CompoundBase : public platform::Behaviour {
+public:
+    enum class CompoundType : int32_t { money = -1, wood = 0, iron = 1 };
+
+    // One cost entry of a shop level: how much of which kind.
+    struct CompundInfo {
+        CompoundType compoundType = CompoundType::money;
+        int32_t amount = 0;
+    };
+
+    CompoundType compoundType = CompoundType::money;
+
+    static std::string_view NameOf(CompoundType type); // "money", "wood", "iron"; "" for no kind
+    static bool TryParse(std::string_view name, CompoundType& type);
+};

@@ -1,0 +1,55 @@
+#pragma once
+// GunShopPanel: the shop of item cards that the gun building opens. Each listed item is bought level
+// by level; its progress (current level and the amounts still owed) lives in the preference store
+// under its id + "_upgrade" and "_remains". The cards are built when the panel first starts.
+#include "game/shop/ItemScriptable.h"
+#include "game/ui/Panel.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vector2.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Button;
+class SceneObject;
+class Transform;
+} // namespace platform
+
+class GunShopPanel : public OrvoTemplate::Panel {
+public:
+    // One listed item: its authored data and its saved progress.
+    struct ItemInfo {
+        std::string maxedName;
+        std::shared_ptr<ItemScriptable> item;
+        int currentUpgrade = 0;          // the number of levels once maxed
+        std::vector<int> remainUpgrades; // owed per cost entry of the current level; empty if maxed at load
+
+        bool isMaxed() const;
+        // The current level, or none once maxed (or without data).
+        const ItemScriptable::ItemInfo* GetCurrentItem() const;
+        void Load();
+        void Save() const;
+        void Upgrade();
+        float GetCompletedPercent() const; // 0 nothing paid .. 1 all paid
+
+        static constexpr const char* UPGRADE_SUFFIX = "_upgrade";
+        static constexpr const char* REMAINS_SUFFIX = "_remains";
+    };
+
+    platform::Ref<platform::Transform> itemParent; // child i is the card of item i
+    std::vector<ItemInfo> items;
+    platform::Ref<platform::SceneObject> shopItemPrefab; // the card template, with a ShopItem
+    // From one card to the next, in canvas units: card i stands at the template's place + i steps.
+    platform::Vector2 cardSpacing{0, -260};
+
+    void BuyItem(int itemID);
+    void ClosePanel();
+    platform::Button* GetItemButton(int idx) const;
+
+    static constexpr float CLOSE_DURATION = 0.5f;
+
+protected:
+    void OnStart() override;
+};

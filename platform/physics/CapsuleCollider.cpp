@@ -1,0 +1,16 @@
+#include "platform/physics/CapsuleCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+Collider::WorldShape CapsuleCollider::ComputeWorldShape(const Vector3& lossyScale) const {
+    WorldShape shape;
+    shape.kind = WorldShape::Kind::Capsule;
+    shape.radius = std::fabs(radius) * std::max(std::fabs(lossyScale.x), std::fabs(lossyScale.z));
+    shape.height = std::max(std::fabs(height * lossyScale.y), 2 * shape.radius);
+    return shape;
+}
+
+} // namespace platform

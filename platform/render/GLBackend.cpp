@@ -1,0 +1,798 @@
+#include "platform/render/GLBackend.h"
+
+#include "platform/core/Log.h"
+#include "platform/device/Window.h"
+#include "platform/render/Font.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+constexpr int SHADOW_MAP_SIZE = 2048;
+
+// Bodies stay within GLSL ES 3.00; only the version line is desktop.
+const char* SHADER_HEADER = "#version 330 core\nprecision highp float;\n";
+
+const char* MESH_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aInstanceColor;
+layout(location = 9) in vec4 aEmission;
+layout(location = 10) in vec4 aParams;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out vec4 vEmission;
+out vec4 vParams;
+out vec3 vWorld;
+out vec4 vLight;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Inverse-transpose of a TRS matrix without computing an inverse.
+    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));
+    vColor = aColor * aInstanceColor;
+    vUv = aUv;
+    vEmission = aEmission;
+    vParams = aParams;
+    vWorld = world.xyz;
+    vLight = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* MESH_FRAGMENT = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in vec4 vEmission;
+in vec4 vParams;
+in vec3 vWorld;
+in vec4 vLight;
+uniform int uMode; // 0 lit, 1 unlit, 2 unlit blended, 3 clock, 4 sprite
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform int uHasLight;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform sampler2D uShadowMap;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+
+float Shadowed() {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 0.0;
+    float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
+    float bias = 0.0015;
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += p.z - bias > texture(uShadowMap, p.xy + vec2(float(x), float(y)) * texel).r ? 1.0 : 0.0;
+    return sum / 9.0;
+}
+
+void main() {
+    vec4 color = vColor;
+    if (uHasTexture != 0) color *= texture(uTexture, vUv);
+    if (uMode == 3) {
+        vec2 d = vUv - vec2(0.5);
+        if (length(d) > 0.5) discard;
+        float angle = degrees(atan(d.x, d.y)); // from the top, clockwise
+        if (angle < 0.0) angle += 360.0;
+        if (angle > vParams.x) discard;
+    }
+    if (uMode == 0) {
+        vec3 lighting = vec3(1.0);
+        if (uHasLight != 0) {
+            vec3 n = normalize(vNormal);
+            float diffuse = max(dot(n, -uLightDirection), 0.0);
+            if (uShadows != 0 && vParams.y > 0.5) diffuse *= 1.0 - uShadowStrength * Shadowed();
+            lighting = uAmbient + uLightColor * diffuse;
+        }
+        color.rgb = color.rgb * lighting + vEmission.rgb;
+    }
+    if (uFog != 0) {
+        float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        color.rgb = mix(color.rgb, uFogColor, f);
+    }
+    if (uMode <= 1) color.a = 1.0;
+    fragColor = color;
+}
+)";
+
+const char* SHADOW_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* SHADOW_FRAGMENT = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* QUAD_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorld = aPosition;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* QUAD_FRAGMENT = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform int uSource; // 0 flat, 1 texture, 2 font atlas (coverage in red)
+uniform sampler2D uTexture;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+    vec4 color = vColor;
+    if (uSource == 1) color *= texture(uTexture, vUv);
+    if (uSource == 2) color.a *= texture(uTexture, vUv).r;
+    if (color.a <= 0.003) discard;
+    if (uFog != 0) {
+        float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        color.rgb = mix(color.rgb, uFogColor, f);
+    }
+    fragColor = color;
+}
+)";
+
+const char* SKY_VERTEX = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* SKY_FRAGMENT = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 direction = normalize(far.xyz / far.w - uCameraPosition);
+    float t = smoothstep(0.0, 0.6, direction.y);
+    fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* body, std::string& log) {
+    GLuint shader = glCreateShader(kind);
+    const char* sources[2] = {SHADER_HEADER, body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
+        log = buffer;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* name, const char* vertex, const char* fragment, std::string* error) {
+    std::string log;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, log);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, log) : 0;
+    GLuint program = 0;
+    if (vs && fs) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char buffer[2048] = {};
+            glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
+            log = buffer;
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!program && error)
+        *error = std::string("The ") + name + " shader does not build on this driver: " + log;
+    return program;
+}
+
+struct MeshGpu {
+    std::weak_ptr<Mesh> owner;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    bool usable = false;
+};
+
+struct TextureGpu {
+    std::weak_ptr<Texture> owner;
+    uint64_t version = 0;
+    GLuint id = 0;
+};
+
+template <class T> bool SameOwner(const std::weak_ptr<T>& a, const std::shared_ptr<T>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+struct GLBackend::State {
+    GLuint meshProgram = 0, shadowProgram = 0, quadProgram = 0, skyProgram = 0;
+    GLuint instanceBuffer = 0, shadowInstanceBuffer = 0;
+    GLuint quadVao = 0, quadBuffer = 0, emptyVao = 0;
+    GLuint shadowFbo = 0, shadowDepth = 0;
+    GLuint whiteTexture = 0;
+    GLuint offscreenFbo = 0, offscreenColor = 0, offscreenDepth = 0;
+    int offscreenWidth = 0, offscreenHeight = 0;
+    std::unordered_map<const Mesh*, MeshGpu> meshes;
+    std::unordered_map<const Texture*, TextureGpu> textures;
+    std::unordered_map<const Font*, std::pair<uint64_t, GLuint>> fonts;
+    int framesSincePurge = 0;
+    int errorsReported = 0;
+
+    // Uniform locations, looked up once.
+    struct {
+        GLint viewProjection, lightViewProjection, mode, hasTexture, texture, hasLight, lightDirection,
+            lightColor, ambient, shadows, shadowStrength, shadowMap, fog, fogColor, fogRange, cameraPosition;
+    } mesh{};
+    struct {
+        GLint viewProjection, source, texture, fog, fogColor, fogRange, cameraPosition;
+    } quad{};
+    GLint shadowLightViewProjection = -1;
+    struct {
+        GLint inverseViewProjection, cameraPosition, top, horizon;
+    } sky{};
+
+    ~State() {
+        for (auto& [mesh, gpu] : meshes)
+            Release(gpu);
+        for (auto& [texture, gpu] : textures)
+            glDeleteTextures(1, &gpu.id);
+        for (auto& [font, gpu] : fonts)
+            glDeleteTextures(1, &gpu.second);
+        GLuint buffers[] = {instanceBuffer, shadowInstanceBuffer, quadBuffer};
+        glDeleteBuffers(3, buffers);
+        GLuint arrays[] = {quadVao, emptyVao};
+        glDeleteVertexArrays(2, arrays);
+        GLuint textures2[] = {shadowDepth, whiteTexture, offscreenColor};
+        glDeleteTextures(3, textures2);
+        glDeleteRenderbuffers(1, &offscreenDepth);
+        GLuint fbos[] = {shadowFbo, offscreenFbo};
+        glDeleteFramebuffers(2, fbos);
+        for (GLuint program : {meshProgram, shadowProgram, quadProgram, skyProgram})
+            if (program) glDeleteProgram(program);
+    }
+
+    static void Release(MeshGpu& gpu) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ebo);
+        gpu.vao = gpu.vbo = gpu.ebo = 0;
+    }
+
+    const MeshGpu& Upload(const std::shared_ptr<Mesh>& mesh);
+    GLuint TextureFor(const std::shared_ptr<Texture>& texture);
+    GLuint FontTexture(Font& font);
+    void BindInstances(GLuint buffer, uint32_t firstInstance);
+    void Purge();
+};
+
+const MeshGpu& GLBackend::State::Upload(const std::shared_ptr<Mesh>& mesh) {
+    MeshGpu& gpu = meshes[mesh.get()];
+    if (gpu.vao && SameOwner(gpu.owner, mesh) && gpu.version == mesh->Version()) return gpu;
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ebo);
+    }
+    gpu.owner = mesh;
+    gpu.version = mesh->Version();
+    gpu.usable = mesh->Validate();
+    gpu.indexCount = 0;
+    if (!gpu.usable) return gpu; // reported once per version by Validate
+    const Mesh& m = *mesh;
+    // Interleaved: position, normal, colour, uv.
+    std::vector<float> data;
+    data.reserve(m.vertices.size() * 12);
+    std::vector<Vector3> normals = m.normals;
+    if (normals.size() != m.vertices.size()) {
+        Mesh copy;
+        copy.vertices = m.vertices;
+        copy.indices = m.indices;
+        copy.RecalculateNormals();
+        normals = std::move(copy.normals);
+    }
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3& p = m.vertices[i];
+        const Vector3& n = normals[i];
+        Color c = m.colors.empty() ? Color::White() : m.colors[i];
+        Vector2 uv = m.uvs.empty() ? Vector2() : m.uvs[i];
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 12 * sizeof(float);
+    const GLint sizes[4] = {3, 3, 4, 2};
+    size_t offset = 0;
+    for (GLuint location = 0; location < 4; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, sizes[location], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<size_t>(sizes[location]);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    for (GLuint location = 4; location <= 10; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
+    glBindVertexArray(0);
+    gpu.indexCount = static_cast<GLsizei>(m.indices.size());
+    return gpu;
+}
+
+void GLBackend::State::BindInstances(GLuint buffer, uint32_t firstInstance) {
+    // Instance attributes point into the frame's shared instance buffer at this batch's range.
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = sizeof(MeshInstance);
+    const size_t base = static_cast<size_t>(firstInstance) * sizeof(MeshInstance);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(
+            4 + column, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<const void*>(base + offsetof(MeshInstance, model) + column * 16));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, emission)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(MeshInstance, arcDegrees)));
+}
+
+GLuint GLBackend::State::TextureFor(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return whiteTexture;
+    TextureGpu& gpu = textures[texture.get()];
+    if (gpu.id && SameOwner(gpu.owner, texture) && gpu.version == texture->Version()) return gpu.id;
+    if (!gpu.id) glGenTextures(1, &gpu.id);
+    gpu.owner = texture;
+    gpu.version = texture->Version();
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->Pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return gpu.id;
+}
+
+GLuint GLBackend::State::FontTexture(Font& font) {
+    auto& [version, id] = fonts[&font];
+    if (id && version == font.AtlasVersion()) return id;
+    if (!id) glGenTextures(1, &id);
+    version = font.AtlasVersion();
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.AtlasSize(), font.AtlasSize(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.AtlasPixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+void GLBackend::State::Purge() {
+    // GPU copies of assets nobody holds any more.
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.owner.expired()) {
+            Release(it->second);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::unique_ptr<GLBackend> GLBackend::Create(Window& window, std::string* error) {
+    window.MakeCurrent();
+    std::unique_ptr<GLBackend> backend(new GLBackend(window));
+    State& s = *backend->state;
+    s.meshProgram = Link("mesh", MESH_VERTEX, MESH_FRAGMENT, error);
+    if (!s.meshProgram) return nullptr;
+    s.shadowProgram = Link("shadow", SHADOW_VERTEX, SHADOW_FRAGMENT, error);
+    if (!s.shadowProgram) return nullptr;
+    s.quadProgram = Link("quad", QUAD_VERTEX, QUAD_FRAGMENT, error);
+    if (!s.quadProgram) return nullptr;
+    s.skyProgram = Link("sky", SKY_VERTEX, SKY_FRAGMENT, error);
+    if (!s.skyProgram) return nullptr;
+
+    auto u = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
+    GLuint p = s.meshProgram;
+    s.mesh = {u(p, "uViewProjection"),
+              u(p, "uLightViewProjection"),
+              u(p, "uMode"),
+              u(p, "uHasTexture"),
+              u(p, "uTexture"),
+              u(p, "uHasLight"),
+              u(p, "uLightDirection"),
+              u(p, "uLightColor"),
+              u(p, "uAmbient"),
+              u(p, "uShadows"),
+              u(p, "uShadowStrength"),
+              u(p, "uShadowMap"),
+              u(p, "uFog"),
+              u(p, "uFogColor"),
+              u(p, "uFogRange"),
+              u(p, "uCameraPosition")};
+    p = s.quadProgram;
+    s.quad = {u(p, "uViewProjection"), u(p, "uSource"),   u(p, "uTexture"),       u(p, "uFog"),
+              u(p, "uFogColor"),       u(p, "uFogRange"), u(p, "uCameraPosition")};
+    s.shadowLightViewProjection = u(s.shadowProgram, "uLightViewProjection");
+    p = s.skyProgram;
+    s.sky = {u(p, "uInverseViewProjection"), u(p, "uCameraPosition"), u(p, "uTop"), u(p, "uHorizon")};
+
+    glGenBuffers(1, &s.instanceBuffer);
+    glGenBuffers(1, &s.shadowInstanceBuffer);
+    glGenBuffers(1, &s.quadBuffer);
+    glGenVertexArrays(1, &s.emptyVao);
+    glGenVertexArrays(1, &s.quadVao);
+    glBindVertexArray(s.quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.quadBuffer);
+    const GLsizei stride = sizeof(QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &s.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, s.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenTextures(1, &s.shadowDepth);
+    glBindTexture(GL_TEXTURE_2D, s.shadowDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &s.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowDepth, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (error) *error = "The shadow map framebuffer is not supported by this driver";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return nullptr;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        if (error) *error = "GL reported error " + std::to_string(e) + " while setting up the renderer";
+        return nullptr;
+    }
+    return backend;
+}
+
+GLBackend::GLBackend(Window& target) : window(&target), state(std::make_unique<State>()) {}
+
+GLBackend::~GLBackend() {
+    window->MakeCurrent();
+    state.reset();
+}
+
+bool GLBackend::TargetSize(int& width, int& height) const {
+    width = window->DrawableWidth();
+    height = window->DrawableHeight();
+    return true;
+}
+
+void GLBackend::Draw(const RenderFrame& frame) {
+    DrawFrame(frame, 0);
+    window->SwapBuffers();
+}
+
+bool GLBackend::DrawOffscreen(const RenderFrame& frame, std::vector<uint8_t>& rgba, std::string* error) {
+    State& s = *state;
+    if (frame.width <= 0 || frame.height <= 0) {
+        if (error) *error = "the screen size is zero";
+        return false;
+    }
+    if (s.offscreenWidth != frame.width || s.offscreenHeight != frame.height || !s.offscreenFbo) {
+        if (!s.offscreenFbo) glGenFramebuffers(1, &s.offscreenFbo);
+        if (!s.offscreenColor) glGenTextures(1, &s.offscreenColor);
+        if (!s.offscreenDepth) glGenRenderbuffers(1, &s.offscreenDepth);
+        glBindTexture(GL_TEXTURE_2D, s.offscreenColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.offscreenDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, frame.width, frame.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.offscreenFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.offscreenColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.offscreenDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            s.offscreenWidth = s.offscreenHeight = 0;
+            if (error) *error = "the driver refused an offscreen target of that size";
+            return false;
+        }
+        s.offscreenWidth = frame.width;
+        s.offscreenHeight = frame.height;
+    }
+    DrawFrame(frame, s.offscreenFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.offscreenFbo);
+    rgba.resize(static_cast<size_t>(frame.width) * frame.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void GLBackend::DrawFrame(const RenderFrame& frame, unsigned framebuffer) {
+    State& s = *state;
+    window->MakeCurrent();
+    if (++s.framesSincePurge >= 300) {
+        s.Purge();
+        s.framesSincePurge = 0;
+    }
+
+    // Shadow map.
+    const bool shadows = frame.hasLight && frame.shadows && !frame.shadowBatches.empty();
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE); // both faces: thin low-poly parts still cast
+        glUseProgram(s.shadowProgram);
+        glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, frame.lightViewProjection.m);
+        glBindBuffer(GL_ARRAY_BUFFER, s.shadowInstanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(frame.shadowInstances.size() * sizeof(MeshInstance)),
+                     frame.shadowInstances.data(), GL_STREAM_DRAW);
+        for (const MeshBatch& batch : frame.shadowBatches) {
+            const MeshGpu& gpu = s.Upload(batch.mesh);
+            if (!gpu.usable || gpu.indexCount == 0) continue;
+            glBindVertexArray(gpu.vao);
+            s.BindInstances(s.shadowInstanceBuffer, batch.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(batch.instanceCount));
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    Color clear = frame.hasCamera ? frame.backgroundColor : Color::Black();
+    if (frame.hasCamera && frame.gradientBackground) clear = frame.horizonColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Matrix4x4 viewProjection = frame.projection * frame.view;
+
+    if (frame.hasCamera && frame.gradientBackground) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glUseProgram(s.skyProgram);
+        Matrix4x4 inverse = viewProjection.Inverse();
+        glUniformMatrix4fv(s.sky.inverseViewProjection, 1, GL_FALSE, inverse.m);
+        glUniform3f(s.sky.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y,
+                    frame.cameraPosition.z);
+        glUniform3f(s.sky.top, frame.backgroundColor.r, frame.backgroundColor.g, frame.backgroundColor.b);
+        glUniform3f(s.sky.horizon, frame.horizonColor.r, frame.horizonColor.g, frame.horizonColor.b);
+        glBindVertexArray(s.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    if (frame.hasCamera && !frame.instances.empty()) {
+        glUseProgram(s.meshProgram);
+        const auto& u = s.mesh;
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
+        glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, frame.lightViewProjection.m);
+        glUniform1i(u.hasLight, frame.hasLight ? 1 : 0);
+        glUniform3f(u.lightDirection, frame.lightDirection.x, frame.lightDirection.y, frame.lightDirection.z);
+        glUniform3f(u.lightColor, frame.lightColor.r, frame.lightColor.g, frame.lightColor.b);
+        glUniform3f(u.ambient, frame.ambientColor.r, frame.ambientColor.g, frame.ambientColor.b);
+        glUniform1i(u.shadows, shadows ? 1 : 0);
+        glUniform1f(u.shadowStrength, frame.shadowStrength);
+        glUniform1i(u.fog, frame.fog ? 1 : 0);
+        glUniform3f(u.fogColor, frame.fogColor.r, frame.fogColor.g, frame.fogColor.b);
+        glUniform2f(u.fogRange, frame.fogStart, frame.fogEnd);
+        glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
+        glUniform1i(u.texture, 0);
+        glUniform1i(u.shadowMap, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, s.shadowDepth);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(MeshInstance)),
+                     frame.instances.data(), GL_STREAM_DRAW);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CW); // outward faces wind clockwise in this left-handed world
+        glCullFace(GL_BACK);
+
+        auto drawBatches = [&](const std::vector<MeshBatch>& batches, bool blended) {
+            if (blended) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                glDisable(GL_CULL_FACE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+                glEnable(GL_CULL_FACE);
+            }
+            for (const MeshBatch& batch : batches) {
+                const MeshGpu& gpu = s.Upload(batch.mesh);
+                if (!gpu.usable || gpu.indexCount == 0) continue;
+                const Material& material = *batch.material;
+                int mode = 0;
+                switch (material.shader) {
+                case Material::Shader::Lit:
+                    mode = 0;
+                    break;
+                case Material::Shader::Unlit:
+                    mode = 1;
+                    break;
+                case Material::Shader::UnlitTransparent:
+                    mode = 2;
+                    break;
+                case Material::Shader::Clock:
+                    mode = 3;
+                    break;
+                case Material::Shader::Sprite:
+                    mode = 4;
+                    break;
+                }
+                glUniform1i(u.mode, mode);
+                glUniform1i(u.hasTexture, material.mainTexture ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, s.TextureFor(material.mainTexture));
+                glBindVertexArray(gpu.vao);
+                s.BindInstances(s.instanceBuffer, batch.firstInstance);
+                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                        static_cast<GLsizei>(batch.instanceCount));
+            }
+        };
+        drawBatches(frame.opaqueBatches, false);
+        drawBatches(frame.transparentBatches, true);
+    }
+
+    auto drawQuads = [&](const std::vector<QuadVertex>& vertices, const std::vector<QuadBatch>& batches,
+                         const Matrix4x4& matrix, bool world) {
+        if (batches.empty()) return;
+        glUseProgram(s.quadProgram);
+        const auto& u = s.quad;
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, matrix.m);
+        glUniform1i(u.fog, world && frame.fog ? 1 : 0);
+        glUniform3f(u.fogColor, frame.fogColor.r, frame.fogColor.g, frame.fogColor.b);
+        glUniform2f(u.fogRange, frame.fogStart, frame.fogEnd);
+        glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
+        glUniform1i(u.texture, 0);
+        glBindVertexArray(s.quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.quadBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        if (world) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        for (const QuadBatch& batch : batches) {
+            int source = 0;
+            GLuint texture = s.whiteTexture;
+            if (batch.source == QuadBatch::Source::Texture) {
+                source = 1;
+                texture = s.TextureFor(batch.texture);
+            } else if (batch.source == QuadBatch::Source::Font && batch.font) {
+                source = 2;
+                texture = s.FontTexture(*batch.font);
+            }
+            glUniform1i(u.source, source);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex),
+                         static_cast<GLsizei>(batch.vertexCount));
+        }
+    };
+    if (frame.hasCamera) drawQuads(frame.worldVertices, frame.worldBatches, viewProjection, true);
+    // The UI works in pixels from the lower-left corner.
+    Matrix4x4 pixels =
+        Matrix4x4::Ortho(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height), -1, 1);
+    drawQuads(frame.uiVertices, frame.uiBatches, pixels, false);
+
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        // A broken driver would otherwise log every frame.
+        if (s.errorsReported++ < 3)
+            Log::Error("GL reported error " + std::to_string(e) + " while drawing a frame");
+    }
+}
+
+} // namespace platform
