@@ -11,10 +11,12 @@ constexpr const char* USAGE =
     "       islehold prefs list | get KEY | set KEY int|string VALUE | delete-all [--data-dir DIR]\n"
     "\n"
     "options:\n"
-    "  --headless           no window; every frame lasts 1/60 s of game time\n"
+    "  --headless           no window, no display needed; every frame lasts 1/60 s of game time\n"
     "  --frames N           run N frames (after the script, if one is given)\n"
     "  --seconds S          run S seconds of game time (after the script, if one is given)\n"
     "  --script FILE        play the commands in FILE, then end\n"
+    "  --screenshot FILE    write the run's last frame to FILE as a PNG (drawn offscreen, so it also\n"
+    "                       works headless where OpenGL 3.3 can be had without a display)\n"
     "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/islehold)\n"
     "  --seed N             seed the random source (0 .. 4294967295)\n"
     "  --platform P         pretend to run on desktop, android or ios\n"
@@ -22,8 +24,9 @@ constexpr const char* USAGE =
     "  --dump-state         print the state snapshot once more when the run ends\n"
     "  --help               print this and exit\n"
     "\n"
-    "There is no window yet: every run is headless. With none of --frames, --seconds and --script the\n"
-    "game runs 600 frames (10 s) and exits.\n"
+    "Without --headless the game opens a window (Esc or closing it ends the run; saves are kept). With\n"
+    "none of --frames, --seconds and --script a windowed run plays until the window closes, and a\n"
+    "headless run plays 600 frames (10 s) and exits.\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  wait SECONDS         run frames until that much game time has passed\n"
@@ -31,6 +34,8 @@ constexpr const char* USAGE =
     "  restart              restart the scene as the in-game button does\n"
     "  dump                 print the state snapshot as one JSON line\n"
     "  quit                 end the run here\n"
+    "  screenshot FILE      write the frame as it is now to FILE as a PNG (a file that cannot be\n"
+    "                       written is reported and the run goes on)\n"
     "  down X Y             put the finger down at screen pixel X Y (from the lower-left corner)\n"
     "  move X Y             move the finger there\n"
     "  up                   lift the finger where it is\n"
@@ -91,7 +96,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         const bool flag = option == "--headless" || option == "--dump-state" || option == "--help";
         const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
                             option == "--data-dir" || option == "--seed" || option == "--platform" ||
-                            option == "--screen";
+                            option == "--screen" || option == "--screenshot";
         if (!flag && !valued) {
             if (option.starts_with("-")) return fail("unknown option '" + option + "'");
             return fail("unexpected argument '" + option + "'");
@@ -148,6 +153,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             return fail(option + " needs a value");
         } else if (option == "--script") {
             options.script = value;
+        } else if (option == "--screenshot") {
+            options.screenshot = value;
         } else {
             options.dataDir = value;
         }

@@ -13,7 +13,8 @@ struct AppOptions {
     std::optional<int64_t> frames; // frames to run after the script
     std::optional<double> seconds; // game seconds to run after the script
     std::optional<std::filesystem::path> script;
-    std::optional<std::filesystem::path> dataDir; // DefaultDataDirectory() when absent
+    std::optional<std::filesystem::path> screenshot; // a PNG of the run's last frame
+    std::optional<std::filesystem::path> dataDir;    // DefaultDataDirectory() when absent
     std::optional<uint32_t> seed;
     std::optional<platform::RuntimePlatform> platform;
     int screenWidth = DEFAULT_SCREEN_WIDTH; // pixels of the headless screen
@@ -24,7 +25,7 @@ struct AppOptions {
     // Nothing says how long to play: the run is the default length.
     bool HasRunLength() const { return frames || seconds || script; }
 
-    static constexpr int64_t DEFAULT_FRAMES = 600; // 10 s at the headless frame time
+    static constexpr int64_t DEFAULT_FRAMES = 600; // a headless run's default: 10 s at its frame time
     static constexpr int DEFAULT_SCREEN_WIDTH = 540;
     static constexpr int DEFAULT_SCREEN_HEIGHT = 960;
     static constexpr int MAX_SCREEN_SIDE = 16384;

@@ -4,9 +4,9 @@
 #include "app/GameSession.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
-#include "platform/core/Log.h"
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -41,10 +41,12 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         }
     }
 
-    if (!options->headless) platform::Log::Info("No window yet: running headless");
-
-    GameSession session(out);
-    if (!session.Start(*options, &error)) {
+    bool screenshots = options->screenshot.has_value();
+    if (script)
+        for (const Script::Line& line : script->Lines())
+            screenshots = screenshots || std::string_view(line.command->name) == "screenshot";
+    GameSession session(out, err);
+    if (!session.Start(*options, &error, screenshots)) {
         err << "islehold: " << error << "\n";
         return EXIT_FAILED;
     }
@@ -58,8 +60,11 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         session.RunFrames(*options->frames);
     else if (options->seconds)
         session.RunSeconds(*options->seconds);
+    else if (!options->HasRunLength() && session.Windowed())
+        session.RunUntilClosed();
     else if (!options->HasRunLength())
         session.RunFrames(AppOptions::DEFAULT_FRAMES);
+    if (options->screenshot) session.Screenshot(options->screenshot->string());
     if (options->dumpState) session.Dump();
     return session.Finish() ? EXIT_OK : EXIT_FAILED;
 }

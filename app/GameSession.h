@@ -12,23 +12,30 @@
 namespace platform {
 class Engine;
 class PrefStore;
+class RenderSystem;
 } // namespace platform
 
 struct AppOptions;
 class StopSignals;
+class WindowedRun;
 
 class GameSession {
 public:
     static constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
 
-    explicit GameSession(std::ostream& out); // snapshots go to out, nothing else does
+    // Snapshots go to out, nothing else does; err gets the session's own complaints (a screenshot that
+    // could not be written).
+    GameSession(std::ostream& out, std::ostream& err);
     ~GameSession();                          // finishes a session that was not finished
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Creates the engine, opens the store, registers the content and asks for the island scene (built at
-    // the first frame). False with the reason in *error when the store or the content cannot be had.
-    bool Start(const AppOptions& options, std::string* error);
+    // Opens the window (unless headless), creates the engine, opens the store, registers the content and
+    // asks for the island scene (built at the first frame). A headless run that will take screenshots
+    // gets an offscreen GL context for them. False with the reason in *error when the window, that
+    // context, the store or the content cannot be had; a missing window or context is found before
+    // anything is written.
+    bool Start(const AppOptions& options, std::string* error, bool screenshots = false);
     // Shuts the game down, then commits and closes the store. False when saves could not be written.
     bool Finish();
     bool Started() const { return engine != nullptr; }
@@ -36,7 +43,12 @@ public:
     // The frame loop; every call returns early once the session has stopped.
     void RunFrames(int64_t count);
     void RunSeconds(double seconds); // game seconds; a paused game counts real frame time instead
+    void RunUntilClosed();           // a windowed run's default: until the window closes
     void Restart();                  // as the in-game button, then plays the frame that reloads the scene
+    // The scene as it is now, drawn offscreen and written as a PNG. A file that cannot be written is
+    // reported on err and changes nothing else.
+    bool Screenshot(const std::string& path);
+    bool Windowed() const { return window != nullptr; }
     void Dump();                     // one snapshot line on out
     void Quit();                     // no further frames
     // A script error: no further frames, and the program exits with status 2 after saving.
@@ -52,12 +64,15 @@ public:
     platform::Engine& GetEngine() { return *engine; }
 
 private:
-    void RunFrame();
+    bool RunFrame(); // false when no frame was played (a minimised window)
 
     std::ostream& out;
+    std::ostream& err;
     StateSnapshot snapshot = StateSnapshot::Standard();
     std::unique_ptr<StopSignals> signals;
+    std::unique_ptr<WindowedRun> window;
     std::unique_ptr<platform::Engine> engine;
+    std::unique_ptr<platform::RenderSystem> render; // goes before the engine and the window
     std::unique_ptr<platform::PrefStore> store;
     float frameTime = HEADLESS_FRAME_TIME;
     platform::Vector2 scriptPointer;

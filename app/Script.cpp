@@ -17,13 +17,14 @@ namespace {
 using ArgKind = Script::ArgKind;
 using Line = Script::Line;
 
-std::vector<Script::Command> Joined(std::vector<Script::Command> table, const std::vector<Script::Command>& more) {
+std::vector<Script::Command> Joined(std::vector<Script::Command> table,
+                                    const std::vector<Script::Command>& more) {
     table.insert(table.end(), more.begin(), more.end());
     return table;
 }
 
 // The command table: a new command is one entry here, or in its topic's own table joined on below.
-const std::vector<Script::Command> COMMANDS = Joined({
+const std::vector<Script::Command> CORE_COMMANDS = {
     {"wait",
      {{ArgKind::Seconds, "SECONDS"}},
      [](GameSession& s, const Line& l) { s.RunSeconds(l.Number(0)); }},
@@ -31,7 +32,9 @@ const std::vector<Script::Command> COMMANDS = Joined({
     {"restart", {}, [](GameSession& s, const Line&) { s.Restart(); }},
     {"dump", {}, [](GameSession& s, const Line&) { s.Dump(); }},
     {"quit", {}, [](GameSession& s, const Line&) { s.Quit(); }},
-}, Joined(InputCommands(), UiCommands()));
+    {"screenshot", {{ArgKind::Text, "FILE"}}, [](GameSession& s, const Line& l) { s.Screenshot(l.Text(0)); }},
+};
+const std::vector<Script::Command> COMMANDS = Joined(CORE_COMMANDS, Joined(InputCommands(), UiCommands()));
 
 std::string Usage(const Script::Command& command) {
     std::string usage = command.name;

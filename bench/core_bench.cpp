@@ -49,9 +49,7 @@ struct DispatchScene {
         engine.RunFrame(1.0f / 60.0f); // every OnStart has run
     }
     void Dispatch() { engine.GetScene().DispatchFrame(); }
-    void PlainLoop() {
-        for (Counter* c : counters) c->Tick();
-    }
+    void PlainLoop();
 };
 
 struct PlainObjects {
@@ -63,14 +61,28 @@ struct PlainObjects {
             objects.push_back(owned.back().get());
         }
     }
-    void Run() {
-        for (TickBase* b : objects) b->Tick();
-    }
+    void Run();
 };
+
+// These classes are all visible here, so the compiler would turn the loops' calls into direct, inlined
+// ones; the engine's dispatch cannot do that. Keep them real virtual calls for a fair comparison.
+#define ISLEHOLD_REAL_VIRTUAL_CALLS                                                                          \
+    __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively")))
+
+ISLEHOLD_REAL_VIRTUAL_CALLS void PlainObjects::Run() {
+    for (TickBase* b : objects)
+        b->Tick();
+}
+
+ISLEHOLD_REAL_VIRTUAL_CALLS void DispatchScene::PlainLoop() {
+    for (Counter* c : counters)
+        c->Tick();
+}
 
 void BM_HookDispatch(benchmark::State& state) {
     DispatchScene scene;
-    for (auto _ : state) scene.Dispatch();
+    for (auto _ : state)
+        scene.Dispatch();
     state.SetItemsProcessed(state.iterations() * BEHAVIOURS);
 }
 BENCHMARK(BM_HookDispatch);
@@ -123,11 +135,13 @@ BENCHMARK(BM_HookDispatchOverPlainLoop);
 void BM_RunFrameBusyScene(benchmark::State& state) {
     platform::Engine engine;
     busyscene::Build(BEHAVIOURS);
-    for (int i = 0; i < 240; ++i) engine.RunFrame(1.0f / 60.0f);
-    for (auto _ : state) engine.RunFrame(1.0f / 60.0f);
+    for (int i = 0; i < 240; ++i)
+        engine.RunFrame(1.0f / 60.0f);
+    for (auto _ : state)
+        engine.RunFrame(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * BEHAVIOURS);
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RunFrameBusyScene)->Unit(benchmark::kMicrosecond);
 

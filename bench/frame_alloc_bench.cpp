@@ -13,11 +13,18 @@ namespace {
 void BM_BusySceneFrameAllocations(benchmark::State& state) {
     platform::Engine engine;
     busyscene::Build(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 240; ++i) engine.RunFrame(1.0f / 60.0f);
-    bench::AllocationScope scope;
-    for (auto _ : state) engine.RunFrame(1.0f / 60.0f);
+    for (int i = 0; i < 240; ++i)
+        engine.RunFrame(1.0f / 60.0f);
+    // Counted around each frame only, so the benchmark's own bookkeeping stays out of the figure.
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = bench::AllocationCount();
+        engine.RunFrame(1.0f / 60.0f);
+        allocations += bench::AllocationCount() - before;
+    }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(scope.Count()) / static_cast<double>(state.iterations());
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_BusySceneFrameAllocations)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

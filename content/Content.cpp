@@ -2,6 +2,7 @@
 
 #include "content/IslandData.h"
 #include "content/IslandScene.h"
+#include "content/Shop.h"
 #include "content/Sounds.h"
 #include "content/Sprites.h"
 #include "platform/core/Engine.h"
@@ -37,6 +38,10 @@ bool RegisterContent() {
     }
     RegisterMaterials(*island);
     RegisterSprites();
+    if (!RegisterShop(DataFile("shop.json"), error)) { // its icons are sprites
+        platform::Log::Error("Bad content file: " + error);
+        return false;
+    }
     RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,
                                                           [island] { BuildIslandScene(*island); });

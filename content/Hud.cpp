@@ -1,8 +1,12 @@
 #include "content/Hud.h"
 
+#include "content/Shop.h"
 #include "content/Sounds.h"
 #include "content/Sprites.h"
+#include "content/Tutorial.h"
 #include "game/flow/LevelManager.h"
+#include "game/shop/GunShopPanel.h"
+#include "game/tutorial/TutorialPanel.h"
 #include "game/ui/BlinkText.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/EnemyCountPanel.h"
@@ -226,6 +230,7 @@ GamePanel* BuildGamePanel(Transform& canvas) {
     panel->restartButtonRect = &RectTransform::Ensure(*restart);
 
     BuildSettings(layer);
+    panel->gunShopPanel = BuildGunShopPanel(layer); // above the rest of the HUD while it is open
     return panel;
 }
 
@@ -269,6 +274,8 @@ void BuildHud(OrvoTemplate::LevelManager* levelManager) {
     manager->mainPanel = BuildMainPanel(canvas);
     manager->gamePanel = BuildGamePanel(canvas);
     manager->endPanel = BuildEndPanel(canvas);
+    manager->tutorialPanel = BuildTutorialPanel(canvas);
+    BuildCompoundContainer();
 
     if (levelManager) levelManager->waveStartEvent.Add(Callback::Of<&PlayWaveStart>());
 }

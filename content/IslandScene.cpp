@@ -2,6 +2,7 @@
 
 #include "content/Hud.h"
 #include "content/InputAndCamera.h"
+#include "content/Island.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -79,6 +80,7 @@ void BuildIslandScene(const IslandData& data) {
     levelManager->whiteMat = MaterialAsset("whiteMat");
     BuildHud(levelManager);
     BuildInputAndCamera();
+    BuildIsland(); // after the floor and the camera, which it dresses
 }
 
 } // namespace content

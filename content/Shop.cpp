@@ -38,6 +38,7 @@ constexpr Color BAR_BACK{0.35f, 0.30f, 0.25f, 0.35f};
 constexpr Color BAR_FILL{0.98f, 0.76f, 0.18f, 1};
 constexpr Color HOLDER_BACK{0, 0, 0, 0.35f};
 constexpr Color WINDOW_COLOR{0.45f, 0.31f, 0.20f, 1};
+constexpr float LIST_TOP = 160; // the window's title band above the cards
 
 // A UI object placed by its anchor point, pivot and size, under `parent`.
 SceneObject* Rect(const char* name, Transform& parent, Vector2 anchor, Vector2 pivot, Vector2 position,
@@ -119,10 +120,14 @@ void RegisterCardTemplate() {
     slider->SetValueWithoutNotify(0);
     card->progressBar = slider;
 
+    // The holders' numbers are light, so they sit on a dark strip.
+    SceneObject* strip = Rect("CostStrip", at, {0, 0}, {0, 0}, {205, 16}, {460, 80});
+    AddImage(*strip, SpriteNames::ROUNDED, INK, false);
     SceneObject* costs = Rect("Costs", at, {0, 0}, {0, 0}, {215, 18}, {440, 76});
     card->compoundsParent = &costs->GetTransform();
 
-    SceneObject* buy = Rect("BuyButton", at, {1, 0.5f}, {1, 0.5f}, {-24, 0}, {200, 120});
+    // A centred pivot: a tutorial hint on the button points at its middle.
+    SceneObject* buy = Rect("BuyButton", at, {1, 0.5f}, {0.5f, 0.5f}, {-124, 0}, {200, 120});
     auto* buyButton = buy->AddComponent<platform::Button>();
     buyButton->targetGraphic = AddImage(*buy, SpriteNames::ROUNDED, BUY_GREEN, true);
     buyButton->onClick.Add(platform::Callback::Of<&ShopItem::BuyItem>(card));
@@ -164,9 +169,13 @@ GunShopPanel* BuildGunShopPanel(Transform& gamePanel) {
     root->AddComponent<platform::CanvasGroup>()->alpha = 0;
     auto* panel = root->AddComponent<GunShopPanel>();
 
-    SceneObject* window =
-        Rect("Window", root->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, 1280});
-    AddImage(*window, SpriteNames::ROUNDED, WINDOW_COLOR, true);
+    // The window fits its cards: a title band, one row per item and a margin.
+    const auto catalog = platform::Resources::Load<ShopCatalog>(SHOP_CATALOG_PATH);
+    const size_t rows = catalog ? catalog->entries.size() : 0;
+    const float listHeight = static_cast<float>(rows) * -panel->cardSpacing.y;
+    SceneObject* window = Rect("Window", root->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                               {980, LIST_TOP + listHeight + 30});
+    AddImage(*window, nullptr, WINDOW_COLOR, true);
     Transform& inside = window->GetTransform();
     SceneObject* title = Rect("Title", inside, {0.5f, 1}, {0.5f, 1}, {0, -30}, {700, 100});
     AddText(*title, "GUN SHOP", 72, TextAnchor::MiddleCenter, Color::White());
@@ -179,18 +188,15 @@ GunShopPanel* BuildGunShopPanel(Transform& gamePanel) {
     RectTransform::Ensure(*cross).Stretch();
     AddText(*cross, "X", 64, TextAnchor::MiddleCenter, Color::White());
 
-    SceneObject* items = Rect("Items", inside, {0.5f, 1}, {0.5f, 1}, {0, -160}, {900, 1080});
+    SceneObject* items = Rect("Items", inside, {0.5f, 1}, {0.5f, 1}, {0, -LIST_TOP}, {900, listHeight});
     panel->itemParent = &items->GetTransform();
     panel->shopItemPrefab = platform::Resources::Load(SHOP_ITEM_TEMPLATE);
-    if (auto catalog = platform::Resources::Load<ShopCatalog>(SHOP_CATALOG_PATH)) {
-        for (const ShopCatalog::Entry& entry : catalog->entries) {
-            GunShopPanel::ItemInfo info;
-            info.maxedName = entry.maxedName;
-            info.item = entry.item;
-            panel->items.push_back(std::move(info));
-        }
-    } else {
-        platform::Log::Error("The gun shop has no items: the shop data is not registered", root);
+    if (!catalog) platform::Log::Error("The gun shop has no items: the shop data is not registered", root);
+    for (size_t i = 0; i < rows; ++i) {
+        GunShopPanel::ItemInfo info;
+        info.maxedName = catalog->entries[i].maxedName;
+        info.item = catalog->entries[i].item;
+        panel->items.push_back(std::move(info));
     }
     root->SetActive(false);
     return panel;

@@ -5,9 +5,11 @@ using platform::Vector3;
 
 namespace {
 
+// The maximum is tested first: that only matters for a box whose minimum exceeds its maximum, where
+// values above the maximum give the maximum and all others the minimum.
 float LimitAxis(float value, float min, float max) {
-    if (value < min) return min;
     if (value > max) return max;
+    if (value < min) return min;
     return value;
 }
 

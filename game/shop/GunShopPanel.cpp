@@ -113,10 +113,9 @@ void GunShopPanel::OnStart() {
     }
 }
 
-void GunShopPanel::BuyItem(int itemID) {
+void GunShopPanel::BuyItem(int /*itemID*/) {
     // Paying from the money and the carried column arrives with the player's stack; until then a press
     // changes nothing and keeps the saved progress as it is.
-    (void)itemID;
 }
 
 void GunShopPanel::ClosePanel() {

@@ -38,7 +38,10 @@ Vector2 RectPoint(const RectTransform& rect) {
     return rect.WorldPosition();
 }
 
+// The game camera; the main camera stands in while no camera manager runs.
 platform::Camera* GameCamera() {
+    if (OrvoTemplate::CameraManager::instance)
+        if (platform::Camera* cam = OrvoTemplate::CameraManager::instance->cam.Get()) return cam;
     return platform::Camera::Main();
 }
 

@@ -22,6 +22,7 @@ void StackerPanel::OnStart() {
     for (int kind = 0; kind < CARRIED_KINDS; ++kind) {
         platform::SceneObject* holder = platform::Instantiate(*holderTemplate, &GetTransform());
         if (!holder) continue;
+        holder->name = CompoundBase::NameOf(static_cast<CompoundBase::CompoundType>(kind)); // "wood", "iron"
         platform::RectTransform& rect = platform::RectTransform::Ensure(*holder);
         rect.SetSizeDelta({100, 70});
         rect.SetAnchoredPosition(rect.AnchoredPosition() + holderSpacing * static_cast<float>(kind));

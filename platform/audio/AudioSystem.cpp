@@ -15,18 +15,6 @@
 namespace platform {
 namespace {
 
-// Holds the engine's AudioSystem on a hidden template object: templates survive scene loads and are
-// freed when the engine shuts down, which closes the device.
-class AudioSystemOwner final : public Component {
-public:
-    std::unique_ptr<AudioSystem> system;
-    Engine* engine = nullptr;
-
-    ~AudioSystemOwner() override {
-        if (system && Engine::Exists() && &Engine::Current() == engine) engine->RemoveSystem(*system);
-    }
-};
-
 void SDLCALL DeviceCallback(void* user, Uint8* stream, int length) {
     auto* mixer = static_cast<AudioMixer*>(user);
     int frames = length / static_cast<int>(sizeof(float) * static_cast<size_t>(mixer->OutputChannels()));
@@ -42,21 +30,11 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem* AudioSystem::Find() {
-    if (!Engine::Exists()) return nullptr;
-    for (EngineSystem* system : Engine::Current().Systems())
-        if (auto* audio = dynamic_cast<AudioSystem*>(system)) return audio;
-    return nullptr;
+    return Engine::Exists() ? Engine::Current().FindOwnedSystem<AudioSystem>() : nullptr;
 }
 
 AudioSystem& AudioSystem::Get() {
-    if (AudioSystem* existing = Find()) return *existing;
-    Engine& engine = Engine::Current();
-    SceneObject* holder = engine.GetScene().CreateObject("AudioSystem", nullptr, true);
-    auto* owner = holder->AddComponent<AudioSystemOwner>();
-    owner->system = std::make_unique<AudioSystem>();
-    owner->engine = &engine;
-    engine.AddSystem(*owner->system);
-    return *owner->system;
+    return Engine::Current().OwnedSystem<AudioSystem>();
 }
 
 bool AudioSystem::OpenDevice() {

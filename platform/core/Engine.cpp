@@ -59,6 +59,17 @@ void Engine::Shutdown() {
     ForEachSystem([&](EngineSystem& system) { system.BeforeSceneUnload(); });
     scene->DestroyEverything();
     scheduler->Clear();
+    while (!ownedSystems.empty()) {
+        RemoveSystem(*ownedSystems.back());
+        ownedSystems.pop_back();
+    }
+}
+
+EngineSystem& Engine::Own(std::unique_ptr<EngineSystem> system) {
+    EngineSystem& owned = *system;
+    ownedSystems.push_back(std::move(system));
+    AddSystem(owned);
+    return owned;
 }
 
 void Engine::AddSystem(EngineSystem& system) {

@@ -19,11 +19,11 @@ class DeviceServices;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void PhysicsStep(float /*step*/) {}      // world step and its trigger/contact callbacks
-    virtual void DeliverPointerInput() {}            // queued pointer events through the UI
-    virtual void MoveAgents(float /*deltaTime*/) {}  // navigation
-    virtual void Animate(float /*deltaTime*/) {}     // animators and their clip events
-    virtual void ApplyIK() {}                        // after the behaviours' OnIK
+    virtual void PhysicsStep(float /*step*/) {}     // world step and its trigger/contact callbacks
+    virtual void DeliverPointerInput() {}           // queued pointer events through the UI
+    virtual void MoveAgents(float /*deltaTime*/) {} // navigation
+    virtual void Animate(float /*deltaTime*/) {}    // animators and their clip events
+    virtual void ApplyIK() {}                       // after the behaviours' OnIK
     virtual void AdvanceTweens(float /*scaled*/, float /*unscaled*/) {}
     virtual void Render() {}
     virtual void BeforeSceneUnload() {}
@@ -54,6 +54,10 @@ public:
     void AddSystem(EngineSystem& system);
     void RemoveSystem(EngineSystem& system);
     const std::vector<EngineSystem*>& Systems() const { return systems; }
+    // Systems the engine owns (tweens, UI, audio, physics): made on first use, destroyed at shutdown
+    // after every object, so objects can still reach them while they go.
+    template <class T> T& OwnedSystem();
+    template <class T> T* FindOwnedSystem() const;
     void RequestQuit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
 
@@ -68,9 +72,23 @@ private:
     std::unique_ptr<Resources> resources;
     std::unique_ptr<RandomSource> random;
     std::unique_ptr<DeviceServices> device;
+    EngineSystem& Own(std::unique_ptr<EngineSystem> system);
+
     std::vector<EngineSystem*> systems;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems;
     bool quitRequested = false;
     bool shutDown = false;
 };
+
+template <class T> T* Engine::FindOwnedSystem() const {
+    for (const auto& system : ownedSystems)
+        if (auto* found = dynamic_cast<T*>(system.get())) return found;
+    return nullptr;
+}
+
+template <class T> T& Engine::OwnedSystem() {
+    if (T* existing = FindOwnedSystem<T>()) return *existing;
+    return static_cast<T&>(Own(std::make_unique<T>()));
+}
 
 } // namespace platform

@@ -15,18 +15,6 @@
 namespace platform {
 namespace {
 
-// Holds the engine's PhysicsWorld on a hidden template object, so the world lives exactly as long as
-// the engine's scene: templates survive scene loads and are freed when the engine shuts down.
-class PhysicsWorldOwner final : public Component {
-public:
-    std::unique_ptr<PhysicsWorld> world;
-    Engine* engine = nullptr;
-
-    ~PhysicsWorldOwner() override {
-        if (world && Engine::Exists() && &Engine::Current() == engine) engine->RemoveSystem(*world);
-    }
-};
-
 // Bullet's box keeps its margin inside the extents only while the box is thicker than the margin.
 constexpr float BOX_MARGIN = 0.04f;
 // Rays longer than this are cut here: Bullet works in single precision.
@@ -80,8 +68,12 @@ struct PhysicsWorld::Impl {
         uint32_t generation = 1;
         bool used = false;
         Collider::WorldShape shape;
-        Vector3 position;
+        Matrix4x4 matrix; // the object's placement as last seen
+        Vector3 center;
+        Vector3 scale;
+        Vector3 position; // of the shape's middle
         Quaternion rotation;
+        bool placed = false;
         int layer = 0;
         bool trigger = false;
         std::unique_ptr<btCollisionShape> btShape;
@@ -133,18 +125,23 @@ struct PhysicsWorld::Impl {
         --count;
     }
 
-    // Places one shape; rebuilds it only when its size changed, so still scenes allocate nothing.
+    // Places one shape; rebuilds it only when its size changed, so still scenes allocate nothing. An
+    // object whose matrix and centre are as last seen costs a comparison.
     void Sync(Entry& entry, Collider& collider) {
-        const Transform& transform = collider.GetTransform();
-        const Matrix4x4& matrix = transform.LocalToWorldMatrix();
-        const Vector3 scale = matrix.LossyScale();
-        const Vector3 position = matrix.MultiplyPoint3x4(collider.center);
-        const Quaternion rotation = matrix.Rotation().Normalized();
-        const Collider::WorldShape shape = collider.ComputeWorldShape(scale);
-        const int layer = collider.GetSceneObject().Layer();
+        const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
         btCollisionObject& object = *entry.object;
-
-        bool moved = position != entry.position || !(rotation == entry.rotation);
+        bool moved = false;
+        if (!entry.placed || !(matrix == entry.matrix) || collider.center != entry.center) {
+            entry.matrix = matrix;
+            entry.center = collider.center;
+            entry.scale = matrix.LossyScale();
+            const Vector3 position = matrix.MultiplyPoint3x4(collider.center);
+            const Quaternion rotation = matrix.Rotation().Normalized();
+            moved = !entry.placed || position != entry.position || !(rotation == entry.rotation);
+            entry.position = position;
+            entry.rotation = rotation;
+        }
+        const Collider::WorldShape shape = collider.ComputeWorldShape(entry.scale);
         if (!(shape == entry.shape) || !entry.btShape) {
             if (entry.btShape)
                 broadphase.getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(),
@@ -155,13 +152,11 @@ struct PhysicsWorld::Impl {
             moved = true;
         }
         if (moved) {
-            entry.position = position;
-            entry.rotation = rotation;
-            object.setWorldTransform(btTransform(ToBullet(rotation), ToBullet(position)));
+            entry.placed = true;
+            object.setWorldTransform(btTransform(ToBullet(entry.rotation), ToBullet(entry.position)));
             if (object.getBroadphaseHandle()) world.updateSingleAabb(&object);
         }
-        entry.layer = layer;
-        object.setUserIndex2(layer);
+        entry.layer = collider.GetSceneObject().Layer();
         if (collider.isTrigger != entry.trigger) {
             entry.trigger = collider.isTrigger;
             const int flags = object.getCollisionFlags();
@@ -269,21 +264,11 @@ PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::Find() {
-    if (!Engine::Exists()) return nullptr;
-    for (EngineSystem* system : Engine::Current().Systems())
-        if (auto* world = dynamic_cast<PhysicsWorld*>(system)) return world;
-    return nullptr;
+    return Engine::Exists() ? Engine::Current().FindOwnedSystem<PhysicsWorld>() : nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Get() {
-    if (PhysicsWorld* existing = Find()) return *existing;
-    Engine& engine = Engine::Current();
-    SceneObject* holder = engine.GetScene().CreateObject("PhysicsWorld", nullptr, true);
-    auto* owner = holder->AddComponent<PhysicsWorldOwner>();
-    owner->world = std::make_unique<PhysicsWorld>();
-    owner->engine = &engine;
-    engine.AddSystem(*owner->world);
-    return *owner->world;
+    return Engine::Current().OwnedSystem<PhysicsWorld>();
 }
 
 void PhysicsWorld::Add(Collider& collider) {
@@ -309,6 +294,7 @@ void PhysicsWorld::Add(Collider& collider) {
     entry.colliderId = collider.Id();
     entry.creationIndex = collider.CreationIndex();
     entry.shape = {};
+    entry.placed = false;
     entry.trigger = false;
     entry.object = std::make_unique<btCollisionObject>();
     entry.object->setUserIndex(static_cast<int>(slot));

@@ -14,27 +14,11 @@ namespace {
 // Frame times add up in float steps; a tween this close to its end has ended.
 constexpr double END_SLACK = 1e-5;
 
-struct Registry {
-    Engine* engine = nullptr;
-    std::unique_ptr<TweenSystem> system;
-    // Shared by every system, so a handle from an engine that has gone never matches a new tween.
-    uint32_t nextGeneration = 1;
-};
-
-Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
-}
-
+// Counted across engines, so a handle kept from an engine that has gone never matches a new tween.
 uint32_t NextGeneration() {
-    uint32_t& next = TheRegistry().nextGeneration;
+    static uint32_t next = 1;
     if (next == 0) next = 1;
     return next++;
-}
-
-bool IsRegistered(const Engine& engine, const TweenSystem* system) {
-    const auto& systems = engine.Systems();
-    return std::find(systems.begin(), systems.end(), system) != systems.end();
 }
 
 uint32_t Mix(uint32_t x) {
@@ -159,29 +143,15 @@ TweenSystem::TweenSystem() {
 TweenSystem::~TweenSystem() = default;
 
 TweenSystem* TweenSystem::Existing() {
-    if (!Engine::Exists()) return nullptr;
-    Registry& registry = TheRegistry();
-    if (!registry.system) return nullptr;
-    Engine& engine = Engine::Current();
-    if (registry.engine == &engine && IsRegistered(engine, registry.system.get()))
-        return registry.system.get();
-    // Left behind by an engine that has gone (a new one may even sit at the same address).
-    registry.system.reset();
-    registry.engine = nullptr;
-    return nullptr;
+    return Engine::Exists() ? Engine::Current().FindOwnedSystem<TweenSystem>() : nullptr;
 }
 
 TweenSystem* TweenSystem::Instance() {
-    if (TweenSystem* system = Existing()) return system;
     if (!Engine::Exists()) {
         Log::Error("Tween: no Engine is running; create one before making tweens");
         return nullptr;
     }
-    Registry& registry = TheRegistry();
-    registry.system = std::make_unique<TweenSystem>();
-    registry.engine = &Engine::Current();
-    registry.engine->AddSystem(*registry.system);
-    return registry.system.get();
+    return &Engine::Current().OwnedSystem<TweenSystem>();
 }
 
 uint32_t TweenSystem::Allocate(TweenCore::Kind kind) {

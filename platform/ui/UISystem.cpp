@@ -15,18 +15,6 @@
 namespace platform {
 namespace {
 
-// Holds the engine's UISystem on a hidden template object, so the system lives exactly as long as the
-// engine's scene: templates survive scene loads and are freed when the engine shuts down.
-class UISystemOwner final : public Component {
-public:
-    std::unique_ptr<UISystem> system;
-    Engine* engine = nullptr;
-
-    ~UISystemOwner() override {
-        if (system && Engine::Exists() && &Engine::Current() == engine) engine->RemoveSystem(*system);
-    }
-};
-
 template <class Handler> bool HandlesEvents(const Component& component) {
     if (!dynamic_cast<const Handler*>(&component)) return false;
     auto* behaviour = dynamic_cast<const Behaviour*>(&component);
@@ -51,21 +39,11 @@ template <class... Handlers> SceneObject* HandlerAbove(SceneObject& start) {
 } // namespace
 
 UISystem* UISystem::Find() {
-    if (!Engine::Exists()) return nullptr;
-    for (EngineSystem* system : Engine::Current().Systems())
-        if (auto* ui = dynamic_cast<UISystem*>(system)) return ui;
-    return nullptr;
+    return Engine::Exists() ? Engine::Current().FindOwnedSystem<UISystem>() : nullptr;
 }
 
 UISystem& UISystem::Get() {
-    if (UISystem* existing = Find()) return *existing;
-    Engine& engine = Engine::Current();
-    SceneObject* holder = engine.GetScene().CreateObject("UISystem", nullptr, true);
-    auto* owner = holder->AddComponent<UISystemOwner>();
-    owner->system = std::make_unique<UISystem>();
-    owner->engine = &engine;
-    engine.AddSystem(*owner->system);
-    return *owner->system;
+    return Engine::Current().OwnedSystem<UISystem>();
 }
 
 // Queue.

@@ -15,10 +15,12 @@ TEST(FrameAllocation, BusySceneFramesAllocateNothingAfterWarmUp) {
     platform::Engine engine;
     busyscene::Scene scene = busyscene::Build(2000);
     // Long enough for every buffer to reach its working size: the longest period is under half a second.
-    for (int i = 0; i < 240; ++i) engine.RunFrame(FRAME);
+    for (int i = 0; i < 240; ++i)
+        engine.RunFrame(FRAME);
 
     bench::AllocationScope scope;
-    for (int i = 0; i < 600; ++i) engine.RunFrame(FRAME);
+    for (int i = 0; i < 600; ++i)
+        engine.RunFrame(FRAME);
     const uint64_t allocations = scope.Count();
 
     EXPECT_EQ(allocations, 0u) << "allocations over 600 frames";

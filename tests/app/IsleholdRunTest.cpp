@@ -174,14 +174,6 @@ TEST_F(IsleholdRunTest, RunLengthFollowsTheOptions) {
     }
 }
 
-TEST_F(IsleholdRunTest, WithoutHeadlessItSaysThereIsNoWindowYet) {
-    ProcessResult r = ProcessRunner::RunIslehold({"--data-dir", dataDir.string(), "--frames", "1"});
-    EXPECT_TRUE(r.Exited(0)) << r.err;
-    EXPECT_NE(r.err.find("No window yet"), std::string::npos) << r.err;
-    ProcessResult quiet = Game({"--frames", "1"});
-    EXPECT_EQ(quiet.err.find("No window yet"), std::string::npos) << quiet.err;
-}
-
 TEST_F(IsleholdRunTest, DefaultDataDirectoryIsUnderXdgDataHome) {
     const fs::path xdg = root / "xdg";
     ProcessResult r =

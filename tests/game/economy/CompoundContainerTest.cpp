@@ -1,6 +1,6 @@
 // The resource kinds as text and numbers, and the scene's kind-to-icon table.
-#include "game/economy/CompoundBase.h"
 #include "game/economy/CompoundContainer.h"
+#include "game/economy/CompoundBase.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -25,7 +25,8 @@ TEST(CompoundTypeTest, NamesAndNumbersAreTheSavedOnes) {
         const char* name;
     };
     // The numbers are written into saves and the names into template paths: neither may drift.
-    for (const Case& c : {Case{Kind::money, -1, "money"}, Case{Kind::wood, 0, "wood"}, Case{Kind::iron, 1, "iron"}}) {
+    for (const Case& c :
+         {Case{Kind::money, -1, "money"}, Case{Kind::wood, 0, "wood"}, Case{Kind::iron, 1, "iron"}}) {
         EXPECT_EQ(static_cast<int>(c.kind), c.number) << c.name;
         EXPECT_EQ(CompoundBase::NameOf(c.kind), c.name);
         Kind parsed = Kind::money;
@@ -66,7 +67,8 @@ protected:
 
 TEST_F(CompoundContainerTest, LooksUpTheFirstRowOfAKindAndFallsBackToTheNullSprite) {
     CompoundContainer* table = MakeTable("Icons");
-    EXPECT_EQ(table->GetCompoundSpriteFromType(Kind::wood), firstWood) << "a kind listed twice: the first row";
+    EXPECT_EQ(table->GetCompoundSpriteFromType(Kind::wood), firstWood)
+        << "a kind listed twice: the first row";
     EXPECT_EQ(table->GetCompoundSpriteFromType(Kind::money), coin);
     EXPECT_EQ(table->GetCompoundSpriteFromType(Kind::iron), nullSprite) << "no row for iron";
 
@@ -81,7 +83,8 @@ TEST_F(CompoundContainerTest, TheFirstTableRegistersAndATableOfANewSceneTakesOve
     EXPECT_EQ(CompoundContainer::instance.Get(), first);
     EXPECT_FALSE(second->IsDestroyed()) << "an extra table is ignored, not removed";
 
-    engine.GetSceneLoader().Register(0, "Next", [] { SceneObject::Create("Third")->AddComponent<CompoundContainer>(); });
+    engine.GetSceneLoader().Register(0, "Next",
+                                     [] { SceneObject::Create("Third")->AddComponent<CompoundContainer>(); });
     platform::SceneManager::LoadScene(0);
     engine.RunFrame(1 / 60.0f);
     ASSERT_TRUE(CompoundContainer::instance);

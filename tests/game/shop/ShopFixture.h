@@ -40,6 +40,19 @@ inline ItemScriptable::ItemInfo Level(const char* title, std::vector<CompoundBas
     return {title, std::move(icon), std::move(costs)};
 }
 
+// A card's holder as a player sees it: kind, number, icon.
+struct Shown {
+    Kind kind;
+    std::string count;
+    std::shared_ptr<platform::Sprite> icon;
+    bool operator==(const Shown&) const = default;
+};
+
+inline void PrintTo(const Shown& shown, std::ostream* os) {
+    *os << CompoundBase::NameOf(shown.kind) << " x" << shown.count << " icon "
+        << (shown.icon ? shown.icon->name : std::string("none"));
+}
+
 class ShopFixture : public testing::Test {
 protected:
     static constexpr float FRAME = 1 / 60.0f;
@@ -84,7 +97,8 @@ protected:
         item->compoundsParent = &UiObject("Costs", at)->GetTransform();
         platform::SceneObject* button = UiObject("Buy", at);
         button->AddComponent<platform::Image>();
-        button->AddComponent<platform::Button>()->onClick.Add(platform::Callback::Of<&ShopItem::BuyItem>(item));
+        button->AddComponent<platform::Button>()->onClick.Add(
+            platform::Callback::Of<&ShopItem::BuyItem>(item));
         platform::SceneObject* frame = UiObject("Frame", &button->GetTransform());
         UiObject("Label", &frame->GetTransform())->AddComponent<platform::Text>()->text = "BUY";
         item->button = &button->GetTransform();
@@ -96,20 +110,15 @@ protected:
         return clone->GetComponent<ShopItem>();
     }
 
-    // The card's holders as a player sees them after the frame: kind, number, icon.
-    struct Shown {
-        Kind kind;
-        std::string count;
-        std::shared_ptr<platform::Sprite> icon;
-        bool operator==(const Shown&) const = default;
-    };
+    // The card's holders in child order.
     static std::vector<Shown> HoldersOf(const ShopItem& card) {
         std::vector<Shown> shown;
         const platform::Transform* parent = card.compoundsParent.Get();
         for (size_t c = 0; parent && c < parent->ChildCount(); ++c) {
             const platform::SceneObject& object = parent->GetChild(c)->GetSceneObject();
             const auto* holder = object.GetComponent<CompoundHolder>();
-            const auto* icon = object.GetTransform().GetChild(0)->GetSceneObject().GetComponent<platform::Image>();
+            const auto* icon =
+                object.GetTransform().GetChild(0)->GetSceneObject().GetComponent<platform::Image>();
             shown.push_back({holder->cType, holder->counter->text, icon->sprite});
         }
         return shown;
@@ -133,10 +142,5 @@ protected:
     std::shared_ptr<platform::Sprite> woodIcon = NamedSprite("wood");
     std::shared_ptr<platform::Sprite> ironIcon = NamedSprite("iron");
 };
-
-inline void PrintTo(const ShopFixture::Shown& shown, std::ostream* os) {
-    *os << CompoundBase::NameOf(shown.kind) << " x" << shown.count << " icon "
-        << (shown.icon ? shown.icon->name : std::string("none"));
-}
 
 } // namespace shoptest

@@ -125,7 +125,8 @@ TEST_F(CloneTest, ReferencesInsideTheTreeMoveToTheCloneAndOthersStay) {
     SceneObject* second = Instantiate(*root);
     Destroy(root);
     RunFrames(1);
-    EXPECT_EQ(second->GetComponent<Wiring>()->innerPart.Get(), second->GetTransform().GetChild(0)->GetSceneObject().GetComponent<Part>());
+    EXPECT_EQ(second->GetComponent<Wiring>()->innerPart.Get(),
+              second->GetTransform().GetChild(0)->GetSceneObject().GetComponent<Part>());
 }
 
 TEST_F(CloneTest, CloningASubtreeKeepsReferencesToItsAncestorsAsTheyWere) {
@@ -222,8 +223,8 @@ TEST_P(InactiveCloneTest, AnInactiveCloneStaysInactiveAndIsCreatedWhenActivated)
 
     clonedDormant->SetActive(true);
     RunFrames(1);
-    EXPECT_EQ(WithoutSteps(journal), (Journal{"clone.OnCreate", "clone.OnEnable", "clone.OnStart", "clone.OnFrame",
-                                "clone.OnLateFrame"}));
+    EXPECT_EQ(WithoutSteps(journal), (Journal{"clone.OnCreate", "clone.OnEnable", "clone.OnStart",
+                                              "clone.OnFrame", "clone.OnLateFrame"}));
     EXPECT_FALSE(dormant->ActiveSelf()) << "the source stays as it was";
 }
 

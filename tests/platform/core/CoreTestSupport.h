@@ -85,7 +85,8 @@ protected:
     static constexpr float FRAME = 1.0f / 60.0f;
 
     void RunFrames(int count, float deltaTime = FRAME) {
-        for (int i = 0; i < count; ++i) engine.RunFrame(deltaTime);
+        for (int i = 0; i < count; ++i)
+            engine.RunFrame(deltaTime);
     }
 
     // A new object carrying a Recorder that writes into this test's journal from its first hook on.

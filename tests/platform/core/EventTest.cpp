@@ -30,8 +30,12 @@ public:
 };
 
 int freeCalls = 0;
-void FreeHandler() { ++freeCalls; }
-void OtherFreeHandler() { freeCalls += 10; }
+void FreeHandler() {
+    ++freeCalls;
+}
+void OtherFreeHandler() {
+    freeCalls += 10;
+}
 
 // What the handlers of the snapshot test share; the handlers capture only a pointer to it.
 struct Bench {
@@ -195,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      true, true},
         IdentityCase{"TwoLambdas",
-                     [](Counter*, Counter*) { return std::pair{Callback(countLambda), Callback(otherLambda)}; },
+                     [](Counter*, Counter*) {
+                         return std::pair{Callback(countLambda), Callback(otherLambda)};
+                     },
                      false, false},
         IdentityCase{"OneLambdaOnTwoTargets",
                      [](Counter* a, Counter* b) {
@@ -203,10 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      true, false},
         IdentityCase{"OneLambdaBoundAndUnbound",
-                     [](Counter* a, Counter*) { return std::pair{Callback(a, countLambda), Callback(countLambda)}; },
+                     [](Counter* a, Counter*) {
+                         return std::pair{Callback(a, countLambda), Callback(countLambda)};
+                     },
                      true, false},
-        IdentityCase{"EmptyCallbacks", [](Counter*, Counter*) { return std::pair{Callback(), Callback()}; }, true,
-                     true}),
+        IdentityCase{"EmptyCallbacks",
+                     [](Counter*, Counter*) {
+                         return std::pair{Callback(), Callback()};
+                     },
+                     true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventTargetTest, RemoveTakesFunctionAndTargetIntoAccount) {

@@ -32,15 +32,15 @@ TEST_P(OnStartTest, StartRunsOnceBeforeTheFirstOtherHook) {
     EXPECT_EQ(Count(journal, "r.OnStart"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, OnStartTest,
-    ::testing::Values(FirstFrameCase{"FrameWithoutPhysicsStep", 1.0f / 60.0f,
-                                     {"r.OnStart", "r.OnFrame", "r.OnLateFrame"}},
-                      FirstFrameCase{"FrameWithPhysicsSteps",
-                                     0.04f,
-                                     {"r.OnStart", "r.OnPhysicsStep", "r.OnPhysicsStep", "r.OnFrame",
-                                      "r.OnLateFrame"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, OnStartTest,
+                         ::testing::Values(FirstFrameCase{"FrameWithoutPhysicsStep",
+                                                          1.0f / 60.0f,
+                                                          {"r.OnStart", "r.OnFrame", "r.OnLateFrame"}},
+                                           FirstFrameCase{"FrameWithPhysicsSteps",
+                                                          0.04f,
+                                                          {"r.OnStart", "r.OnPhysicsStep", "r.OnPhysicsStep",
+                                                           "r.OnFrame", "r.OnLateFrame"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Creates a recorder from inside its own OnFrame, once.
 class Spawner : public Recorder {
@@ -67,11 +67,12 @@ TEST_F(LifecycleTest, ObjectCreatedDuringFrameStartsBeforeThatFramesLateHooks) {
     journal.clear();
     spawner->spawn = true;
     RunFrames(1);
-    EXPECT_EQ(WithoutSteps(journal), (Journal{"spawner.OnFrame", "child.OnCreate", "child.OnEnable", "child.OnStart",
-                                "spawner.OnLateFrame", "child.OnLateFrame"}));
+    EXPECT_EQ(WithoutSteps(journal), (Journal{"spawner.OnFrame", "child.OnCreate", "child.OnEnable",
+                                              "child.OnStart", "spawner.OnLateFrame", "child.OnLateFrame"}));
     journal.clear();
     RunFrames(1);
-    EXPECT_EQ(WithoutSteps(journal), (Journal{"spawner.OnFrame", "child.OnFrame", "spawner.OnLateFrame", "child.OnLateFrame"}));
+    EXPECT_EQ(WithoutSteps(journal),
+              (Journal{"spawner.OnFrame", "child.OnFrame", "spawner.OnLateFrame", "child.OnLateFrame"}));
 }
 
 enum class Inactive { Self, Parent, SelfInBatch };
@@ -145,7 +146,8 @@ TEST_F(LifecycleTest, DisabledBehaviourIsCreatedButNotEnabledOrStarted) {
 
     r->SetEnabled(true);
     RunFrames(1);
-    EXPECT_EQ(WithoutSteps(journal), (Journal{"r.OnCreate", "r.OnEnable", "r.OnStart", "r.OnFrame", "r.OnLateFrame"}));
+    EXPECT_EQ(WithoutSteps(journal),
+              (Journal{"r.OnCreate", "r.OnEnable", "r.OnStart", "r.OnFrame", "r.OnLateFrame"}));
 
     // Disabled again: no frame hooks, and OnDisable once.
     journal.clear();
@@ -165,7 +167,8 @@ TEST_F(LifecycleTest, ExecutionOrderBeatsCreationOrderInEveryPhase) {
     const Journal order{"early", "early2", "middle", "late"};
     for (const char* hook : {".OnStart", ".OnPhysicsStep", ".OnFrame", ".OnLateFrame"}) {
         Journal expected;
-        for (const auto& label : order) expected.push_back(label + hook);
+        for (const auto& label : order)
+            expected.push_back(label + hook);
         Journal seen;
         for (const auto& e : journal)
             if (e.size() > std::string(hook).size() && e.ends_with(hook)) seen.push_back(e);
@@ -246,13 +249,13 @@ TEST_P(DelayedDestroyTest, DestroyWithADelayWaitsThatMuchGameTime) {
     EXPECT_EQ(Count(journal, "r.OnDestroy"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delays, DelayedDestroyTest,
-    ::testing::Values(DelayCase{"HalfSecondInTenths", 0.5f, 0.1f, 1, 4, false},
-                      DelayCase{"HalfSecondInSixtieths", 0.5f, 1.0f / 60.0f, 1, 29, false},
-                      DelayCase{"HalfSecondAtHalfSpeed", 0.5f, 0.1f, 0.5f, 9, false},
-                      DelayCase{"ComponentOnly", 0.5f, 0.1f, 1, 4, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Delays, DelayedDestroyTest,
+                         ::testing::Values(DelayCase{"HalfSecondInTenths", 0.5f, 0.1f, 1, 4, false},
+                                           DelayCase{"HalfSecondInSixtieths", 0.5f, 1.0f / 60.0f, 1, 29,
+                                                     false},
+                                           DelayCase{"HalfSecondAtHalfSpeed", 0.5f, 0.1f, 0.5f, 9, false},
+                                           DelayCase{"ComponentOnly", 0.5f, 0.1f, 1, 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The persistent singleton: a second copy removes itself while it is being created.
 class Solo : public Recorder {
@@ -305,7 +308,8 @@ TEST_F(LifecycleTest, DestroyingAParentDestroysItsChildrenWithEachHookOnce) {
     Recorder* parent = MakeRecorder("parent");
     Recorder* child = MakeRecorder("child", &parent->GetTransform());
     Recorder* grandchild = MakeRecorder("grandchild", &child->GetTransform());
-    Ref<SceneObject> refs[] = {&parent->GetSceneObject(), &child->GetSceneObject(), &grandchild->GetSceneObject()};
+    Ref<SceneObject> refs[] = {&parent->GetSceneObject(), &child->GetSceneObject(),
+                               &grandchild->GetSceneObject()};
     RunFrames(1);
     journal.clear();
 
@@ -318,9 +322,10 @@ TEST_F(LifecycleTest, DestroyingAParentDestroysItsChildrenWithEachHookOnce) {
     Journal teardown;
     for (const auto& e : journal)
         if (e.ends_with("OnDisable") || e.ends_with("OnDestroy")) teardown.push_back(e);
-    EXPECT_EQ(teardown, (Journal{"parent.OnDisable", "child.OnDisable", "grandchild.OnDisable", "parent.OnDestroy",
-                                 "child.OnDestroy", "grandchild.OnDestroy"}));
-    for (auto& ref : refs) EXPECT_FALSE(ref);
+    EXPECT_EQ(teardown, (Journal{"parent.OnDisable", "child.OnDisable", "grandchild.OnDisable",
+                                 "parent.OnDestroy", "child.OnDestroy", "grandchild.OnDestroy"}));
+    for (auto& ref : refs)
+        EXPECT_FALSE(ref);
     EXPECT_EQ(engine.GetScene().ObjectCount(), 0u);
 }
 
@@ -363,8 +368,9 @@ TEST_F(LifecycleTest, ImmediateDestructionInsideATeardownLeavesTheRestOfItIntact
     Journal teardown;
     for (const auto& e : journal)
         if (e.ends_with("OnDisable") || e.ends_with("OnDestroy")) teardown.push_back(e);
-    EXPECT_EQ(teardown, (Journal{"parent.OnDisable", "child.OnDisable", "grandchild.OnDisable", "parent.OnDestroy",
-                                 "other.OnDisable", "other.OnDestroy", "child.OnDestroy", "grandchild.OnDestroy"}));
+    EXPECT_EQ(teardown,
+              (Journal{"parent.OnDisable", "child.OnDisable", "grandchild.OnDisable", "parent.OnDestroy",
+                       "other.OnDisable", "other.OnDestroy", "child.OnDestroy", "grandchild.OnDestroy"}));
     EXPECT_EQ(engine.GetScene().ObjectCount(), 0u);
 }
 

@@ -51,7 +51,8 @@ TEST_F(RandomTest, RangesStayInsideTheirBounds) {
         ASSERT_LT(n, 8);
         ++seen[static_cast<size_t>(n - 3)];
     }
-    for (int count : seen) EXPECT_GT(count, 3000) << "every integer of the range comes up";
+    for (int count : seen)
+        EXPECT_GT(count, 3000) << "every integer of the range comes up";
     EXPECT_EQ(Random::Range(5, 5), 5);
     EXPECT_EQ(Random::Range(5, 2), 5);
     EXPECT_EQ(Random::Range(1.5f, 1.5f), 1.5f);
@@ -76,7 +77,8 @@ TEST_F(RandomTest, InsideUnitCircleIsInsideAndEvenOverTheArea) {
     EXPECT_NEAR(sumSquaredRadius / SAMPLES, 0.5, 0.01);
     EXPECT_NEAR(sumX / SAMPLES, 0.0, 0.01);
     EXPECT_NEAR(sumY / SAMPLES, 0.0, 0.01);
-    for (int q : quadrants) EXPECT_NEAR(q / double(SAMPLES), 0.25, 0.01);
+    for (int q : quadrants)
+        EXPECT_NEAR(q / double(SAMPLES), 0.25, 0.01);
 }
 
 TEST_F(RandomTest, OnUnitSphereIsOnTheSphere) {

@@ -44,13 +44,24 @@ TEST_P(RefLifetimeTest, RefsReadNoneOnceTheirTargetIsDestroyed) {
     Ref<Transform> transformRef = &object->GetTransform();
     bool deferred = true;
     switch (c.how) {
-    case Kill::DestroyObject: Destroy(object); break;
-    case Kill::DestroyComponent: Destroy(wall); break;
-    case Kill::DestroyParent: Destroy(parent); break;
-    case Kill::ImmediateObject: DestroyImmediate(object), deferred = false; break;
-    case Kill::ImmediateComponent: DestroyImmediate(wall), deferred = false; break;
+    case Kill::DestroyObject:
+        Destroy(object);
+        break;
+    case Kill::DestroyComponent:
+        Destroy(wall);
+        break;
+    case Kill::DestroyParent:
+        Destroy(parent);
+        break;
+    case Kill::ImmediateObject:
+        DestroyImmediate(object), deferred = false;
+        break;
+    case Kill::ImmediateComponent:
+        DestroyImmediate(wall), deferred = false;
+        break;
     }
-    EXPECT_EQ(static_cast<bool>(wallRef), deferred) << "a deferred destruction keeps the target for the frame";
+    EXPECT_EQ(static_cast<bool>(wallRef), deferred)
+        << "a deferred destruction keeps the target for the frame";
     RunFrames(1);
     EXPECT_FALSE(wallRef);
     EXPECT_FALSE(damageable);
@@ -69,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Destruction, RefLifetimeTest,
                                            KillCase{"DestroyComponent", Kill::DestroyComponent, true},
                                            KillCase{"DestroyParent", Kill::DestroyParent, false},
                                            KillCase{"DestroyImmediateObject", Kill::ImmediateObject, false},
-                                           KillCase{"DestroyImmediateComponent", Kill::ImmediateComponent, true}),
+                                           KillCase{"DestroyImmediateComponent", Kill::ImmediateComponent,
+                                                    true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class RefTest : public CoreTest {};
@@ -86,7 +98,8 @@ TEST_F(RefTest, StaleRefStaysNoneWhenItsSlotIsReused) {
     Wall* wall = second->AddComponent<Wall>();
     Ref<SceneObject> fresh = second;
     Ref<Wall> freshWall = wall;
-    std::vector<uint32_t> freshSlots{fresh.Id().index, second->GetTransform().Id().index, freshWall.Id().index};
+    std::vector<uint32_t> freshSlots{fresh.Id().index, second->GetTransform().Id().index,
+                                     freshWall.Id().index};
     ASSERT_NE(std::find(freshSlots.begin(), freshSlots.end(), staleObject.Id().index), freshSlots.end())
         << "the test needs a reused slot";
     ASSERT_NE(std::find(freshSlots.begin(), freshSlots.end(), staleMarker.Id().index), freshSlots.end())

@@ -121,16 +121,17 @@ TEST_P(TimedWaitTest, ResumesInTheFrameItsTimeIsReached) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, TimedWaitTest,
-    ::testing::Values(TimedCase{"Scaled", Wait(0.3f), 1, 0.1f, 3}, TimedCase{"ScaledAtHalfSpeed", Wait(0.3f), 0.5f, 0.1f, 6},
-                      TimedCase{"ScaledAtDoubleSpeed", Wait(0.3f), 2, 0.1f, 2},
-                      TimedCase{"ScaledWhilePaused", Wait(0.3f), 0, 0.1f, -1},
-                      TimedCase{"ScaledInSixtieths", Wait(0.5f), 1, 1.0f / 60.0f, 30},
-                      TimedCase{"ZeroSecondsIsTheNextFrame", Wait(0), 1, 0.1f, 1},
-                      TimedCase{"UnscaledAtHalfSpeed", WaitUnscaled(0.3f), 0.5f, 0.1f, 3},
-                      TimedCase{"UnscaledWhilePaused", WaitUnscaled(0.3f), 0, 0.1f, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, TimedWaitTest,
+                         ::testing::Values(TimedCase{"Scaled", Wait(0.3f), 1, 0.1f, 3},
+                                           TimedCase{"ScaledAtHalfSpeed", Wait(0.3f), 0.5f, 0.1f, 6},
+                                           TimedCase{"ScaledAtDoubleSpeed", Wait(0.3f), 2, 0.1f, 2},
+                                           TimedCase{"ScaledWhilePaused", Wait(0.3f), 0, 0.1f, -1},
+                                           TimedCase{"ScaledInSixtieths", Wait(0.5f), 1, 1.0f / 60.0f, 30},
+                                           TimedCase{"ZeroSecondsIsTheNextFrame", Wait(0), 1, 0.1f, 1},
+                                           TimedCase{"UnscaledAtHalfSpeed", WaitUnscaled(0.3f), 0.5f, 0.1f,
+                                                     3},
+                                           TimedCase{"UnscaledWhilePaused", WaitUnscaled(0.3f), 0, 0.1f, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, NextFrameResumesInTheFollowingFrameNotThisOne) {
     Runner* inFrame = MakeRunner("inFrame");
@@ -164,7 +165,8 @@ TEST_F(RoutineTest, WaitPhysicsStepResumesAfterEveryStep) {
     Journal steps = journal;
     std::erase_if(steps, [](const std::string& e) { return e != "r.OnPhysicsStep" && e != "r.afterStep"; });
     Journal expected;
-    for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {"r.OnPhysicsStep", "r.afterStep"});
+    for (int i = 0; i < 5; ++i)
+        expected.insert(expected.end(), {"r.OnPhysicsStep", "r.afterStep"});
     EXPECT_EQ(steps, expected);
     EXPECT_FLOAT_EQ(stepSeen, 0.02f);
 }
@@ -195,7 +197,14 @@ TEST_F(RoutineTest, AStoredWaitCanBeAwaitedAgain) {
     EXPECT_EQ(r->resumedAt, (std::vector<int64_t>{2, 4, 6}));
 }
 
-enum class End { DeactivateSelf, DeactivateParent, DestroyObject, DestroyComponent, ImmediateComponent, Disable };
+enum class End {
+    DeactivateSelf,
+    DeactivateParent,
+    DestroyObject,
+    DestroyComponent,
+    ImmediateComponent,
+    Disable
+};
 
 struct EndCase {
     const char* name;
@@ -215,12 +224,24 @@ TEST_P(RoutineEndTest, RoutinesEndWithTheirObjectAndNeverComeBack) {
     RunFrames(3);
     ASSERT_EQ(*token, 4);
     switch (c.how) {
-    case End::DeactivateSelf: r->GetSceneObject().SetActive(false); break;
-    case End::DeactivateParent: parent->SetActive(false); break;
-    case End::DestroyObject: Destroy(&r->GetSceneObject()); break;
-    case End::DestroyComponent: Destroy(r); break;
-    case End::ImmediateComponent: DestroyImmediate(r); break;
-    case End::Disable: r->SetEnabled(false); break;
+    case End::DeactivateSelf:
+        r->GetSceneObject().SetActive(false);
+        break;
+    case End::DeactivateParent:
+        parent->SetActive(false);
+        break;
+    case End::DestroyObject:
+        Destroy(&r->GetSceneObject());
+        break;
+    case End::DestroyComponent:
+        Destroy(r);
+        break;
+    case End::ImmediateComponent:
+        DestroyImmediate(r);
+        break;
+    case End::Disable:
+        r->SetEnabled(false);
+        break;
     }
     if (c.how == End::DestroyObject || c.how == End::DestroyComponent) RunFrames(1); // gone at its end
     int frozen = *token;
@@ -240,14 +261,15 @@ TEST_P(RoutineEndTest, RoutinesEndWithTheirObjectAndNeverComeBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, RoutineEndTest,
-                         ::testing::Values(EndCase{"DeactivateSelf", End::DeactivateSelf, true},
-                                           EndCase{"DeactivateParent", End::DeactivateParent, true},
-                                           EndCase{"DestroyObject", End::DestroyObject, true},
-                                           EndCase{"DestroyComponent", End::DestroyComponent, true},
-                                           EndCase{"DestroyImmediateComponent", End::ImmediateComponent, true},
-                                           EndCase{"DisablingTheBehaviourKeepsThemRunning", End::Disable, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RoutineEndTest,
+    ::testing::Values(EndCase{"DeactivateSelf", End::DeactivateSelf, true},
+                      EndCase{"DeactivateParent", End::DeactivateParent, true},
+                      EndCase{"DestroyObject", End::DestroyObject, true},
+                      EndCase{"DestroyComponent", End::DestroyComponent, true},
+                      EndCase{"DestroyImmediateComponent", End::ImmediateComponent, true},
+                      EndCase{"DisablingTheBehaviourKeepsThemRunning", End::Disable, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, StopRoutineFromInsideTheRoutineEndsItAtItsNextWait) {
     Runner* r = MakeRunner();
@@ -386,12 +408,24 @@ TEST_P(InvokeFateTest, InvokeOutlivesDeactivationButNotDestruction) {
     // Not bound to the caller, so only cancellation can keep it from running.
     c->Invoke(Callback([out] { ++*out; }), 0.3f);
     switch (GetParam().fate) {
-    case Fate::Deactivate: c->GetSceneObject().SetActive(false); break;
-    case Fate::DeactivateParent: parent->SetActive(false); break;
-    case Fate::Disable: c->SetEnabled(false); break;
-    case Fate::DestroyObject: Destroy(&c->GetSceneObject()); break;
-    case Fate::DestroyComponent: Destroy(c); break;
-    case Fate::DestroyParent: Destroy(parent); break;
+    case Fate::Deactivate:
+        c->GetSceneObject().SetActive(false);
+        break;
+    case Fate::DeactivateParent:
+        parent->SetActive(false);
+        break;
+    case Fate::Disable:
+        c->SetEnabled(false);
+        break;
+    case Fate::DestroyObject:
+        Destroy(&c->GetSceneObject());
+        break;
+    case Fate::DestroyComponent:
+        Destroy(c);
+        break;
+    case Fate::DestroyParent:
+        Destroy(parent);
+        break;
     }
     RunFrames(10, 0.1f);
     EXPECT_EQ(calls, GetParam().fires ? 1 : 0);
@@ -403,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(Fates, InvokeFateTest,
                                            InvokeFateCase{"ParentDeactivated", Fate::DeactivateParent, true},
                                            InvokeFateCase{"Disabled", Fate::Disable, true},
                                            InvokeFateCase{"ObjectDestroyed", Fate::DestroyObject, false},
-                                           InvokeFateCase{"ComponentDestroyed", Fate::DestroyComponent, false},
+                                           InvokeFateCase{"ComponentDestroyed", Fate::DestroyComponent,
+                                                          false},
                                            InvokeFateCase{"ParentDestroyed", Fate::DestroyParent, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -84,21 +84,23 @@ TEST_P(SetParentTest, WorldAndLocalRoundTrip) {
     EXPECT_TRUE(Near(child.Forward(), q * Vector3::Forward()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parents, SetParentTest,
-    ::testing::Values(ParentCase{"Translated", {{{4, 0, -2}, {0, 0, 0}, 1}}},
-                      ParentCase{"RotatedQuarterTurn", {{{0, 0, 0}, {0, 90, 0}, 1}}},
-                      ParentCase{"Scaled", {{{0, 0, 0}, {0, 0, 0}, 2}}},
-                      ParentCase{"AllAtOnce", {{{3, 1, 2}, {15, -60, 5}, 0.5f}}},
-                      ParentCase{"ThreeLevels",
-                                 {{{1, 0, 0}, {0, 30, 0}, 2}, {{0, 2, 0}, {20, 0, 0}, 0.5f}, {{0, 0, 3}, {0, 0, 45}, 3}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Parents, SetParentTest,
+                         ::testing::Values(ParentCase{"Translated", {{{4, 0, -2}, {0, 0, 0}, 1}}},
+                                           ParentCase{"RotatedQuarterTurn", {{{0, 0, 0}, {0, 90, 0}, 1}}},
+                                           ParentCase{"Scaled", {{{0, 0, 0}, {0, 0, 0}, 2}}},
+                                           ParentCase{"AllAtOnce", {{{3, 1, 2}, {15, -60, 5}, 0.5f}}},
+                                           ParentCase{"ThreeLevels",
+                                                      {{{1, 0, 0}, {0, 30, 0}, 2},
+                                                       {{0, 2, 0}, {20, 0, 0}, 0.5f},
+                                                       {{0, 0, 3}, {0, 0, 45}, 3}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class TransformTest : public CoreTest {
 protected:
     std::string Order(const Transform& parent) {
         std::string names;
-        for (size_t i = 0; i < parent.ChildCount(); ++i) names += parent.GetChild(i)->GetSceneObject().name;
+        for (size_t i = 0; i < parent.ChildCount(); ++i)
+            names += parent.GetChild(i)->GetSceneObject().name;
         return names;
     }
 };
@@ -106,7 +108,8 @@ protected:
 TEST_F(TransformTest, SiblingIndicesReorderChildren) {
     Transform& parent = SceneObject::Create("p")->GetTransform();
     Transform* t[4];
-    for (int i = 0; i < 4; ++i) t[i] = &SceneObject::Create(std::string(1, char('a' + i)), &parent)->GetTransform();
+    for (int i = 0; i < 4; ++i)
+        t[i] = &SceneObject::Create(std::string(1, char('a' + i)), &parent)->GetTransform();
     EXPECT_EQ(Order(parent), "abcd");
     EXPECT_EQ(t[2]->GetSiblingIndex(), 2);
 
@@ -120,7 +123,8 @@ TEST_F(TransformTest, SiblingIndicesReorderChildren) {
     EXPECT_EQ(Order(parent), "abcd");
     t[1]->SetSiblingIndex(-5);
     EXPECT_EQ(Order(parent), "bacd");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(parent.GetChild(static_cast<size_t>(t[i]->GetSiblingIndex())), t[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(parent.GetChild(static_cast<size_t>(t[i]->GetSiblingIndex())), t[i]);
 
     // Reparenting appends; leaving removes.
     Transform& other = SceneObject::Create("o")->GetTransform();

@@ -1,0 +1,33 @@
+#pragma once
+// The island as the player sees it: sandy shores under the floor tiles, the sea around them, the bridge
+// to the main island, stand-in shapes where the trees, the buildings, the wave pad and the spawn area
+// will stand, the sun with its shadows, and the sky and fog of the camera. Also the scene's particle
+// effects. Runs inside the island's builder, after the floor, the HUD and the camera exist.
+#include "platform/math/Vector3.h"
+
+namespace content {
+
+// Objects later work replaces or builds on; each placeholder's position is where the real thing stands.
+namespace IslandNames {
+constexpr const char* ROOT = "Island";
+constexpr const char* WATER = "Water";
+constexpr const char* HOME_GROUND = "HomeGround";
+constexpr const char* BRIDGE = "Bridge"; // the pivot at the home shore; its deck runs along +z
+constexpr const char* MAIN_ISLAND = "MainIsland";
+constexpr const char* TREES = "Trees";         // children Tree1, Tree2, ...
+constexpr const char* BUILDINGS = "Buildings"; // children Processing, Disposal, Gun
+constexpr const char* PROCESSING = "Processing";
+constexpr const char* DISPOSAL = "Disposal";
+constexpr const char* GUN = "Gun";
+constexpr const char* WAVE_PAD = "WavePad";
+constexpr const char* SPAWN_AREA = "SpawnArea"; // children SpawnPoint1, SpawnPoint2, ...
+constexpr const char* SUN = "Sun";
+} // namespace IslandNames
+
+constexpr float WATER_LEVEL = -0.35f;         // the sea's surface, below the floor tiles' tops at 0
+constexpr platform::Vector3 BRIDGE_PIVOT{-1, 0, 6.6f};
+constexpr float BRIDGE_LENGTH = 5.2f;
+
+void BuildIsland();
+
+} // namespace content

@@ -1,0 +1,174 @@
+// The island scene drawn for real, offscreen through SDL's offscreen video driver (Mesa over EGL; no
+// display needed), and looked at where a player would look: the sea around the edges, grass under the
+// character, sand between them, the coin panel over the top-left corner. Skipped where no GL 3.3
+// context can be made. Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
+#include "tests/support/GameFixture.h"
+
+#include "content/Island.h"
+#include "content/InputAndCamera.h"
+#include "platform/core/SceneObject.h"
+#include "platform/device/Device.h"
+#include "platform/device/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GLBackend.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using platform::Vector3;
+
+namespace {
+
+constexpr int WIDTH = 540, HEIGHT = 960;
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+bool IsWater(Pixel p) {
+    return p.b > 120 && p.b > p.r + 50 && p.b > p.g + 15;
+}
+bool IsGrass(Pixel p) {
+    return p.g > 100 && p.g > p.r + 30 && p.g > p.b + 30;
+}
+bool IsSand(Pixel p) {
+    return p.r > 180 && p.g > 150 && p.b < p.r - 40;
+}
+
+class ScreenshotSceneTest : public testing_support::GameFixture {
+protected:
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::RenderSystem> render;
+    std::vector<uint8_t> pixels;
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        platform::WindowOptions options;
+        options.offscreen = true;
+        options.vsync = false;
+        std::string error;
+        window = platform::Window::Open(options, &error);
+        if (!window) GTEST_SKIP() << "No GL context can be made here, so nothing can be drawn: " << error;
+        auto backend = platform::GLBackend::Create(*window, &error);
+        ASSERT_TRUE(backend) << error;
+        render = platform::RenderSystem::Install(*engine, std::move(backend));
+        platform::Device::SetScreenSize(WIDTH, HEIGHT);
+        ASSERT_TRUE(StartIsland());
+        RunFrames(30); // the camera has settled behind the character
+    }
+
+    void TearDown() override {
+        render.reset(); // while the engine and the GL context still exist
+        window.reset();
+        GameFixture::TearDown();
+    }
+
+    void Capture(std::vector<uint8_t>& into) {
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(render->Capture(into, w, h, &error)) << error;
+        ASSERT_EQ(w, WIDTH);
+        ASSERT_EQ(h, HEIGHT);
+    }
+    static Pixel At(const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = image.data() + (static_cast<size_t>(y) * WIDTH + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+    Pixel At(int x, int y) const { return At(pixels, x, y); }
+    // Where a point of the world shows on screen.
+    Pixel AtWorld(Vector3 world) const {
+        const Vector3 s = platform::Camera::Main()->WorldToScreenPoint(world);
+        return At(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    Vector3 PlayerFeet() const {
+        return engine->GetScene().FindObject(content::PLAYER_NAME)->GetTransform().Position();
+    }
+};
+
+TEST_F(ScreenshotSceneTest, TheSeaSurroundsTheIslandAtEveryCornerOfTheScreen) {
+    Capture(pixels);
+    const struct {
+        const char* corner;
+        int x, y;
+    } corners[] = {{"bottom left", 3, 3},
+                   {"bottom right", WIDTH - 4, 3},
+                   {"top left", 3, HEIGHT - 4},
+                   {"top right", WIDTH - 4, HEIGHT - 4}};
+    for (const auto& c : corners)
+        EXPECT_TRUE(IsWater(At(c.x, c.y))) << c.corner << " is " << At(c.x, c.y);
+}
+
+TEST_F(ScreenshotSceneTest, TheCharacterStandsOnGrassInTheMiddleWithSandBetweenItAndTheSea) {
+    Capture(pixels);
+    const Vector3 feet = PlayerFeet();
+    const Vector3 centre = platform::Camera::Main()->WorldToScreenPoint(feet);
+    EXPECT_NEAR(centre.x, WIDTH / 2.0f, WIDTH * 0.1f) << "the camera keeps the character in the middle";
+    EXPECT_NEAR(centre.y, HEIGHT / 2.0f, HEIGHT * 0.1f);
+    for (Vector3 beside : {Vector3{1.3f, 0, -0.8f}, Vector3{0, 0, -1.6f}, Vector3{-1.5f, 0, -2.5f}})
+        EXPECT_TRUE(IsGrass(AtWorld(feet + beside))) << "beside the character at " << beside.x << ", "
+                                                     << beside.z << ": " << AtWorld(feet + beside);
+    // Straight down the screen from the character: grass, then the shore, then the sea.
+    const Pixel shore = AtWorld({feet.x, 0, -6.4f});
+    EXPECT_TRUE(IsSand(shore)) << shore;
+    EXPECT_TRUE(IsWater(AtWorld({feet.x, content::WATER_LEVEL, -9.5f})));
+}
+
+TEST_F(ScreenshotSceneTest, TheCoinPanelIsDrawnOverTheSceneInTheTopLeftCorner) {
+    Capture(pixels);
+    platform::SceneObject* canvas = engine->GetScene().FindObject("Canvas");
+    platform::SceneObject* coin = engine->GetScene().FindObject("CoinPanel");
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_NE(coin, nullptr);
+    const float scale = canvas->GetComponent<platform::Canvas>()->ScaleFactor();
+    const platform::Rect rect = coin->GetComponent<platform::RectTransform>()->WorldRect();
+    const int x0 = static_cast<int>(rect.x * scale), x1 = static_cast<int>((rect.x + rect.width) * scale);
+    const int y0 = static_cast<int>(rect.y * scale), y1 = static_cast<int>((rect.y + rect.height) * scale);
+    ASSERT_GT(x1 - x0, 20);
+    ASSERT_GT(y1 - y0, 20);
+    EXPECT_LT(x0, WIDTH / 3) << "the coin panel sits at the left";
+    EXPECT_GT(y0, HEIGHT * 3 / 4) << "and at the top";
+
+    // The same frame without the HUD: what the panel covers.
+    std::vector<uint8_t> bare;
+    canvas->SetActive(false);
+    Capture(bare);
+    canvas->SetActive(true);
+    int covered = 0, bright = 0, total = 0;
+    for (int y = y0 + 2; y < y1 - 2; ++y)
+        for (int x = x0 + 2; x < x1 - 2; ++x) {
+            const Pixel with = At(x, y), without = At(bare, x, y);
+            ++total;
+            if (std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b) > 40)
+                ++covered;
+            if (with.r > 200 && with.g > 200 && with.b > 200) ++bright;
+        }
+    EXPECT_GT(covered, total * 3 / 4) << "the panel must hide most of the scene behind it";
+    EXPECT_GT(bright, 20) << "the money figure is drawn in light glyphs";
+    // The play area itself is not covered by the HUD.
+    const Vector3 feet = PlayerFeet() + Vector3{1.3f, 0, -0.8f};
+    const Vector3 s = platform::Camera::Main()->WorldToScreenPoint(feet);
+    const Pixel with = At(static_cast<int>(s.x), static_cast<int>(s.y));
+    const Pixel without = At(bare, static_cast<int>(s.x), static_cast<int>(s.y));
+    EXPECT_EQ(with.r, without.r);
+    EXPECT_EQ(with.g, without.g);
+    EXPECT_EQ(with.b, without.b);
+}
+
+// Shared shapes and materials keep the whole island to a few instanced calls.
+TEST_F(ScreenshotSceneTest, TheIslandDrawsInAFewInstancedCalls) {
+    RunFrames(1);
+    const platform::RenderStats& stats = render->Stats();
+    EXPECT_GT(stats.instances, 60) << "the island is more than a handful of objects";
+    EXPECT_LE(stats.drawCalls, 40);
+}
+
+} // namespace

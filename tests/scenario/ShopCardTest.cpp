@@ -1,0 +1,200 @@
+// The gun shop in the real island scene, played headless: the cards a player finds when the shop
+// opens, built from the saved progress, and the close button, pressed through the pointer queue.
+#include "tests/support/GameFixture.h"
+
+#include "game/economy/CompoundContainer.h"
+#include "game/shop/CompoundHolder.h"
+#include "game/shop/GunShopPanel.h"
+#include "game/shop/ShopItem.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/StackerPanel.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OrvoTemplate::UIManager;
+using platform::Prefs;
+using Kind = CompoundBase::CompoundType;
+
+// What a holder shows: the icon's sprite name and the number.
+struct HolderView {
+    std::string icon;
+    std::string count;
+    bool operator==(const HolderView&) const = default;
+};
+void PrintTo(const HolderView& view, std::ostream* os) {
+    *os << view.icon << " x" << view.count;
+}
+
+class ShopCardTest : public testing_support::GameFixture {
+protected:
+    // The tutorial flag keeps the saved progress: an unfinished tutorial wipes the store at start.
+    void StartWithSaved(std::initializer_list<std::pair<const char*, int>> ints,
+                        std::initializer_list<std::pair<const char*, const char*>> strings = {}) {
+        Prefs::SetInt("tutorial", 1);
+        for (const auto& [key, value] : ints)
+            Prefs::SetInt(key, value);
+        for (const auto& [key, value] : strings)
+            Prefs::SetString(key, value);
+        ASSERT_TRUE(StartIsland());
+        ASSERT_TRUE(UIManager::instance && UIManager::instance->gamePanel);
+        ASSERT_TRUE(UIManager::instance->gamePanel->gunShopPanel) << "the HUD carries the shop";
+    }
+    GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
+    // What the gun building does when the player stands at it.
+    void OpenShop() {
+        Shop().ActiveSmooth(true, 0.5f);
+        RunFrames(40);
+    }
+    ShopItem& Card(size_t index) const {
+        return *Shop().itemParent->GetChild(index)->GetSceneObject().GetComponent<ShopItem>();
+    }
+    static std::vector<HolderView> Holders(const ShopItem& card) {
+        std::vector<HolderView> views;
+        for (size_t c = 0; c < card.compoundsParent->ChildCount(); ++c) {
+            const platform::SceneObject& holder = card.compoundsParent->GetChild(c)->GetSceneObject();
+            const auto* icon =
+                holder.GetTransform().GetChild(0)->GetSceneObject().GetComponent<platform::Image>();
+            views.push_back({icon->sprite ? icon->sprite->name : "none",
+                             holder.GetComponent<CompoundHolder>()->counter->text});
+        }
+        return views;
+    }
+    static std::string Label(const ShopItem& card) {
+        return card.button->GetSceneObject().GetComponentInChildren<platform::Text>(true)->text;
+    }
+    // A finger down and up on the middle of a UI element.
+    void Tap(const platform::Transform& target) {
+        const platform::Rect area =
+            target.GetSceneObject().GetComponent<platform::RectTransform>()->WorldRect();
+        const platform::Canvas* canvas = UIManager::instance->GetComponent<platform::Canvas>();
+        const platform::Vector2 screen = canvas->CanvasToScreen(area.Center());
+        platform::UISystem::Get().QueuePointerDown(0, screen);
+        platform::UISystem::Get().QueuePointerUp(0, screen);
+        RunFrames(1);
+    }
+};
+
+TEST_F(ShopCardTest, AFirstVisitShowsTheFirstGunWithItsFullCosts) {
+    StartWithSaved({});
+    EXPECT_FALSE(Shop().GetSceneObject().ActiveSelf()) << "the shop waits for the gun building";
+    OpenShop();
+    EXPECT_FLOAT_EQ(Shop().group()->alpha, 1);
+    ASSERT_EQ(Shop().itemParent->ChildCount(), 1u);
+
+    const ShopItem& card = Card(0);
+    EXPECT_EQ(card.itemName->text, "PISTOL");
+    ASSERT_TRUE(card.itemIcon->sprite);
+    EXPECT_EQ(card.itemIcon->sprite->name, "gear");
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "5"}, {"wood", "3"}}));
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 0);
+    EXPECT_TRUE(card.progressBar->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(Label(card), "BUY");
+    EXPECT_TRUE(card.GetButton()->IsInteractable());
+    EXPECT_EQ(Shop().GetItemButton(0), card.GetButton()) << "what the tutorial points at";
+}
+
+TEST_F(ShopCardTest, APartlyPaidLevelShowsOnlyWhatIsStillOwed) {
+    StartWithSaved({{"guns_upgrade", 1}}, {{"guns_remains", "4|0"}});
+    OpenShop();
+    const ShopItem& card = Card(0);
+    EXPECT_EQ(card.itemName->text, "SECOND PISTOL");
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "4"}})) << "the wood is paid";
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 11.0f / 15.0f);
+}
+
+TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
+    StartWithSaved({{"guns_upgrade", 6}}, {{"guns_remains", "0|0"}});
+    OpenShop();
+    const ShopItem& card = Card(0);
+    EXPECT_EQ(card.itemName->text, "ALL GUNS");
+    EXPECT_EQ(Label(card), "MAXED");
+    EXPECT_TRUE(Holders(card).empty());
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 1);
+    EXPECT_FALSE(card.GetButton()->IsInteractable());
+
+    Tap(*card.button);
+    RunFrames(30);
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 6);
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "0|0");
+    EXPECT_EQ(Label(card), "MAXED");
+}
+
+TEST_F(ShopCardTest, TheCloseButtonFadesTheShopAwayAndTheBackdropDoesNot) {
+    StartWithSaved({});
+    OpenShop();
+    // A tap on the dimmed backdrop beside the window is taken by the shop and does nothing.
+    const platform::Canvas* canvas = UIManager::instance->GetComponent<platform::Canvas>();
+    platform::UISystem::Get().QueuePointerDown(0, canvas->CanvasToScreen({20, 20}));
+    platform::UISystem::Get().QueuePointerUp(0, canvas->CanvasToScreen({20, 20}));
+    RunFrames(40);
+    EXPECT_TRUE(Shop().GetSceneObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(Shop().group()->alpha, 1);
+
+    const platform::Transform* close = Shop().GetTransform().Find("Window/CloseButton");
+    ASSERT_TRUE(close);
+    Tap(*close);
+    RunFrames(14); // a quarter of a second
+    EXPECT_TRUE(Shop().GetSceneObject().ActiveSelf());
+    EXPECT_LT(Shop().group()->alpha, 0.9f);
+    RunFrames(20);
+    EXPECT_FALSE(Shop().GetSceneObject().ActiveSelf());
+
+    OpenShop();
+    EXPECT_EQ(Shop().itemParent->ChildCount(), 1u) << "opening again keeps the same cards";
+}
+
+TEST_F(ShopCardTest, TheHolderTemplateAlsoServesTheCarriedCounter) {
+    StartWithSaved({});
+    StackerPanel& counter = *UIManager::instance->gamePanel->stackerPanel;
+    ASSERT_EQ(counter.GetTransform().ChildCount(), 2u);
+    platform::SceneObject& wood = counter.GetTransform().GetChild(0)->GetSceneObject();
+    EXPECT_FALSE(wood.ActiveSelf()) << "hidden while no wood is carried";
+
+    counter.Add(Kind::wood);
+    RunFrames(31);
+    EXPECT_TRUE(wood.ActiveSelf());
+    EXPECT_NEAR(wood.GetTransform().LocalScale().x, 1, 1e-3f);
+    EXPECT_EQ(wood.GetComponent<CompoundHolder>()->counter->text, "1");
+    EXPECT_TRUE(wood.GetComponent<platform::Image>()->Enabled()) << "the counter shows the background";
+    const auto* icon = wood.GetTransform().GetChild(0)->GetSceneObject().GetComponent<platform::Image>();
+    ASSERT_TRUE(icon->sprite);
+    EXPECT_EQ(icon->sprite->name, "wood");
+
+    // A second piece pulses the holder and it comes to rest at its size.
+    counter.Add(Kind::wood);
+    float largest = 0;
+    for (int i = 0; i < 31; ++i) {
+        RunFrames(1);
+        largest = std::max(largest, wood.GetTransform().LocalScale().x);
+    }
+    EXPECT_GT(largest, 1.05f);
+    EXPECT_NEAR(wood.GetTransform().LocalScale().x, 1, 1e-3f);
+    EXPECT_EQ(wood.GetComponent<CompoundHolder>()->counter->text, "2");
+
+    counter.Remove(Kind::wood);
+    counter.Remove(Kind::wood);
+    EXPECT_EQ(wood.GetComponent<CompoundHolder>()->counter->text, "0");
+    RunFrames(24); // InBack first swells a little, then falls away
+    EXPECT_TRUE(wood.ActiveSelf()) << "shrinking away";
+    EXPECT_LT(wood.GetTransform().LocalScale().x, 0.9f);
+    RunFrames(7);
+    EXPECT_FALSE(wood.ActiveSelf());
+}
+
+} // namespace
