@@ -18,8 +18,11 @@ public:
         return *this;
     }
 
+    // Handlers whose target has died are dropped here, so lists of short-lived listeners stay short.
     void Add(const Handler& handler) {
-        if (handler) handlers.push_back(handler);
+        if (!handler) return;
+        if (depth == 0) std::erase_if(handlers, [](const Handler& h) { return !h.TargetAlive(); });
+        handlers.push_back(handler);
     }
     // Removes the last handler equal to this one (function and target), as multicast delegates do.
     void Remove(const Handler& handler) {

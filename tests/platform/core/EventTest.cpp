@@ -140,6 +140,12 @@ TEST_F(EventTargetTest, HandlerWhoseTargetDiedIsSkipped) {
     EXPECT_EQ(Callback::Of<&Counter::Hit>(alive).TargetObject(), alive);
     EXPECT_FALSE(doomedHit.TargetAlive());
     EXPECT_EQ(doomedHit.TargetObject(), nullptr);
+
+    // The next Add drops the three dead handlers; the live one and the new one stay.
+    event.Add(Callback::Of<&Counter::Hit>(alive));
+    EXPECT_EQ(event.Count(), 2u);
+    event.Invoke();
+    EXPECT_EQ(alive->hits, 4);
 }
 
 struct IdentityCase {
