@@ -96,16 +96,16 @@ void WriteTransform(Object* target, const void* storage, const float* in) {
     WriteVector(t, c.channel, v);
 }
 
-TweenSystem::Spec TransformSpec(Transform& transform, Channel channel, int axis, TweenValueType type,
-                                float duration) {
-    TweenSystem::Spec spec;
-    new (spec.accessor.storage) TransformChannel{channel, axis};
-    spec.accessor.read = &ReadTransform;
-    spec.accessor.write = &WriteTransform;
-    spec.type = type;
-    spec.target = &transform;
-    spec.duration = duration;
-    return spec;
+TweenSystem::Recipe TransformSpec(Transform& transform, Channel channel, int axis, TweenValueType type,
+                                  float duration) {
+    TweenSystem::Recipe recipe;
+    new (recipe.accessor.storage) TransformChannel{channel, axis};
+    recipe.accessor.read = &ReadTransform;
+    recipe.accessor.write = &WriteTransform;
+    recipe.type = type;
+    recipe.target = &transform;
+    recipe.duration = duration;
+    return recipe;
 }
 
 TweenValue Pack(Vector3 v) {
@@ -113,63 +113,63 @@ TweenValue Pack(Vector3 v) {
 }
 
 TweenHandle VectorTween(Transform& transform, Channel channel, Vector3 to, float duration) {
-    TweenSystem::Spec spec = TransformSpec(transform, channel, -1, TweenValueType::Vector3, duration);
-    spec.end = Pack(to);
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe = TransformSpec(transform, channel, -1, TweenValueType::Vector3, duration);
+    recipe.end = Pack(to);
+    return detail::CreateTween(recipe);
 }
 
 TweenHandle AxisTween(Transform& transform, Channel channel, int axis, float to, float duration) {
-    TweenSystem::Spec spec = TransformSpec(transform, channel, axis, TweenValueType::Float, duration);
-    spec.end = {{to, 0, 0, 0}};
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe = TransformSpec(transform, channel, axis, TweenValueType::Float, duration);
+    recipe.end = {{to, 0, 0, 0}};
+    return detail::CreateTween(recipe);
 }
 
 TweenHandle RotateTween(Transform& transform, bool local, Vector3 to, float duration, RotateMode mode) {
     if (mode == RotateMode::FastBeyond360)
         return VectorTween(transform, local ? Channel::LocalEuler : Channel::Euler, to, duration);
-    TweenSystem::Spec spec = TransformSpec(transform, local ? Channel::LocalRotation : Channel::Rotation, -1,
-                                           TweenValueType::Quaternion, duration);
-    spec.end = Pack(to);
-    spec.endIsEuler = true;
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe = TransformSpec(transform, local ? Channel::LocalRotation : Channel::Rotation,
+                                               -1, TweenValueType::Quaternion, duration);
+    recipe.end = Pack(to);
+    recipe.endIsEuler = true;
+    return detail::CreateTween(recipe);
 }
 
 TweenHandle QuaternionTween(Transform& transform, bool local, Quaternion to, float duration) {
-    TweenSystem::Spec spec = TransformSpec(transform, local ? Channel::LocalRotation : Channel::Rotation, -1,
-                                           TweenValueType::Quaternion, duration);
-    spec.end = {{to.x, to.y, to.z, to.w}};
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe = TransformSpec(transform, local ? Channel::LocalRotation : Channel::Rotation,
+                                               -1, TweenValueType::Quaternion, duration);
+    recipe.end = {{to.x, to.y, to.z, to.w}};
+    return detail::CreateTween(recipe);
 }
 
 TweenHandle Punch(Transform& transform, Channel channel, TweenValueType type, Vector3 punch, float duration,
                   int vibrato, float elasticity) {
-    TweenSystem::Spec spec = TransformSpec(transform, channel, -1, type, duration);
-    spec.motion = Motion::Punch;
-    spec.param = Pack(punch);
-    spec.count = std::max(1, vibrato);
-    spec.amount = std::clamp(elasticity, 0.0f, 1.0f);
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe = TransformSpec(transform, channel, -1, type, duration);
+    recipe.motion = Motion::Punch;
+    recipe.param = Pack(punch);
+    recipe.count = std::max(1, vibrato);
+    recipe.amount = std::clamp(elasticity, 0.0f, 1.0f);
+    return detail::CreateTween(recipe);
 }
 
 TweenHandle Shake(Transform& transform, Channel channel, TweenValueType type, float duration,
                   Vector3 strength, int vibrato, float randomness) {
-    TweenSystem::Spec spec = TransformSpec(transform, channel, -1, type, duration);
-    spec.motion = Motion::Shake;
-    spec.param = Pack(strength);
+    TweenSystem::Recipe recipe = TransformSpec(transform, channel, -1, type, duration);
+    recipe.motion = Motion::Shake;
+    recipe.param = Pack(strength);
     const float shakes = std::isfinite(duration) ? std::max(0.0f, duration) * static_cast<float>(vibrato) : 0;
-    spec.count = std::max(1, static_cast<int>(std::lround(shakes)));
-    spec.amount = std::clamp(randomness, 0.0f, 180.0f);
-    return detail::CreateTween(spec);
+    recipe.count = std::max(1, static_cast<int>(std::lround(shakes)));
+    recipe.amount = std::clamp(randomness, 0.0f, 180.0f);
+    return detail::CreateTween(recipe);
 }
 
 TweenHandle JumpTween(Transform& transform, Channel channel, Vector3 to, float power, int jumps,
                       float duration) {
-    TweenSystem::Spec spec = TransformSpec(transform, channel, -1, TweenValueType::Vector3, duration);
-    spec.motion = Motion::Jump;
-    spec.end = Pack(to);
-    spec.param = {{power, 0, 0, 0}};
-    spec.count = std::max(1, jumps);
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe = TransformSpec(transform, channel, -1, TweenValueType::Vector3, duration);
+    recipe.motion = Motion::Jump;
+    recipe.end = Pack(to);
+    recipe.param = {{power, 0, 0, 0}};
+    recipe.count = std::max(1, jumps);
+    return detail::CreateTween(recipe);
 }
 
 void WriteVirtual(Object*, const void* storage, const float* in) {
@@ -179,9 +179,9 @@ void ReadNothing(Object*, const void*, float*) {}
 
 } // namespace
 
-TweenHandle detail::CreateTween(const TweenSystem::Spec& spec) {
+TweenHandle detail::CreateTween(const TweenSystem::Recipe& recipe) {
     TweenSystem* system = TweenSystem::Instance();
-    return system ? system->Create(spec) : TweenHandle{};
+    return system ? system->Create(recipe) : TweenHandle{};
 }
 
 namespace Tween {
@@ -270,18 +270,18 @@ TweenHandle LocalJump(Transform& t, Vector3 to, float power, int jumps, float d)
 TweenHandle Virtual(float from, float to, float duration, const Delegate<float>& onValue) {
     static_assert(sizeof(Delegate<float>) <= TweenAccessor::STORAGE, "Tween: a handler no longer fits");
     static_assert(alignof(Delegate<float>) <= alignof(std::max_align_t));
-    TweenSystem::Spec spec;
+    TweenSystem::Recipe recipe;
     // A delegate owns nothing, so a copy of its bytes in the tween's storage is a full copy.
-    new (spec.accessor.storage) Delegate<float>(onValue);
-    spec.accessor.read = &ReadNothing;
-    spec.accessor.write = &WriteVirtual;
-    spec.type = TweenValueType::Float;
-    spec.startKnown = true;
-    spec.start = {{from, 0, 0, 0}};
-    spec.end = {{to, 0, 0, 0}};
-    spec.duration = duration;
-    spec.target = onValue.TargetObject();
-    return detail::CreateTween(spec);
+    new (recipe.accessor.storage) Delegate<float>(onValue);
+    recipe.accessor.read = &ReadNothing;
+    recipe.accessor.write = &WriteVirtual;
+    recipe.type = TweenValueType::Float;
+    recipe.startKnown = true;
+    recipe.start = {{from, 0, 0, 0}};
+    recipe.end = {{to, 0, 0, 0}};
+    recipe.duration = duration;
+    recipe.target = onValue.TargetObject();
+    return detail::CreateTween(recipe);
 }
 
 SequenceHandle Sequence() {

@@ -31,7 +31,7 @@ enum class RotateMode : uint8_t {
 };
 
 namespace detail {
-TweenHandle CreateTween(const TweenSystem::Spec& spec);
+TweenHandle CreateTween(const TweenSystem::Recipe& recipe);
 }
 
 namespace Tween {
@@ -109,12 +109,12 @@ TweenHandle To(G getter, S setter, const detail::GetterValue<G>& to, float durat
     using T = detail::GetterValue<G>;
     static_assert(TweenableValue<T>, "Tween::To animates float, Vector2, Vector3, Color or Quaternion");
     static_assert(std::is_invocable_v<const S&, T>, "Tween::To: the setter must take the getter's value");
-    TweenSystem::Spec spec;
-    spec.accessor = detail::MakeCallableAccessor<T>(getter, setter);
-    spec.type = TweenValueTraits<T>::TYPE;
-    spec.end = TweenValueTraits<T>::Pack(to);
-    spec.duration = duration;
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe;
+    recipe.accessor = detail::MakeCallableAccessor<T>(getter, setter);
+    recipe.type = TweenValueTraits<T>::TYPE;
+    recipe.end = TweenValueTraits<T>::Pack(to);
+    recipe.duration = duration;
+    return detail::CreateTween(recipe);
 }
 
 } // namespace Tween

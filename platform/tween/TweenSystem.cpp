@@ -200,24 +200,24 @@ void TweenSystem::Compact() {
     active.resize(kept);
 }
 
-TweenHandle TweenSystem::Create(const Spec& spec) {
+TweenHandle TweenSystem::Create(const Recipe& recipe) {
     const uint32_t index = Allocate(TweenCore::Kind::Tweener);
     TweenCore& c = At(index);
-    c.accessor = spec.accessor;
-    c.type = spec.type;
-    c.motion = spec.motion;
-    c.end = spec.end;
-    c.endIsEuler = spec.endIsEuler;
-    c.startKnown = spec.startKnown;
-    c.start = spec.start;
-    c.duration = SanitizeDuration(spec.duration, "a tween's duration");
+    c.accessor = recipe.accessor;
+    c.type = recipe.type;
+    c.motion = recipe.motion;
+    c.end = recipe.end;
+    c.endIsEuler = recipe.endIsEuler;
+    c.startKnown = recipe.startKnown;
+    c.start = recipe.start;
+    c.duration = SanitizeDuration(recipe.duration, "a tween's duration");
     c.inverseDuration = c.duration > 0 ? 1.0f / c.duration : 0.0f;
-    c.param = spec.param;
-    c.count = spec.count;
-    c.amount = spec.amount;
+    c.param = recipe.param;
+    c.count = recipe.count;
+    c.amount = recipe.amount;
     c.simpleFloat = c.motion == TweenCore::Motion::Plain && c.type == TweenValueType::Float;
-    if (spec.target) {
-        c.target = spec.target->Id();
+    if (recipe.target) {
+        c.target = recipe.target->Id();
         c.hasTarget = true;
     }
     return TweenHandle(index, c.generation);

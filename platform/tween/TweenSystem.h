@@ -18,7 +18,7 @@ namespace platform {
 class TweenSystem final : public EngineSystem {
 public:
     // What a new tween animates and how.
-    struct Spec {
+    struct Recipe {
         TweenAccessor accessor;
         TweenValueType type = TweenValueType::Float;
         TweenCore::Motion motion = TweenCore::Motion::Plain;
@@ -43,7 +43,7 @@ public:
     // The running engine's system if it has one; never creates.
     static TweenSystem* Existing();
 
-    TweenHandle Create(const Spec& spec);
+    TweenHandle Create(const Recipe& recipe);
     SequenceHandle CreateSequence();
 
     // The record behind a handle, or null when the handle is stale.

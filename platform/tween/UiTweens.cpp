@@ -90,15 +90,15 @@ void WriteUi(Object* target, const void* storage, const float* in) {
 
 TweenHandle UiTween(const Object& target, UiChannel channel, int axis, TweenValueType type, TweenValue to,
                     float duration) {
-    TweenSystem::Spec spec;
-    new (spec.accessor.storage) UiAccess{channel, axis};
-    spec.accessor.read = &ReadUi;
-    spec.accessor.write = &WriteUi;
-    spec.type = type;
-    spec.target = &target;
-    spec.end = to;
-    spec.duration = duration;
-    return detail::CreateTween(spec);
+    TweenSystem::Recipe recipe;
+    new (recipe.accessor.storage) UiAccess{channel, axis};
+    recipe.accessor.read = &ReadUi;
+    recipe.accessor.write = &WriteUi;
+    recipe.type = type;
+    recipe.target = &target;
+    recipe.end = to;
+    recipe.duration = duration;
+    return detail::CreateTween(recipe);
 }
 
 TweenValue Scalar(float f) {
