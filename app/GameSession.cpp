@@ -64,7 +64,8 @@ bool GameSession::Start(const AppOptions& options, std::string* error, bool scre
 
     if (options.platform) platform::Device::SetPlatform(*options.platform);
     if (window)
-        platform::Device::SetScreenSize(window->GetWindow().DrawableWidth(), window->GetWindow().DrawableHeight());
+        platform::Device::SetScreenSize(window->GetWindow().DrawableWidth(),
+                                        window->GetWindow().DrawableHeight());
     else
         platform::Device::SetScreenSize(options.screenWidth, options.screenHeight);
     if (options.seed) platform::Random::InitState(*options.seed);

@@ -26,7 +26,7 @@ public:
     // Snapshots go to out, nothing else does; err gets the session's own complaints (a screenshot that
     // could not be written).
     GameSession(std::ostream& out, std::ostream& err);
-    ~GameSession();                          // finishes a session that was not finished
+    ~GameSession(); // finishes a session that was not finished
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
@@ -49,15 +49,15 @@ public:
     // reported on err and changes nothing else.
     bool Screenshot(const std::string& path);
     bool Windowed() const { return window != nullptr; }
-    void Dump();                     // one snapshot line on out
-    void Quit();                     // no further frames
+    void Dump(); // one snapshot line on out
+    void Quit(); // no further frames
     // A script error: no further frames, and the program exits with status 2 after saving.
     void Fail(std::string message) {
         failure = std::move(message);
         quit = true;
     }
     const std::string& Failure() const { return failure; }
-    bool Stopped();                  // quit, SIGINT/SIGTERM, or the game asked to quit
+    bool Stopped(); // quit, SIGINT/SIGTERM, or the game asked to quit
 
     StateSnapshot& Snapshot() { return snapshot; }
     platform::Vector2& ScriptPointer() { return scriptPointer; } // where the script's finger last was

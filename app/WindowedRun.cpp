@@ -36,11 +36,12 @@ std::unique_ptr<WindowedRun> WindowedRun::Open(std::string* error) {
     if (!run->window) return nullptr;
     if (ShowsNothingUnasked(run->window->VideoDriver())) {
         if (error)
-            *error = "No display: neither X11 nor Wayland could be reached (is DISPLAY or WAYLAND_DISPLAY "
-                     "set?), and SDL's '" +
-                     run->window->VideoDriver() +
-                     "' video driver would show nothing. Run with --headless to play without a window, or set "
-                     "SDL_VIDEODRIVER=offscreen to draw (and take screenshots) without a display.";
+            *error =
+                "No display: neither X11 nor Wayland could be reached (is DISPLAY or WAYLAND_DISPLAY "
+                "set?), and SDL's '" +
+                run->window->VideoDriver() +
+                "' video driver would show nothing. Run with --headless to play without a window, or set "
+                "SDL_VIDEODRIVER=offscreen to draw (and take screenshots) without a display.";
         return nullptr;
     }
     std::string why;

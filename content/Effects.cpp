@@ -119,7 +119,7 @@ void BuildEffects() {
     auto* manager = object->AddComponent<ParticleManager>();
     platform::Transform& parent = object->GetTransform();
     ParticleSystem* (*const effects[])(platform::Transform&) = {EnemyDeath, GunShot, TreeHit, BulletHit,
-                                                                  Dispose};
+                                                                Dispose};
     for (auto make : effects) {
         ParticleSystem* system = make(parent);
         ParticleManager::ParticlePool pool;

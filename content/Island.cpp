@@ -107,8 +107,8 @@ void ShapeFloorTiles(const Shapes& shapes) {
 }
 
 void BuildSea(Transform* root, const Palette& palette) {
-    SceneObject* water = Part(IslandNames::WATER, root, {0, WATER_LEVEL, 0}, Mesh::Plane(WATER_SIZE, WATER_SIZE),
-                              palette.water, Vector3::One(), false);
+    SceneObject* water = Part(IslandNames::WATER, root, {0, WATER_LEVEL, 0},
+                              Mesh::Plane(WATER_SIZE, WATER_SIZE), palette.water, Vector3::One(), false);
     water->GetComponent<MeshRenderer>()->receiveShadows = false;
     // A slow swell, so the sea does not look painted on.
     platform::Tween::MoveY(water->GetTransform(), WATER_LEVEL + WATER_SWELL, WATER_SWELL_SECONDS)
@@ -121,10 +121,14 @@ void BuildHomeIsland(Transform* root, const Palette& palette, const Shapes& shap
          LandSlab(ChamferedRect(-6.7f, 4.7f, -6.7f, 6.7f, 1.0f), SHORE_TOP, SEA_FLOOR, 1.0f), palette.sand,
          Vector3::One(), false);
     SceneObject* rocks = Group("HomeRocks", root);
-    Part("Rock1", &rocks->GetTransform(), {-6.9f, -0.25f, -2.8f}, shapes.rock, palette.rock, {1.1f, 0.8f, 0.9f});
-    Part("Rock2", &rocks->GetTransform(), {-6.6f, -0.3f, -1.9f}, shapes.rock, palette.rock, {0.6f, 0.5f, 0.6f});
-    Part("Rock3", &rocks->GetTransform(), {5.0f, -0.25f, 4.4f}, shapes.rock, palette.rock, {0.9f, 0.7f, 1.0f});
-    Part("Rock4", &rocks->GetTransform(), {4.9f, -0.3f, -5.6f}, shapes.rock, palette.rock, {0.7f, 0.6f, 0.7f});
+    Part("Rock1", &rocks->GetTransform(), {-6.9f, -0.25f, -2.8f}, shapes.rock, palette.rock,
+         {1.1f, 0.8f, 0.9f});
+    Part("Rock2", &rocks->GetTransform(), {-6.6f, -0.3f, -1.9f}, shapes.rock, palette.rock,
+         {0.6f, 0.5f, 0.6f});
+    Part("Rock3", &rocks->GetTransform(), {5.0f, -0.25f, 4.4f}, shapes.rock, palette.rock,
+         {0.9f, 0.7f, 1.0f});
+    Part("Rock4", &rocks->GetTransform(), {4.9f, -0.3f, -5.6f}, shapes.rock, palette.rock,
+         {0.7f, 0.6f, 0.7f});
 }
 
 void BuildBridge(Transform* root, const Palette& palette, const Shapes& shapes) {
@@ -144,20 +148,25 @@ void BuildBridge(Transform* root, const Palette& palette, const Shapes& shapes) 
 
 void BuildMainIsland(Transform* root, const Palette& palette, const Shapes& shapes) {
     SceneObject* island = Group(IslandNames::MAIN_ISLAND, root);
-    const std::vector<float> wobble = {1.0f, 0.93f, 1.04f, 0.97f, 1.06f, 0.95f, 1.02f, 0.9f, 1.05f, 0.98f, 1.03f};
-    Part("Shore", &island->GetTransform(), Vector3::Zero(),
-         LandSlab(RoughEllipse(MAIN_ISLAND_CENTRE, MAIN_ISLAND_RADII, 11, wobble), SHORE_TOP, SEA_FLOOR, 1.0f),
-         palette.sand, Vector3::One(), false);
+    const std::vector<float> wobble = {1.0f,  0.93f, 1.04f, 0.97f, 1.06f, 0.95f,
+                                       1.02f, 0.9f,  1.05f, 0.98f, 1.03f};
+    Part(
+        "Shore", &island->GetTransform(), Vector3::Zero(),
+        LandSlab(RoughEllipse(MAIN_ISLAND_CENTRE, MAIN_ISLAND_RADII, 11, wobble), SHORE_TOP, SEA_FLOOR, 1.0f),
+        palette.sand, Vector3::One(), false);
     Part("Grass", &island->GetTransform(), Vector3::Zero(),
          LandSlab(RoughEllipse(MAIN_ISLAND_CENTRE, MAIN_ISLAND_RADII - Vector2{1.0f, 1.0f}, 11, wobble), 0,
                   -0.3f, 0.35f),
          palette.grass, Vector3::One(), false);
-    Part("Rock1", &island->GetTransform(), {3.3f, -0.25f, 13.4f}, shapes.rock, palette.rock, {1.0f, 0.8f, 1.2f});
-    Part("Rock2", &island->GetTransform(), {-5.7f, -0.25f, 18.5f}, shapes.rock, palette.rock, {1.2f, 0.9f, 1.0f});
+    Part("Rock1", &island->GetTransform(), {3.3f, -0.25f, 13.4f}, shapes.rock, palette.rock,
+         {1.0f, 0.8f, 1.2f});
+    Part("Rock2", &island->GetTransform(), {-5.7f, -0.25f, 18.5f}, shapes.rock, palette.rock,
+         {1.2f, 0.9f, 1.0f});
 }
 
 // A low-poly pine: its trunk, a wide crown and a narrow top.
-void BuildTree(Transform* trees, int number, Vector3 at, float size, const Palette& palette, const Shapes& shapes) {
+void BuildTree(Transform* trees, int number, Vector3 at, float size, const Palette& palette,
+               const Shapes& shapes) {
     SceneObject* tree = Group("Tree" + std::to_string(number), trees, at);
     tree->GetTransform().SetLocalScale({size, size, size});
     Transform* t = &tree->GetTransform();
@@ -189,8 +198,8 @@ void BuildBuilding(Transform* buildings, const char* name, Vector3 at, Vector3 s
     SceneObject* building = Group(name, buildings, at);
     Part("Body", &building->GetTransform(), Vector3::Zero(), shapes.block, body, size);
     // Turned an eighth so the pyramid's edges run along the walls.
-    SceneObject* roof =
-        Part("Roof", &building->GetTransform(), {0, size.y, 0}, shapes.roof, palette.roof, {size.x, 1, size.z});
+    SceneObject* roof = Part("Roof", &building->GetTransform(), {0, size.y, 0}, shapes.roof, palette.roof,
+                             {size.x, 1, size.z});
     roof->GetTransform().SetLocalEulerAngles({0, 45, 0});
 }
 
@@ -200,19 +209,20 @@ void BuildBuildings(const Palette& palette, const Shapes& shapes) {
                   palette, shapes);
     BuildBuilding(buildings, IslandNames::DISPOSAL, {-4.1f, 0, 1.2f}, {1.4f, 1.0f, 1.4f}, palette.disposal,
                   palette, shapes);
-    BuildBuilding(buildings, IslandNames::GUN, {2.6f, 0, -2.8f}, {1.8f, 1.2f, 1.8f}, palette.gun, palette, shapes);
+    BuildBuilding(buildings, IslandNames::GUN, {2.6f, 0, -2.8f}, {1.8f, 1.2f, 1.8f}, palette.gun, palette,
+                  shapes);
 }
 
 void BuildWaveArea(const Palette& palette, const Shapes& shapes) {
     Part(IslandNames::WAVE_PAD, nullptr, {-1, 0, 4.3f}, shapes.disc, palette.pad, {2.2f, 1, 2.2f}, false);
     // Enemies gather at the island's far corners; the bridge is up while they come.
     SceneObject* spawns = Group(IslandNames::SPAWN_AREA, nullptr);
-    Part("SpawnPoint1", &spawns->GetTransform(), {-4.9f, 0, 5.0f}, shapes.disc, palette.spawn, {1.4f, 1, 1.4f},
-         false);
+    Part("SpawnPoint1", &spawns->GetTransform(), {-4.9f, 0, 5.0f}, shapes.disc, palette.spawn,
+         {1.4f, 1, 1.4f}, false);
     Part("SpawnPoint2", &spawns->GetTransform(), {3.2f, 0, 5.0f}, shapes.disc, palette.spawn, {1.4f, 1, 1.4f},
          false);
-    Part("SpawnPoint3", &spawns->GetTransform(), {0.6f, 0, -5.2f}, shapes.disc, palette.spawn, {1.4f, 1, 1.4f},
-         false);
+    Part("SpawnPoint3", &spawns->GetTransform(), {0.6f, 0, -5.2f}, shapes.disc, palette.spawn,
+         {1.4f, 1, 1.4f}, false);
 }
 
 void BuildSun() {

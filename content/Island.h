@@ -24,7 +24,7 @@ constexpr const char* SPAWN_AREA = "SpawnArea"; // children SpawnPoint1, SpawnPo
 constexpr const char* SUN = "Sun";
 } // namespace IslandNames
 
-constexpr float WATER_LEVEL = -0.35f;         // the sea's surface, below the floor tiles' tops at 0
+constexpr float WATER_LEVEL = -0.35f; // the sea's surface, below the floor tiles' tops at 0
 constexpr platform::Vector3 BRIDGE_PIVOT{-1, 0, 6.6f};
 constexpr float BRIDGE_LENGTH = 5.2f;
 

@@ -39,7 +39,9 @@ std::shared_ptr<Mesh> LandSlab(const Outline& outline, float topY, float bottomY
         mesh->vertices.push_back(v);
         return static_cast<uint32_t>(mesh->vertices.size() - 1);
     };
-    auto triangle = [&mesh](uint32_t a, uint32_t b, uint32_t c) { mesh->indices.insert(mesh->indices.end(), {a, b, c}); };
+    auto triangle = [&mesh](uint32_t a, uint32_t b, uint32_t c) {
+        mesh->indices.insert(mesh->indices.end(), {a, b, c});
+    };
 
     // The top: a fan around the centre, one shared set of vertices (it is flat anyway).
     const uint32_t middle = add({centre.x, topY, centre.y});

@@ -23,8 +23,8 @@ class ParticleManager : public platform::Behaviour {
 public:
     class ParticlePool {
     public:
-        std::string particleName;                                // for the by-name plays
-        platform::Ref<platform::ParticleSystem> particle;        // the authored first instance
+        std::string particleName;                                       // for the by-name plays
+        platform::Ref<platform::ParticleSystem> particle;               // the authored first instance
         std::vector<platform::Ref<platform::ParticleSystem>> particles; // instances in hand-out order
         int particleInd = 0; // the instance the next play of this frame uses
 

@@ -25,6 +25,8 @@ namespace {
 
 // No X server, no Wayland, and SDL told to use X11 all the same: what a bare server looks like.
 const std::vector<std::string> NO_DISPLAY = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+// The same with SDL left to pick a driver: it falls back to ones that show nothing.
+const std::vector<std::string> NO_DISPLAY_SDL_CHOOSES = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
 const std::vector<std::string> OFFSCREEN = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
 
 bool OffscreenGL(std::string* why) {
@@ -77,12 +79,19 @@ TEST_F(WindowTest, WithoutADisplayTheGameSaysWhatIsMissingAndWritesNothing) {
     const struct {
         const char* what;
         std::vector<std::string> args;
+        const std::vector<std::string>& environment;
         std::vector<std::string> mentions;
     } cases[] = {
-        {"a window", {"--frames", "5"}, {"No display", "--headless"}},
-        {"a window until closed", {}, {"No display", "--headless"}},
-        {"a final screenshot", {"--headless", "--frames", "5", "--screenshot", "x.png"}, {"screenshots", "OpenGL"}},
-        {"a scripted screenshot", {"--headless", "--script", Script("frames 2\nscreenshot y.png\n").string()},
+        {"a window", {"--frames", "5"}, NO_DISPLAY, {"No display", "--headless"}},
+        {"a window until closed", {}, NO_DISPLAY, {"No display", "--headless"}},
+        {"a window on SDL's pick", {}, NO_DISPLAY_SDL_CHOOSES, {"No display", "DISPLAY", "--headless"}},
+        {"a final screenshot",
+         {"--headless", "--frames", "5", "--screenshot", "x.png"},
+         NO_DISPLAY,
+         {"screenshots", "OpenGL"}},
+        {"a scripted screenshot",
+         {"--headless", "--script", Script("frames 2\nscreenshot y.png\n").string()},
+         NO_DISPLAY,
          {"screenshots", "OpenGL"}},
     };
     for (bool existingSaves : {false, true}) {
@@ -96,7 +105,7 @@ TEST_F(WindowTest, WithoutADisplayTheGameSaysWhatIsMissingAndWritesNothing) {
             SCOPED_TRACE(std::string(c.what) + (existingSaves ? ", with saves" : ", first run"));
             std::vector<std::string> args = {"--data-dir", dataDir.string()};
             args.insert(args.end(), c.args.begin(), c.args.end());
-            ProcessResult r = ProcessRunner::RunIslehold(args, "", NO_DISPLAY);
+            ProcessResult r = ProcessRunner::RunIslehold(args, "", c.environment);
             EXPECT_TRUE(r.Exited(1)) << "exit " << r.exitCode << "\n" << r.err;
             for (const std::string& text : c.mentions)
                 EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
@@ -109,8 +118,8 @@ TEST_F(WindowTest, WithoutADisplayTheGameSaysWhatIsMissingAndWritesNothing) {
 }
 
 TEST_F(WindowTest, HeadlessNeedsNoDisplay) {
-    ProcessResult r =
-        ProcessRunner::RunIslehold({"--headless", "--data-dir", dataDir.string(), "--frames", "3"}, "", NO_DISPLAY);
+    ProcessResult r = ProcessRunner::RunIslehold(
+        {"--headless", "--data-dir", dataDir.string(), "--frames", "3"}, "", NO_DISPLAY);
     EXPECT_TRUE(r.Exited(0)) << r.err;
     EXPECT_TRUE(fs::exists(dataDir / "prefs.sqlite"));
 }
@@ -121,9 +130,10 @@ TEST_F(WindowTest, AWindowedRunPlaysItsFramesAndClosesItsStore) {
     std::string why;
     if (!OffscreenGL(&why)) GTEST_SKIP() << "No offscreen GL here: " << why;
     SetPref("tutorial", "1");
-    ProcessResult r = ProcessRunner::RunIslehold(
-        {"--data-dir", dataDir.string(), "--script", Script("frames 4\ndump\nwait 0.2\n").string(), "--dump-state"},
-        "", OFFSCREEN);
+    ProcessResult r =
+        ProcessRunner::RunIslehold({"--data-dir", dataDir.string(), "--script",
+                                    Script("frames 4\ndump\nwait 0.2\n").string(), "--dump-state"},
+                                   "", OFFSCREEN);
     ASSERT_TRUE(r.Exited(0)) << r.err;
     std::istringstream lines(r.out);
     std::vector<nlohmann::json> snapshots;

@@ -95,9 +95,10 @@ TEST_F(ScreenshotCommandTest, AnUnwritableShotIsReportedAndTheRunCarriesOn) {
     std::ofstream(blocked) << "a file where a folder should be";
     const fs::path bad = blocked / "shot.png";
     const fs::path good = root / "later.png";
-    ProcessResult r = Game({"--script", Script("frames 3\nscreenshot " + bad.string() + "\nframes 4\nscreenshot " +
-                                               good.string() + "\ndump\n")
-                                            .string(),
+    ProcessResult r = Game({"--script",
+                            Script("frames 3\nscreenshot " + bad.string() + "\nframes 4\nscreenshot " +
+                                   good.string() + "\ndump\n")
+                                .string(),
                             "--screenshot", (root / "missing" / "end.png").string(), "--dump-state"});
     EXPECT_TRUE(r.Exited(0)) << r.err;
     EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;

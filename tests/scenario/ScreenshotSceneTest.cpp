@@ -4,8 +4,8 @@
 // context can be made. Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
 #include "tests/support/GameFixture.h"
 
-#include "content/Island.h"
 #include "content/InputAndCamera.h"
+#include "content/Island.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/device/Window.h"
@@ -80,6 +80,10 @@ protected:
         ASSERT_EQ(h, HEIGHT);
     }
     static Pixel At(const std::vector<uint8_t>& image, int x, int y) {
+        if (x < 0 || y < 0 || x >= WIDTH || y >= HEIGHT) {
+            ADD_FAILURE() << "pixel " << x << ", " << y << " is off the screen";
+            return {};
+        }
         const uint8_t* p = image.data() + (static_cast<size_t>(y) * WIDTH + x) * 4;
         return {p[0], p[1], p[2]};
     }
@@ -114,12 +118,13 @@ TEST_F(ScreenshotSceneTest, TheCharacterStandsOnGrassInTheMiddleWithSandBetweenI
     EXPECT_NEAR(centre.x, WIDTH / 2.0f, WIDTH * 0.1f) << "the camera keeps the character in the middle";
     EXPECT_NEAR(centre.y, HEIGHT / 2.0f, HEIGHT * 0.1f);
     for (Vector3 beside : {Vector3{1.3f, 0, -0.8f}, Vector3{0, 0, -1.6f}, Vector3{-1.5f, 0, -2.5f}})
-        EXPECT_TRUE(IsGrass(AtWorld(feet + beside))) << "beside the character at " << beside.x << ", "
-                                                     << beside.z << ": " << AtWorld(feet + beside);
+        EXPECT_TRUE(IsGrass(AtWorld(feet + beside)))
+            << "beside the character at " << beside.x << ", " << beside.z << ": " << AtWorld(feet + beside);
     // Straight down the screen from the character: grass, then the shore, then the sea.
     const Pixel shore = AtWorld({feet.x, 0, -6.4f});
     EXPECT_TRUE(IsSand(shore)) << shore;
-    EXPECT_TRUE(IsWater(AtWorld({feet.x, content::WATER_LEVEL, -9.5f})));
+    EXPECT_TRUE(IsWater(At(static_cast<int>(centre.x), 10)))
+        << "the bottom edge of the screen below the character";
 }
 
 TEST_F(ScreenshotSceneTest, TheCoinPanelIsDrawnOverTheSceneInTheTopLeftCorner) {
@@ -147,7 +152,8 @@ TEST_F(ScreenshotSceneTest, TheCoinPanelIsDrawnOverTheSceneInTheTopLeftCorner) {
         for (int x = x0 + 2; x < x1 - 2; ++x) {
             const Pixel with = At(x, y), without = At(bare, x, y);
             ++total;
-            if (std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b) > 40)
+            if (std::abs(with.r - without.r) + std::abs(with.g - without.g) + std::abs(with.b - without.b) >
+                40)
                 ++covered;
             if (with.r > 200 && with.g > 200 && with.b > 200) ++bright;
         }

@@ -73,7 +73,9 @@ protected:
     }
 
     ParticleManager::ParticlePool& Pool(int i) { return manager->particless[static_cast<size_t>(i)]; }
-    ParticleSystem* Instance(int effect, int i) { return Pool(effect).particles[static_cast<size_t>(i)].Get(); }
+    ParticleSystem* Instance(int effect, int i) {
+        return Pool(effect).particles[static_cast<size_t>(i)].Get();
+    }
     Vector3 Place(int effect, int i) { return Instance(effect, i)->GetTransform().Position(); }
 };
 
