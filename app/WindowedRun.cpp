@@ -6,22 +6,12 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 #include <thread>
 
 namespace {
 
 constexpr float FIRST_FRAME_TIME = 1.0f / 60.0f;
 constexpr auto IDLE_WAIT = std::chrono::milliseconds(50);
-
-// With no X11 or Wayland display SDL quietly falls back to drivers that show nothing. A window no one
-// can see (or close) is only wanted when asked for by name.
-bool ShowsNothingUnasked(const std::string& driver) {
-    if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return false;
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    return !asked || std::string_view(asked) != driver;
-}
 
 } // namespace
 
@@ -34,16 +24,6 @@ std::unique_ptr<WindowedRun> WindowedRun::Open(std::string* error) {
     std::unique_ptr<WindowedRun> run(new WindowedRun());
     run->window = platform::Window::Open(options, error);
     if (!run->window) return nullptr;
-    if (ShowsNothingUnasked(run->window->VideoDriver())) {
-        if (error)
-            *error =
-                "No display: neither X11 nor Wayland could be reached (is DISPLAY or WAYLAND_DISPLAY "
-                "set?), and SDL's '" +
-                run->window->VideoDriver() +
-                "' video driver would show nothing. Run with --headless to play without a window, or set "
-                "SDL_VIDEODRIVER=offscreen to draw (and take screenshots) without a display.";
-        return nullptr;
-    }
     std::string why;
     run->backend = platform::GLBackend::Create(*run->window, &why);
     if (!run->backend) {

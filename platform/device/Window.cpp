@@ -6,6 +6,8 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -29,6 +31,12 @@ const char* HEADLESS_HINT = "Run with --headless to play without a window, or se
 int FingerPointerId(SDL_FingerID finger) {
     return 1 + static_cast<int>(static_cast<unsigned long long>(finger) % 0x3FFFFFFFull);
 }
+bool ShowsNothingUnasked(const std::string& driver) {
+    if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || std::string_view(asked) != driver;
+}
+
 } // namespace
 
 Window::Window() : impl(std::make_unique<Impl>()) {}
@@ -52,6 +60,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     window->impl->videoStarted = true;
     const char* driverName = SDL_GetCurrentVideoDriver();
     window->driver = driverName ? driverName : "";
+    // With no X11 or Wayland display SDL quietly falls back to drivers that show nothing; a window no
+    // one can see (or close) is only wanted when asked for.
+    if (!options.offscreen && ShowsNothingUnasked(window->driver))
+        return fail("No display: neither X11 nor Wayland could be reached (is DISPLAY or WAYLAND_DISPLAY "
+                    "set?), and SDL's '" +
+                    window->driver + "' video driver would show nothing.");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
