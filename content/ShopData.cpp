@@ -1,55 +1,18 @@
 #include "content/ShopData.h"
 
+#include "content/DataFile.h"
+
 #include "content/Sprites.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Sprite.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace content {
 namespace {
 
-using nlohmann::json;
-
-// Thrown only inside this file, to carry the first problem out of the nested reads.
-struct DataError {
-    std::string field;
-    std::string reason;
-};
-
-constexpr int MAX_AMOUNT = 100000;
-
-std::string Join(const std::string& path, const char* key) {
-    return path.empty() ? key : path + "." + key;
-}
-std::string At(const std::string& path, size_t index) {
-    return path + "[" + std::to_string(index) + "]";
-}
-
-const json& Member(const json& object, const std::string& path, const char* key) {
-    if (!object.is_object()) throw DataError{path.empty() ? "(top level)" : path, "must be an object"};
-    auto it = object.find(key);
-    if (it == object.end()) throw DataError{Join(path, key), "is missing"};
-    return *it;
-}
-
-std::string ReadText(const json& value, const std::string& field, bool allowEmpty) {
-    if (!value.is_string()) throw DataError{field, "must be a string"};
-    std::string text = value.get<std::string>();
-    if (!allowEmpty && text.empty()) throw DataError{field, "must not be empty"};
-    return text;
-}
-
-const json& ReadList(const json& value, const std::string& field) {
-    if (!value.is_array()) throw DataError{field, "must be an array"};
-    if (value.empty()) throw DataError{field, "must list at least one entry"};
-    return value;
-}
+using namespace data;
 
 // The id prefixes saved keys, so it keeps to letters, digits and underscores.
 std::string ReadId(const json& value, const std::string& field) {
@@ -78,7 +41,8 @@ CompoundBase::CompundInfo ReadCost(const json& value, const std::string& field) 
     if (!amount.is_number_integer()) throw DataError{amountField, "must be a whole number"};
     const long long number = amount.get<long long>();
     if (number < 1) throw DataError{amountField, "must be at least 1"};
-    if (number > MAX_AMOUNT) throw DataError{amountField, "is implausibly large (at most 100000)"};
+    if (number > MAX_WHOLE)
+        throw DataError{amountField, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
     cost.amount = static_cast<int32_t>(number);
     return cost;
 }
@@ -123,25 +87,14 @@ void Read(const json& root, ShopCatalog& out) {
 } // namespace
 
 bool LoadShopCatalog(const std::filesystem::path& file, ShopCatalog& out, std::string& error) {
-    const std::string where = file.string();
-    std::ifstream stream(file);
-    if (!stream) {
-        error = where + ": cannot be opened";
-        return false;
-    }
-    std::stringstream text;
-    text << stream.rdbuf();
-    ShopCatalog catalog;
-    try {
-        Read(json::parse(text.str()), catalog);
-    } catch (const json::parse_error& problem) {
-        error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
-        return false;
-    } catch (const DataError& problem) {
-        error = where + ": " + problem.field + ": " + problem.reason;
-        return false;
-    }
-    out.entries = std::move(catalog.entries);
+    std::vector<ShopCatalog::Entry> entries;
+    auto read = [](const json& root, std::vector<ShopCatalog::Entry>& into) {
+        ShopCatalog catalog;
+        Read(root, catalog);
+        into = std::move(catalog.entries);
+    };
+    if (!LoadFile(file, entries, error, read)) return false;
+    out.entries = std::move(entries);
     return true;
 }
 
