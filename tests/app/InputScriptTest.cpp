@@ -1,6 +1,6 @@
 // The script's finger and the screen option, through the built `islehold`.
 #include "platform/core/Log.h"
-#include "tests/support/ProcessRunner.h"
+#include "tests/support/IsleholdRunFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,22 +17,8 @@ using json = nlohmann::json;
 
 namespace {
 
-class InputScriptTest : public ::testing::Test {
+class InputScriptTest : public testing_support::IsleholdRunFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-input-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    ProcessResult Play(const std::string& script, std::vector<std::string> args = {}) {
-        const fs::path file = root / "play.txt";
-        std::ofstream(file, std::ios::binary) << script;
-        args.insert(args.begin(),
-                    {"--headless", "--data-dir", (root / "data").string(), "--script", file.string()});
-        return ProcessRunner::RunIslehold(args);
-    }
     static std::vector<json> Snapshots(const ProcessResult& r) {
         std::vector<json> lines;
         std::istringstream in(r.out);
@@ -45,8 +31,6 @@ protected:
         EXPECT_NEAR(snapshot["input"]["joystick"][0].get<double>(), x, 1e-6) << snapshot["input"];
         EXPECT_NEAR(snapshot["input"]["joystick"][1].get<double>(), y, 1e-6) << snapshot["input"];
     }
-
-    fs::path root;
 };
 
 TEST_F(InputScriptTest, AScriptedDragSteersTheJoystickUntilTheFingerLifts) {
@@ -121,8 +105,7 @@ TEST_F(InputScriptTest, WrongScreenSizesAreRefusedBeforeAnythingRuns) {
         {"--screen", "720", "--dump-state"},
     };
     for (const std::vector<std::string>& args : wrong) {
-        std::vector<std::string> line = {"--headless", "--data-dir", (root / "data").string(), "--frames",
-                                         "1"};
+        std::vector<std::string> line = {"--headless", "--data-dir", dataDir.string(), "--frames", "1"};
         line.insert(line.end(), args.begin(), args.end());
         ProcessResult r = ProcessRunner::RunIslehold(line);
         std::string shown;
@@ -131,7 +114,7 @@ TEST_F(InputScriptTest, WrongScreenSizesAreRefusedBeforeAnythingRuns) {
         EXPECT_TRUE(r.Exited(2)) << shown << "\n" << r.err;
         EXPECT_NE(r.err.find("--screen"), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
-        EXPECT_FALSE(fs::exists(root / "data")) << "nothing was written for " << shown;
+        EXPECT_FALSE(fs::exists(dataDir)) << "nothing was written for " << shown;
     }
 }
 

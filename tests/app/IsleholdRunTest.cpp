@@ -1,7 +1,7 @@
 // Runs the built `islehold` as a player or a tool would: command lines, scripts, saves on disk.
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
-#include "tests/support/ProcessRunner.h"
+#include "tests/support/IsleholdRunFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,42 +17,8 @@ using json = nlohmann::ordered_json; // keeps the key order as printed
 
 namespace {
 
-class IsleholdRunTest : public ::testing::Test {
+class IsleholdRunTest : public testing_support::IsleholdRunFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dataDir = root / "data";
-        platform::Log::SetEcho(false);
-    }
-    void TearDown() override {
-        platform::Log::SetEcho(true);
-        fs::remove_all(root);
-    }
-
-    fs::path WriteScript(const std::string& text, const std::string& name = "play.txt") {
-        fs::path file = root / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-    // The game with its saves in this test's directory.
-    ProcessResult Game(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--headless", "--data-dir", dataDir.string()});
-        return ProcessRunner::RunIslehold(args);
-    }
-    ProcessResult Play(const std::string& script, std::vector<std::string> args = {}) {
-        args.push_back("--script");
-        args.push_back(WriteScript(script).string());
-        return Game(args);
-    }
-    void SetPref(const std::string& key, const std::string& kind, const std::string& value) {
-        ProcessResult r =
-            ProcessRunner::RunIslehold({"prefs", "--data-dir", dataDir.string(), "set", key, kind, value});
-        ASSERT_TRUE(r.Exited(0)) << r.err;
-    }
-
     // Every stdout line must be one snapshot.
     static std::vector<json> Snapshots(const ProcessResult& r) {
         std::vector<json> lines;
@@ -71,9 +37,6 @@ protected:
             keys.push_back(it.key());
         return keys;
     }
-
-    fs::path root;
-    fs::path dataDir;
 };
 
 // --- the command line ---------------------------------------------------------------------------------

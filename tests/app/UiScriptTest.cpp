@@ -1,5 +1,5 @@
 // `click NAME` and the snapshot's `ui` field, through the built `islehold` as a tool would drive it.
-#include "tests/support/ProcessRunner.h"
+#include "tests/support/IsleholdRunFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,21 +14,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-class UiScriptTest : public ::testing::Test {
+class UiScriptTest : public testing_support::IsleholdRunFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-ui-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    ProcessResult Play(const std::string& script) {
-        const fs::path file = root / "play.txt";
-        std::ofstream(file, std::ios::binary) << script;
-        return ProcessRunner::RunIslehold(
-            {"--headless", "--data-dir", (root / "data").string(), "--script", file.string()});
-    }
     static std::vector<json> Snapshots(const ProcessResult& r) {
         std::vector<json> lines;
         std::istringstream in(r.out);
@@ -43,8 +30,6 @@ protected:
         ADD_FAILURE() << "no ui entry " << path;
         return json();
     }
-
-    fs::path root;
 };
 
 constexpr const char* GAME = "Canvas/GamePanel/";

@@ -3,7 +3,7 @@
 // be made offscreen. Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
 #include "platform/core/Log.h"
 #include "platform/device/Window.h"
-#include "tests/support/ProcessRunner.h"
+#include "tests/support/IsleholdRunFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,35 +37,19 @@ bool ReadPng(const fs::path& file, Image& image) {
     return true;
 }
 
-class ScreenshotCommandTest : public ::testing::Test {
+class ScreenshotCommandTest : public testing_support::IsleholdRunFixture {
 protected:
-    fs::path root, dataDir;
-
     void SetUp() override {
         platform::WindowOptions options;
         options.offscreen = true;
         std::string error;
         if (!platform::Window::Open(options, &error)) GTEST_SKIP() << "No offscreen GL here: " << error;
-        std::string pattern = (fs::temp_directory_path() / "islehold-shot-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dataDir = root / "data";
-        platform::Log::SetEcho(false);
+        IsleholdRunFixture::SetUp();
     }
-    void TearDown() override {
-        platform::Log::SetEcho(true);
-        if (!root.empty()) fs::remove_all(root);
-    }
-
     ProcessResult Game(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--headless", "--data-dir", dataDir.string()});
-        return ProcessRunner::RunIslehold(args, "", {"SDL_AUDIODRIVER=dummy"});
+        return IsleholdRunFixture::Game(std::move(args), {"SDL_AUDIODRIVER=dummy"});
     }
-    fs::path Script(const std::string& text) {
-        fs::path file = root / "play.txt";
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
+    fs::path Script(const std::string& text) { return WriteScript(text); }
 };
 
 TEST_F(ScreenshotCommandTest, TheLastFrameOfAHeadlessRunIsWrittenAtTheScreensSize) {

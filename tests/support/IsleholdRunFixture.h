@@ -1,0 +1,32 @@
+#pragma once
+// A test that runs the real `islehold` binary headless, with its saves in a fresh temporary directory.
+#include "tests/support/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class IsleholdRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path WriteScript(const std::string& text, const std::string& name = "play.txt");
+    // `islehold --headless --data-dir <this test's> ARGS`.
+    ProcessResult Game(std::vector<std::string> args, const std::vector<std::string>& environment = {});
+    // The same with the script written to a file first and passed with --script.
+    ProcessResult Play(const std::string& script, std::vector<std::string> args = {},
+                       const std::vector<std::string>& environment = {});
+    // `islehold prefs set KEY KIND VALUE` on this test's data directory.
+    void SetPref(const std::string& key, const std::string& kind, const std::string& value);
+    static std::vector<std::string> Lines(const std::string& text);
+
+    std::filesystem::path root;    // removed after the test
+    std::filesystem::path dataDir; // root/data, not created until the game creates it
+};
+
+} // namespace testing_support
