@@ -15,10 +15,6 @@ std::string_view OrBaseColor(std::string_view shaderVariableName) {
     return shaderVariableName.empty() ? BASE_COLOR : shaderVariableName;
 }
 
-// The copy replaces whatever the renderer draws with, so it needs no instance of its own first.
-const Material& MaterialOf(MeshRenderer& rend) {
-    return rend.sharedMaterial ? *rend.sharedMaterial : *rend.GetMaterial();
-}
 } // namespace
 
 std::string MaterialUtils::GetCode(Color color) {
@@ -71,12 +67,12 @@ void MaterialUtils::SetIntensity(MeshRenderer& rend, float colorPower) {
 }
 
 void MaterialUtils::DuplicateMaterial(MeshRenderer& rend) {
-    rend.SetMaterial(Duplicate(MaterialOf(rend)));
+    rend.SetMaterial(Duplicate(*rend.GetMaterial()));
 }
 
 void MaterialUtils::DuplicateWithChangeColor(MeshRenderer& rend, Color color,
                                              std::string_view shaderVariableName, float colorPower) {
-    rend.SetMaterial(CopyWithChangeColor(MaterialOf(rend), color, shaderVariableName, colorPower));
+    rend.SetMaterial(CopyWithChangeColor(*rend.GetMaterial(), color, shaderVariableName, colorPower));
 }
 
 } // namespace OrvoUtils::MaterialManagament

@@ -32,7 +32,8 @@ public:
                              std::string_view shaderVariableName = {}, float colorPower = 1);
     static void SetIntensity(platform::MeshRenderer& rend, float colorPower); // scales the emission colour
 
-    // The renderer's own material is replaced by a copy.
+    // The renderer's own material (its instance, made first if it draws with a shared one) is replaced
+    // by a copy.
     static void DuplicateMaterial(platform::MeshRenderer& rend);
     static void DuplicateWithChangeColor(platform::MeshRenderer& rend, platform::Color color,
                                          std::string_view shaderVariableName = {}, float colorPower = 1);

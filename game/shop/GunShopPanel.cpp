@@ -1,23 +1,30 @@
 #include "game/shop/GunShopPanel.h"
 
 #include "game/shop/ShopItem.h"
+#include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/RectTransform.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 using platform::Prefs;
 
 namespace {
 
-// A part that is not a number counts as nothing owed rather than stopping the shop.
-int ParsePart(std::string_view part) {
-    int value = 0;
-    std::from_chars(part.data(), part.data() + part.size(), value);
-    return value;
+// A part that is not a whole number counts as nothing owed rather than stopping the shop; false
+// tells the caller to say so.
+bool ParsePart(std::string_view part, int& value) {
+    value = 0;
+    const char* end = part.data() + part.size();
+    const auto [stop, error] = std::from_chars(part.data(), end, value);
+    if (error == std::errc() && stop == end) return true;
+    value = 0;
+    return false;
 }
 
 } // namespace
@@ -33,13 +40,21 @@ const ItemScriptable::ItemInfo* GunShopPanel::ItemInfo::GetCurrentItem() const {
 
 void GunShopPanel::ItemInfo::Load() {
     if (!item) return;
-    currentUpgrade = Prefs::GetInt(item->itemNameID + UPGRADE_SUFFIX, 0);
+    const std::string upgradeKey = item->itemNameID + UPGRADE_SUFFIX;
+    currentUpgrade = Prefs::GetInt(upgradeKey, 0);
+    if (currentUpgrade < 0) {
+        // No level lies before the first: a damaged value would leave the card without one.
+        platform::Log::Warning("Saved \"" + upgradeKey + "\" is " + std::to_string(currentUpgrade) +
+                               ", below the first level; the item starts from its first level");
+        currentUpgrade = 0;
+    }
     remainUpgrades.clear();
     const ItemScriptable::ItemInfo* level = GetCurrentItem();
     if (!level) return;
     const std::vector<CompoundBase::CompundInfo>& costs = level->upgradeCompounds;
     remainUpgrades.assign(costs.size(), 0);
-    const std::string saved = Prefs::GetString(item->itemNameID + REMAINS_SUFFIX, "");
+    const std::string remainsKey = item->itemNameID + REMAINS_SUFFIX;
+    const std::string saved = Prefs::GetString(remainsKey, "");
     if (saved.empty()) {
         for (size_t e = 0; e < costs.size(); ++e)
             remainUpgrades[e] = costs[e].amount;
@@ -49,7 +64,9 @@ void GunShopPanel::ItemInfo::Load() {
     std::string_view rest = saved;
     for (size_t e = 0; e < remainUpgrades.size() && !rest.empty(); ++e) {
         const size_t bar = rest.find('|');
-        remainUpgrades[e] = ParsePart(rest.substr(0, bar));
+        if (!ParsePart(rest.substr(0, bar), remainUpgrades[e]))
+            platform::Log::Warning("Saved \"" + remainsKey + "\" is \"" + saved + "\": part " +
+                                   std::to_string(e + 1) + " is not a whole number and counts as paid");
         rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
     }
 }
@@ -99,11 +116,14 @@ void GunShopPanel::OnStart() {
             rect->SetAnchoredPosition(rect->AnchoredPosition() + cardSpacing * static_cast<float>(i));
         ShopItem* card = clone ? clone->GetComponent<ShopItem>() : nullptr;
         info.Load();
-        if (!card || !info.item) continue;
+        if (!card) continue;
         const int id = static_cast<int>(i);
         if (info.isMaxed()) {
-            // A maxed item has no current level: its card shows the last one's icon.
-            if (!info.item->upgrades.empty()) card->SetMaxed(info.item->upgrades.back(), info.maxedName);
+            // A maxed item has no current level: its card shows the last one's icon. An item without
+            // data or levels turns maxed too, or its button would buy into item 0.
+            const ItemScriptable::ItemInfo noLevel;
+            const bool hasLevel = info.item && !info.item->upgrades.empty();
+            card->SetMaxed(hasLevel ? info.item->upgrades.back() : noLevel, info.maxedName);
         } else if (info.item->itemType == ShopItem::ItemType::Consumable) {
             card->InitializeConsumable(id, *info.GetCurrentItem(), info.remainUpgrades);
         } else {

@@ -51,7 +51,11 @@ void ShopItem::InitializeNormally(int id, const ItemScriptable::ItemInfo& item,
 
 void ShopItem::UpdateItem(const ItemScriptable::ItemInfo& item, const std::vector<int>& remains) {
     DestroyHolders();
-    if (BarShown()) progressBar->SetValue(0);
+    if (BarShown()) {
+        // A bar still tweening towards the old level's share would fill the new, unpaid level.
+        platform::Tween::Kill(*progressBar);
+        progressBar->SetValue(0);
+    }
     InitializeNormally(itemID, item, remains);
 }
 

@@ -17,6 +17,10 @@ public:
 
     void OnPressStart(); // the start button's click
 
+    // Starts ahead of the UIManager, whose start hides this panel: a hidden panel never starts, and the
+    // texts must be filled for when it is shown.
+    int ExecutionOrder() const override { return -1; }
+
 protected:
     void OnStart() override;
 };

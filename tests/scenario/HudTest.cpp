@@ -105,6 +105,17 @@ TEST_F(HudTest, PlayStartsInTheInGamePanelWithTheOtherScreensHidden) {
     EXPECT_FALSE(Hud("GamePanel/EnemyCountPanel").ActiveSelf()) << "the enemy counter waits for a wave";
 }
 
+TEST_F(HudTest, TheHiddenMainPanelFilledItsTextsWhenTheSceneStarted) {
+    Game().AddMoney(23);
+    platform::Prefs::SetInt("tutorial", 1); // keeps the store from being wiped at the next launch
+    NewEngine();
+    ASSERT_TRUE(StartIsland());
+    const OrvoTemplate::MainPanel& main = *Ui().mainPanel;
+    EXPECT_FALSE(main.GetSceneObject().ActiveSelf());
+    EXPECT_EQ(main.levelText->text, "LEVEL " + std::to_string(GameManager::instance->level));
+    EXPECT_EQ(main.moneyText->text, "23");
+}
+
 TEST_F(HudTest, ADeathFadesTheFailScreenInAndDropsItsTitleIntoPlace) {
     const float authoredTitleY = Rect("EndPanel/Fail/Title").AnchoredPosition().y;
     const Vector2 buttonPlace = Rect("EndPanel/Fail/ContinueButton").AnchoredPosition();

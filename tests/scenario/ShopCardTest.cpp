@@ -9,6 +9,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/StackerPanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Sprite.h"
@@ -133,6 +134,22 @@ TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
     EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 6);
     EXPECT_EQ(Prefs::GetString("guns_remains"), "0|0");
     EXPECT_EQ(Label(card), "MAXED");
+}
+
+TEST_F(ShopCardTest, ADamagedSaveStillOpensTheShopAndIsReported) {
+    platform::LogCapture log;
+    StartWithSaved({{"guns_upgrade", -3}}, {{"guns_remains", "x|3"}});
+    OpenShop();
+    const ShopItem& card = Card(0);
+    EXPECT_EQ(card.itemName->text, "PISTOL") << "the first level";
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"wood", "3"}}))
+        << "the unreadable money part counts as paid";
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 5.0f / 8.0f);
+    EXPECT_TRUE(card.GetButton()->IsInteractable());
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "\"guns_upgrade\" is -3"));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "\"guns_remains\" is \"x|3\""));
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), -3) << "opening the shop writes nothing";
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "x|3");
 }
 
 TEST_F(ShopCardTest, TheCloseButtonFadesTheShopAwayAndTheBackdropDoesNot) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -159,6 +160,15 @@ TEST_F(CameraManagerTest, TheRotationTurnsTowardsTheLookPointFromTheNewPosition)
     Frame();
     const Quaternion goal = Quaternion::LookRotation(player->Position() + Vector3{0, 1, 0} - position);
     EXPECT_NEAR(Quaternion::Angle(before, Cam().Rotation()), Quaternion::Angle(before, goal) * 0.25f, 2.0f);
+    // A normalised straight-line blend of the two rotations, not a constant-speed turn.
+    auto apart = [](Quaternion a, Quaternion b) {
+        if (Quaternion::Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+        return std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z), std::abs(a.w - b.w)});
+    };
+    const Quaternion blended = Quaternion::Lerp(before, goal, 0.25f);
+    EXPECT_LT(apart(Cam().Rotation(), blended), 1e-5f);
+    EXPECT_GT(apart(Quaternion::Slerp(before, goal, 0.25f), blended), 2e-4f)
+        << "the turn is wide enough to tell the two blends apart";
 }
 
 TEST_F(CameraManagerTest, ResetAtStartPlacesTheCameraBeforeTheFirstFrame) {

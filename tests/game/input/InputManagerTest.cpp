@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/render/Camera.h"
+#include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,18 +258,26 @@ TEST_F(InputManagerTest, AQuarterScreenDragLeftSlidesOnceForTheWholePress) {
     EXPECT_EQ(rec.horizontal, (std::vector<int>{-1, 1})) << "the next press may slide again";
 }
 
-TEST_F(InputManagerTest, VerticalSlidesNeedATenthOfTheScreenHeight) {
+TEST_F(InputManagerTest, SlidesNeedAFifthOfTheScreenWidthOrATenthOfItsHeight) {
     struct Case {
-        float fraction; // of the screen height; negative is down
-        std::vector<int> expected;
+        Vector2 fraction; // of the screen size; negative is left or down
+        std::vector<int> horizontal;
+        std::vector<int> vertical;
     };
-    const Case cases[] = {{0.15f, {1}}, {0.08f, {}}, {-0.15f, {-1}}, {-0.08f, {}}, {0.11f, {1}}};
+    const Case cases[] = {
+        {{0, 0.15f}, {}, {1}}, {{0, 0.08f}, {}, {}},     {{0, -0.15f}, {}, {-1}},     {{0, -0.08f}, {}, {}},
+        {{0, 0.11f}, {}, {1}}, {{0.22f, 0}, {1}, {}},    {{-0.22f, 0}, {-1}, {}},     {{0.18f, 0}, {}, {}},
+        {{-0.18f, 0}, {}, {}}, {{0.18f, 0.08f}, {}, {}}, {{0.18f, -0.12f}, {}, {-1}},
+    };
     for (const Case& c : cases) {
+        rec.horizontal.clear();
         rec.vertical.clear();
-        HeldAt({0, c.fraction * HEIGHT});
+        HeldAt(Vector2::Scale(c.fraction, {WIDTH, HEIGHT}));
         Frame();
-        EXPECT_EQ(rec.vertical, c.expected) << c.fraction;
-        EXPECT_TRUE(rec.horizontal.empty());
+        SCOPED_TRACE(testing::Message()
+                     << "moved " << c.fraction.x << ", " << c.fraction.y << " of the screen");
+        EXPECT_EQ(rec.horizontal, c.horizontal);
+        EXPECT_EQ(rec.vertical, c.vertical);
         Up(START);
     }
 }
@@ -366,6 +376,30 @@ TEST_F(InputManagerTest, APickableUnderThePointerIsPickedAtPointerDownWhenPickin
     EXPECT_EQ(pickable->picks, 1);
 }
 
+TEST_F(InputManagerTest, PointerDownRaisesDownBeforeTakingThePointerThenTheClickThenThePick) {
+    BoxCollider* ground = GroundBox();
+    input->selectedLayers = LayerMask::GetMask({"Ground"});
+    std::vector<std::string> order;
+    std::vector<std::string>* log = &order;
+    InputManager* in = input;
+    input->onDown.Add(
+        [log, in] { log->push_back(in->eventData ? "down after taking the pointer" : "down"); });
+    input->onClickRaycast.Add([log, in](const RaycastHit& hit) {
+        // The press points are taken only after the click and the pick.
+        log->push_back(hit.collider && in->eventData && in->startPointRaw == Vector2{} ? "click"
+                                                                                       : "bad click");
+    });
+    struct OrderedPick : Pickable {
+        std::vector<std::string>* log = nullptr;
+        void OnPick() override { log->push_back("pick"); }
+    };
+    ground->GetSceneObject().AddComponent<OrderedPick>()->log = log;
+
+    Down({WIDTH / 2, HEIGHT / 2});
+    EXPECT_EQ(order, (std::vector<std::string>{"down", "click", "pick"}));
+    EXPECT_EQ(input->startPointRaw, (Vector2{WIDTH / 2, HEIGHT / 2}));
+}
+
 TEST_F(InputManagerTest, LayersAreAddedAndRemovedByName) {
     input->AddLayer({"Building", "Enemy"});
     EXPECT_EQ(input->selectedLayers, (1 << 8) | (1 << 10));
@@ -407,6 +441,65 @@ TEST_F(InputManagerTest, AUsedCursorAppearsUnderTheFingerFollowsItAndShrinksAway
     ExpectNear(onScreen, moved, 0.5f);
 
     Up(moved);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    ExpectNear(cursor->GetTransform().LocalScale(), Vector3::Zero());
+}
+
+// The cursor grows and shrinks over 0.3 s with the tweening library's default ease (an out-quad).
+TEST_F(InputManagerTest, TheCursorGrowsAndShrinksOverAThirdOfASecondAndANewPressEndsTheShrinkFirst) {
+    input->useCursor = true;
+    auto eased = [](int frames) { return EaseAt(Ease::OutQuad, std::min(1.0f, frames * STEP / 0.3f)); };
+    auto scale = [this] { return cursor->GetTransform().LocalScale(); };
+
+    Down(START); // the delivery frame's tween step already moves it one frame's worth
+    for (int frame = 1; frame <= 17; ++frame) {
+        SCOPED_TRACE(frame);
+        ExpectNear(scale(), Vector3::One() * eased(frame));
+        Frame();
+    }
+    Up(START);
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        ExpectNear(scale(), Vector3::One() * (1 - eased(frame)));
+        Frame();
+    }
+    // Pressed again mid-shrink: the shrink is finished at once and the growth starts from nothing.
+    ASSERT_GT(scale().x, 0.3f);
+    Down(START);
+    ExpectNear(scale(), Vector3::One() * eased(1));
+    for (int frame = 0; frame < 15; ++frame)
+        Frame();
+    ExpectNear(scale(), Vector3::One());
+}
+
+TEST_F(InputManagerTest, TheRayOffsetShiftsTheCursorByItsShareOfTheScreen) {
+    input->useCursor = true;
+    input->rayOffset = {WIDTH / 10, -HEIGHT / 5};
+    const Vector2 canvasSize = canvas->CanvasSize();
+    const Vector2 shift = Vector2::Scale(canvasSize, {0.1f, -0.2f});
+    Down(START);
+    ExpectNear(cursor->AnchoredPosition(),
+               Vector2::Scale(canvasSize, {START.x / WIDTH, START.y / HEIGHT}) + shift, 1e-2f);
+    const Vector2 moved = START + Vector2{-60, 120};
+    Move(moved);
+    Frame();
+    ExpectNear(cursor->AnchoredPosition(),
+               Vector2::Scale(canvasSize, {moved.x / WIDTH, moved.y / HEIGHT}) + shift, 1e-2f);
+}
+
+TEST_F(InputManagerTest, AShownCursorShrinksOnReleaseEvenOnceItIsNoLongerUsed) {
+    input->useCursor = true;
+    Down(START);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    input->useCursor = false;
+    const Vector2 placed = cursor->AnchoredPosition();
+    Move(START + Vector2{100, 0});
+    Frame();
+    ExpectNear(cursor->AnchoredPosition(), placed); // an unused cursor no longer follows
+    Up(START);
+    EXPECT_TRUE(Tween::IsTweening(cursor->GetTransform()));
     for (int i = 0; i < 20; ++i)
         Frame();
     ExpectNear(cursor->GetTransform().LocalScale(), Vector3::Zero());

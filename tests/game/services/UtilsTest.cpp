@@ -69,18 +69,50 @@ TEST_F(UtilsTest, RendererTintsGoThroughThePropertyBlock) {
     EXPECT_EQ(block.GetColor("_Tint"), (Color{0, 0, 3, 3}));
 }
 
-TEST_F(UtilsTest, RendererMaterialCopiesLeaveTheSharedOneAlone) {
-    auto shared = std::make_shared<Material>("Wood", Color::White());
-    auto* a = SceneObject::Create("A")->AddComponent<MeshRenderer>();
-    auto* b = SceneObject::Create("B")->AddComponent<MeshRenderer>();
-    a->SetMaterial(shared);
-    b->SetMaterial(shared);
-    MaterialUtils::DuplicateMaterial(*a);
-    EXPECT_NE(a->sharedMaterial, shared);
-    EXPECT_EQ(a->sharedMaterial->name, "Wood-generated");
-    MaterialUtils::DuplicateWithChangeColor(*b, Color::Red());
-    EXPECT_EQ(b->sharedMaterial->color, Color::Red());
-    EXPECT_EQ(shared->color, Color::White());
+// The copy is made of the renderer's own material, the instance it gets on first asking, never of the
+// shared one it may still be drawing with.
+TEST_F(UtilsTest, RendererMaterialCopiesAreMadeOfTheRenderersOwnMaterial) {
+    struct Case {
+        const char* name;
+        bool ownFirst; // the renderer already has its own instance, tinted blue
+        bool tint;     // DuplicateWithChangeColor rather than DuplicateMaterial
+        const char* copyName;
+        Color copyColor;
+    };
+    const Case cases[] = {
+        {"shared only", false, false, "Wood (Instance)-generated", Color::White()},
+        {"shared only, tinted", false, true, "Wood (Instance)-generated", Color::Red()},
+        {"own instance", true, false, "Wood (Instance)-generated", Color::Blue()},
+        {"own instance, tinted through a property", true, true, "Wood (Instance)-generated", Color::Blue()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shared = std::make_shared<Material>("Wood", Color::White());
+        auto* rend = SceneObject::Create("Tile")->AddComponent<MeshRenderer>();
+        rend->SetMaterial(shared);
+        std::shared_ptr<Material> own;
+        if (c.ownFirst) {
+            own = rend->GetMaterial();
+            own->color = Color::Blue();
+        }
+        if (!c.tint)
+            MaterialUtils::DuplicateMaterial(*rend);
+        else if (c.ownFirst)
+            MaterialUtils::DuplicateWithChangeColor(*rend, Color::Red(), "_EmissionColor", 2);
+        else
+            MaterialUtils::DuplicateWithChangeColor(*rend, Color::Red());
+        const std::shared_ptr<Material> copy = rend->sharedMaterial;
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy, shared);
+        EXPECT_NE(copy, own);
+        EXPECT_EQ(copy->name, c.copyName);
+        EXPECT_EQ(copy->color, c.copyColor);
+        if (c.ownFirst && c.tint) {
+            EXPECT_EQ(copy->GetColor("_EmissionColor"), (Color{2, 0, 0, 2}));
+        }
+        EXPECT_EQ(shared->color, Color::White()) << "the shared material is untouched";
+        EXPECT_EQ(shared->name, "Wood");
+    }
 }
 
 TEST_F(UtilsTest, ResourcesLoadByFolderAndFile) {

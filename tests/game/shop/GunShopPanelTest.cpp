@@ -6,6 +6,8 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/CanvasGroup.h"
 
+#include <optional>
+
 namespace shoptest {
 namespace {
 
@@ -48,31 +50,44 @@ protected:
 TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
     struct Case {
         const char* name;
-        int savedUpgrade;         // -1: no key
+        std::optional<int> savedUpgrade;
         const char* savedRemains; // nullptr: no key
         int level;
         std::vector<int> owed;
         bool maxed;
+        const char* warning = nullptr; // what a damaged save is reported as
     };
     const Case cases[] = {
-        {"nothing saved: the first level, nothing paid", -1, nullptr, 0, {10, 3}, false},
+        {"nothing saved: the first level, nothing paid", {}, nullptr, 0, {10, 3}, false},
         {"partly paid", 0, "6|0", 0, {6, 0}, false},
         {"an empty text means nothing paid", 1, "", 1, {20, 4, 2}, false},
         {"extra parts are ignored", 0, "6|0|99|7", 0, {6, 0}, false},
         {"maxed at load owes nothing", 2, "0|0|0", 2, {}, true},
         {"beyond the last level is maxed too", 9, "5", 9, {}, true},
+        {"a part that is no number counts as paid", 0, "x|2", 0, {0, 2}, false, "\"guns_remains\""},
+        {"trailing junk is no number either", 0, "6|2b", 0, {6, 0}, false, "part 2"},
+        {"below the first level starts from it", -2, "4|1", 0, {4, 1}, false, "\"guns_upgrade\" is -2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prefs::DeleteAll();
-        if (c.savedUpgrade >= 0) Prefs::SetInt("guns_upgrade", c.savedUpgrade);
+        if (c.savedUpgrade) Prefs::SetInt("guns_upgrade", *c.savedUpgrade);
         if (c.savedRemains) Prefs::SetString("guns_remains", c.savedRemains);
         GunShopPanel::ItemInfo info = Listed(guns);
+        platform::LogCapture log;
         info.Load();
         EXPECT_EQ(info.currentUpgrade, c.level);
         EXPECT_EQ(info.remainUpgrades, c.owed);
         EXPECT_EQ(info.isMaxed(), c.maxed);
         EXPECT_EQ(info.GetCurrentItem() == nullptr, c.maxed);
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, c.warning));
+        } else {
+            EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0);
+        }
+        if (c.savedRemains) {
+            EXPECT_EQ(Prefs::GetString("guns_remains"), c.savedRemains) << "loading writes nothing";
+        }
     }
 }
 
@@ -168,6 +183,19 @@ TEST_F(ShopPanelCards, OneCardPerItemShowsItsSavedProgress) {
     EXPECT_EQ(panel->GetItemButton(-1), nullptr);
 }
 
+TEST_F(ShopPanelCards, ADamagedSavedLevelBuildsTheFirstLevelsCardAndSaysSo) {
+    Prefs::SetInt("guns_upgrade", -1);
+    platform::LogCapture log;
+    GunShopPanel* panel = BuildPanel({Listed(guns)}, true);
+    Frames(1);
+    const ShopItem* card = Card(*panel, 0);
+    EXPECT_EQ(card->itemName->text, "PISTOL");
+    EXPECT_EQ(HoldersOf(*card),
+              (std::vector<Shown>{{Kind::money, "10", moneyIcon}, {Kind::wood, "3", woodIcon}}));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "guns_upgrade"));
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), -1) << "nothing is written until a purchase";
+}
+
 TEST_F(ShopPanelCards, AHiddenShopBuildsItsCardsTheFirstTimeItShowsAndClosesWithAFade) {
     GunShopPanel* panel = BuildPanel({Listed(guns)}, false);
     Frames(3);
@@ -191,10 +219,18 @@ TEST_F(ShopPanelCards, AHiddenShopBuildsItsCardsTheFirstTimeItShowsAndClosesWith
 }
 
 TEST_F(ShopPanelCards, AnItemWithoutDataOrAMissingTemplateLeavesTheRestStanding) {
-    GunShopPanel* panel = BuildPanel({Listed(nullptr), Listed(guns)}, true);
+    auto empty = Item("empty", ShopItemType::Upgrade, {});
+    GunShopPanel* panel = BuildPanel({Listed(guns), Listed(nullptr, "NOTHING"), Listed(empty, "NONE")}, true);
     Frames(1);
-    ASSERT_EQ(panel->itemParent->ChildCount(), 2u) << "card i stays the card of item i";
-    EXPECT_EQ(Card(*panel, 1)->itemName->text, "PISTOL");
+    ASSERT_EQ(panel->itemParent->ChildCount(), 3u) << "card i stays the card of item i";
+    EXPECT_EQ(Card(*panel, 0)->itemName->text, "PISTOL");
+    // Cards with nothing to buy are maxed: a live button there would pay into the first item.
+    for (size_t i : {1u, 2u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Card(*panel, i)->itemName->text, i == 1 ? "NOTHING" : "NONE");
+        EXPECT_EQ(ButtonLabel(*Card(*panel, i)), "MAXED");
+        EXPECT_FALSE(Card(*panel, i)->GetButton()->interactable);
+    }
 
     GunShopPanel* noTemplate = BuildPanel({Listed(guns)}, false);
     noTemplate->shopItemPrefab = nullptr;

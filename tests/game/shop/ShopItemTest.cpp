@@ -118,6 +118,8 @@ TEST_F(ShopItemTest, UpdateItemShowsTheNextLevelWithFullCostsAndAnEmptyBar) {
     card->InitializeUpgrade(2, Level("PISTOL", {{Kind::money, 10}, {Kind::wood, 3}}), {1, 0}, 0.9f);
     const auto next = Level("MAC", {{Kind::iron, 4}, {Kind::money, 20}}, NamedSprite("mac"));
 
+    card->SetProgress(1); // the press that settled the level is still moving the bar
+    Frames(2);
     card->UpdateItem(next, {4, 20});
     // The old holders leave at the end of the frame; the new ones are already behind them.
     EXPECT_EQ(card->compoundsParent->ChildCount(), 3u);
@@ -127,6 +129,8 @@ TEST_F(ShopItemTest, UpdateItemShowsTheNextLevelWithFullCostsAndAnEmptyBar) {
     EXPECT_EQ(card->itemName->text, "MAC");
     EXPECT_EQ(card->itemIcon->sprite, next.upgradeIcon);
     EXPECT_FLOAT_EQ(card->progressBar->Value(), 0);
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(card->progressBar->Value(), 0) << "the old level's bar tween is gone";
     EXPECT_EQ(card->itemID, 2) << "the card keeps its own id";
     const auto firstNew =
         card->compoundsParent->GetChild(0)->GetSceneObject().GetComponent<platform::RectTransform>();
