@@ -50,7 +50,9 @@ void GamePanel::SetMoney(float to, float duration) {
 
     if (platform::RectTransform* coin = coinPanelRect.Get()) {
         platform::Transform& coinTransform = coin->GetTransform();
-        Tween::Complete(coinTransform);
+        // Whatever moves the coin panel (its rect or its transform) snaps to its end, callbacks unrun.
+        Tween::Complete(*coin, false);
+        Tween::Complete(coinTransform, false);
         Tween::Scale(coinTransform, 1.2f, duration * 0.5f)
             .SetEase(platform::Ease::Linear)
             .SetLoops(2, platform::LoopType::Yoyo);

@@ -294,9 +294,9 @@ int Kill(const Object& target, bool complete) {
     return system ? system->KillTarget(target.Id(), complete) : 0;
 }
 
-int Complete(const Object& target) {
+int Complete(const Object& target, bool withCallbacks) {
     TweenSystem* system = TweenSystem::Existing();
-    return system ? system->CompleteTarget(target.Id()) : 0;
+    return system ? system->CompleteTarget(target.Id(), withCallbacks) : 0;
 }
 
 bool IsTweening(const Object& target) {

@@ -99,7 +99,8 @@ SequenceHandle Sequence();
 
 // By target (the object given to a shortcut or to SetTarget); these return how many they ended.
 int Kill(const Object& target, bool complete = false);
-int Complete(const Object& target);
+// withCallbacks false: every tween jumps to its end, but no OnUpdate, sequence or OnComplete callback runs.
+int Complete(const Object& target, bool withCallbacks = true);
 bool IsTweening(const Object& target); // a playing tween acts on it, parts of sequences included
 int KillAll(bool complete = false);
 size_t ActiveCount(); // running tweens and sequences, parts of sequences not counted

@@ -272,7 +272,7 @@ void TweenSystem::Finish(TweenCore& c) {
     c.onComplete();
 }
 
-void TweenSystem::CompleteNow(TweenCore& c) {
+void TweenSystem::CompleteNow(TweenCore& c, bool withCallbacks) {
     if (c.state != TweenCore::State::Running) return;
     if (c.busy) {
         c.pendingComplete = true;
@@ -285,10 +285,14 @@ void TweenSystem::CompleteNow(TweenCore& c) {
         c.loops = static_cast<int>(std::min<int64_t>(loop + 1, std::numeric_limits<int>::max()));
     }
     c.busy = true;
-    Goto(c, c.delay + TotalDuration(c), true);
+    Goto(c, c.delay + TotalDuration(c), withCallbacks);
     c.busy = false;
     c.pendingComplete = false;
-    if (c.state == TweenCore::State::Running) Finish(c);
+    if (c.state != TweenCore::State::Running) return;
+    if (withCallbacks)
+        Finish(c);
+    else
+        EndQuietly(c);
 }
 
 void TweenSystem::From(TweenHandle handle) {
@@ -653,7 +657,7 @@ void TweenSystem::AddInterval(SequenceHandle sequence, float seconds, bool prepe
     s->duration += seconds;
 }
 
-int TweenSystem::KillTarget(ObjectId target, bool complete) {
+int TweenSystem::KillTarget(ObjectId target, bool complete, bool withCallbacks) {
     int killed = 0;
     const size_t n = active.size();
     for (size_t i = 0; i < n; ++i) {
@@ -663,15 +667,15 @@ int TweenSystem::KillTarget(ObjectId target, bool complete) {
             continue;
         ++killed;
         if (complete)
-            CompleteNow(c);
+            CompleteNow(c, withCallbacks);
         else
             EndQuietly(c);
     }
     return killed;
 }
 
-int TweenSystem::CompleteTarget(ObjectId target) {
-    return KillTarget(target, true);
+int TweenSystem::CompleteTarget(ObjectId target, bool withCallbacks) {
+    return KillTarget(target, true, withCallbacks);
 }
 
 bool TweenSystem::IsTweening(ObjectId target) const {

@@ -59,8 +59,8 @@ public:
     void AddInterval(SequenceHandle sequence, float seconds, bool prepend);
 
     // By target: top-level tweens and sequences whose target is the given object.
-    int KillTarget(ObjectId target, bool complete);
-    int CompleteTarget(ObjectId target);
+    int KillTarget(ObjectId target, bool complete, bool withCallbacks = true);
+    int CompleteTarget(ObjectId target, bool withCallbacks = true);
     bool IsTweening(ObjectId target) const; // a playing tween, nested ones included
     int KillAll(bool complete);
 
@@ -93,7 +93,7 @@ private:
     TweenValue ShakeOffset(const TweenCore& core, float eased) const;
     void Finish(TweenCore& core);
     void EndQuietly(TweenCore& core);
-    void CompleteNow(TweenCore& core);
+    void CompleteNow(TweenCore& core, bool withCallbacks = true);
     static bool CanBuild(const TweenCore& sequence); // logs why not
     // Time a child takes on its parent's timeline.
     static float ChildLength(const TweenCore& child);

@@ -212,6 +212,8 @@ TEST_F(TweenTest, KillCompleteAndTheirByTargetForms) {
          [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Kill(t, true), 1); }, true, true},
         {"Tween::Complete(target)", [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Complete(t), 1); }, true,
          true},
+        {"Tween::Complete(target, no callbacks)",
+         [](Transform& t, TweenHandle) { EXPECT_EQ(Tween::Complete(t, false), 1); }, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
