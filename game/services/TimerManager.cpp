@@ -4,14 +4,10 @@
 
 using platform::Callback;
 
-TimerManager::TimerHolder::TimerHolder(const Callback& action, float duration, bool isRepeat)
-    : mInfo(action), trgt(action.Target()), startDuration(duration), duration(duration), repeat(isRepeat),
-      disabled(!action) {}
-
-bool TimerManager::TimerHolder::TickTock(float delta) {
+template <class Duration> bool TimerManager::Holder<Duration>::Advance(Duration delta, bool fireAtZero) {
     if (mInfo) {
         duration -= delta;
-        if (duration < 0) {
+        if (duration < 0 || (fireAtZero && duration == 0)) {
             // Run a copy: the callback may stop this very holder, which clears mInfo under it.
             Callback call = mInfo;
             call();
@@ -26,44 +22,17 @@ bool TimerManager::TimerHolder::TickTock(float delta) {
     return disabled;
 }
 
-void TimerManager::TimerHolder::Disable() {
+template <class Duration> void TimerManager::Holder<Duration>::Disable() {
     mInfo = Callback();
     disabled = true;
 }
 
-bool TimerManager::TimerHolder::Matches(const Callback& checkAction) const {
+template <class Duration> bool TimerManager::Holder<Duration>::Matches(const Callback& checkAction) const {
     return mInfo && mInfo.SameFunction(checkAction);
 }
 
-TimerManager::FrameHolder::FrameHolder(const Callback& action, int32_t duration, bool isRepeat)
-    : mInfo(action), trgt(action.Target()), startDuration(duration), duration(duration), repeat(isRepeat),
-      disabled(!action) {}
-
-bool TimerManager::FrameHolder::TickTock(int32_t delta) {
-    if (mInfo) {
-        duration -= delta;
-        if (duration <= 0) {
-            Callback call = mInfo;
-            call();
-            if (repeat) {
-                duration = startDuration;
-                return false;
-            }
-            Disable();
-            return true;
-        }
-    }
-    return disabled;
-}
-
-void TimerManager::FrameHolder::Disable() {
-    mInfo = Callback();
-    disabled = true;
-}
-
-bool TimerManager::FrameHolder::Matches(const Callback& checkAction) const {
-    return mInfo && mInfo.SameFunction(checkAction);
-}
+template class TimerManager::Holder<float>;
+template class TimerManager::Holder<int32_t>;
 
 namespace {
 

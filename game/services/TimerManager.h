@@ -14,38 +14,41 @@
 
 class TimerManager : public platform::Behaviour {
 public:
+    // What both holder kinds share; only their unit (seconds or ticks) and when they fire differ.
     // Holders finish or get stopped by clearing mInfo and setting disabled; the next tick drops them.
-    class TimerHolder {
+    template <class Duration> class Holder {
     public:
-        TimerHolder(const platform::Callback& action, float duration, bool isRepeat);
+        Holder(const platform::Callback& action, Duration duration, bool isRepeat)
+            : mInfo(action), trgt(action.Target()), startDuration(duration), duration(duration),
+              repeat(isRepeat), disabled(!action) {}
 
         platform::Callback mInfo; // compared by function only; empty once finished or stopped
                                   // (an empty callback makes a holder that is dropped at once)
         platform::ObjectId trgt;  // the object the callback runs on
-        float startDuration = 0;  // seconds
-        float duration = 0;       // seconds left
+        Duration startDuration = 0;
+        Duration duration = 0; // left
         bool repeat = false;
         bool disabled = false;
 
-        bool TickTock(float delta); // true when the holder is to be dropped
         void Disable();
         bool Matches(const platform::Callback& checkAction) const;
+
+    protected:
+        // Subtracts delta and runs the callback once the remainder is below 0 (or at 0 too); true
+        // when the holder is to be dropped.
+        bool Advance(Duration delta, bool fireAtZero);
     };
 
-    class FrameHolder {
+    class TimerHolder : public Holder<float> { // seconds
     public:
-        FrameHolder(const platform::Callback& action, int32_t duration, bool isRepeat);
+        using Holder::Holder;
+        bool TickTock(float delta) { return Advance(delta, false); } // exactly 0 left waits a tick
+    };
 
-        platform::Callback mInfo;
-        platform::ObjectId trgt;
-        int32_t startDuration = 0; // ticks
-        int32_t duration = 0;      // ticks left
-        bool repeat = false;
-        bool disabled = false;
-
-        bool TickTock(int32_t delta);
-        void Disable();
-        bool Matches(const platform::Callback& checkAction) const;
+    class FrameHolder : public Holder<int32_t> { // ticks
+    public:
+        using Holder::Holder;
+        bool TickTock(int32_t delta) { return Advance(delta, true); } // 3 fires in the third tick
     };
 
     static inline platform::Ref<TimerManager> instance;
