@@ -219,7 +219,6 @@ void TutorialPanel::StartTutorialDrag(Vector2 pivot, DragDir dir, const std::str
     platform::Image* image = hand.Get();
     RectTransform* rect = image ? image->GetRectTransform() : nullptr;
     if (!rect) return;
-    Transform& handTransform = image->GetTransform();
     const Vector2 start = pivot - HandAnchorOffset();
     rect->SetAnchoredPosition(start);
     // The slide is measured in screen pixels, as the player's finger would move.
@@ -240,17 +239,7 @@ void TutorialPanel::StartTutorialDrag(Vector2 pivot, DragDir dir, const std::str
         end.x -= width;
         break;
     }
-    image->color = HALF_WHITE;
-    handTransform.SetLocalScale(Vector3::One() * BIG_HAND);
-    seq = platform::Tween::Sequence()
-              .Append(platform::Tween::Color(*image, Color::White(), HAND_FADE))
-              .Join(platform::Tween::Scale(handTransform, 1, HAND_FADE))
-              .Append(platform::Tween::AnchorPos(*rect, end, HAND_SLIDE))
-              .Append(platform::Tween::Color(*image, HALF_WHITE, HAND_FADE))
-              .Join(platform::Tween::Scale(handTransform, BIG_HAND, HAND_FADE))
-              .Append(platform::Tween::AnchorPos(*rect, start, HAND_SLIDE))
-              .SetLoops(-1, platform::LoopType::Restart)
-              .SetUpdate(true);
+    PlaySlide(*image, *rect, start, end, HALF_WHITE, HAND_SLIDE);
 }
 
 // ---- two-point drag ----
@@ -346,20 +335,25 @@ void TutorialPanel::StartTutorialDrag(Vector2 first, Vector2 last, const std::st
     platform::Image* image = hand.Get();
     RectTransform* rect = image ? image->GetRectTransform() : nullptr;
     if (!rect) return;
-    Transform& handTransform = image->GetTransform();
     const Vector2 start = first - HandAnchorOffset();
     const Vector2 end = last - HandAnchorOffset();
     rect->SetAnchoredPosition(start);
-    image->color = HALF_WHITE;
-    handTransform.SetLocalScale(Vector3::One() * BIG_HAND);
     // Unlike the direction drag the hand vanishes at the end and is back at the start almost at once.
+    PlaySlide(*image, *rect, start, end, CLEAR_WHITE, HAND_JUMP_BACK);
+}
+
+void TutorialPanel::PlaySlide(platform::Image& image, RectTransform& rect, Vector2 start, Vector2 end,
+                              Color endColor, float backTime) {
+    Transform& handTransform = image.GetTransform();
+    image.color = HALF_WHITE;
+    handTransform.SetLocalScale(Vector3::One() * BIG_HAND);
     seq = platform::Tween::Sequence()
-              .Append(platform::Tween::Color(*image, Color::White(), HAND_FADE))
+              .Append(platform::Tween::Color(image, Color::White(), HAND_FADE))
               .Join(platform::Tween::Scale(handTransform, 1, HAND_FADE))
-              .Append(platform::Tween::AnchorPos(*rect, end, HAND_SLIDE))
-              .Append(platform::Tween::Color(*image, CLEAR_WHITE, HAND_FADE))
+              .Append(platform::Tween::AnchorPos(rect, end, HAND_SLIDE))
+              .Append(platform::Tween::Color(image, endColor, HAND_FADE))
               .Join(platform::Tween::Scale(handTransform, BIG_HAND, HAND_FADE))
-              .Append(platform::Tween::AnchorPos(*rect, start, HAND_JUMP_BACK))
+              .Append(platform::Tween::AnchorPos(rect, start, backTime))
               .SetLoops(-1, platform::LoopType::Restart)
               .SetUpdate(true);
 }

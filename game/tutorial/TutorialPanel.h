@@ -11,6 +11,7 @@
 #include "game/ui/Panel.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/math/Color.h"
 #include "platform/math/Vector2.h"
 #include "platform/tween/SequenceHandle.h"
 
@@ -138,6 +139,10 @@ private:
     void StartTutorialDrag(platform::Vector2 pivot, DragDir dir, const std::string& tutorialS,
                            float dragPower, bool resetTextPos);
     void OpenHint(const std::string& text, bool resetTextPos, bool stopCircle);
+    // The hand brightens and shrinks, slides to end, fades to endColor and grows, goes back in backTime;
+    // endlessly, on unscaled time.
+    void PlaySlide(platform::Image& image, platform::RectTransform& rect, platform::Vector2 start,
+                   platform::Vector2 end, platform::Color endColor, float backTime);
     void CheckHandStatus();
     void StopCircleAnim();
     void KillHandTweens(bool complete);
