@@ -20,11 +20,7 @@ namespace {
 class InputScriptTest : public testing_support::IsleholdRunFixture {
 protected:
     static std::vector<json> Snapshots(const ProcessResult& r) {
-        std::vector<json> lines;
-        std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(json::parse(line));
-        return lines;
+        return IsleholdRunFixture::Snapshots<json>(r);
     }
     static void ExpectJoystick(const json& snapshot, double x, double y) {
         ASSERT_TRUE(snapshot["input"].is_object()) << snapshot["input"];

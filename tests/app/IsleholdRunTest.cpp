@@ -19,16 +19,8 @@ namespace {
 
 class IsleholdRunTest : public testing_support::IsleholdRunFixture {
 protected:
-    // Every stdout line must be one snapshot.
     static std::vector<json> Snapshots(const ProcessResult& r) {
-        std::vector<json> lines;
-        std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);) {
-            json parsed = json::parse(line, nullptr, false);
-            EXPECT_FALSE(parsed.is_discarded()) << "not a JSON line on stdout: " << line;
-            lines.push_back(parsed);
-        }
-        return lines;
+        return IsleholdRunFixture::Snapshots<json>(r);
     }
 
     static std::vector<std::string> Keys(const json& object) {

@@ -17,11 +17,7 @@ namespace {
 class UiScriptTest : public testing_support::IsleholdRunFixture {
 protected:
     static std::vector<json> Snapshots(const ProcessResult& r) {
-        std::vector<json> lines;
-        std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(json::parse(line));
-        return lines;
+        return IsleholdRunFixture::Snapshots<json>(r);
     }
     // The ui entry at that path; a null json when there is none.
     static json Entry(const json& snapshot, const std::string& path) {

@@ -24,6 +24,16 @@ protected:
     // `islehold prefs set KEY KIND VALUE` on this test's data directory.
     void SetPref(const std::string& key, const std::string& kind, const std::string& value);
     static std::vector<std::string> Lines(const std::string& text);
+    // Every stdout line of the run parsed as one JSON snapshot (Json: nlohmann::json or ordered_json).
+    template <class Json> static std::vector<Json> Snapshots(const ProcessResult& r) {
+        std::vector<Json> snapshots;
+        for (const std::string& line : Lines(r.out)) {
+            Json parsed = Json::parse(line, nullptr, false);
+            EXPECT_FALSE(parsed.is_discarded()) << "not a JSON line on stdout: " << line;
+            snapshots.push_back(parsed);
+        }
+        return snapshots;
+    }
 
     std::filesystem::path root;    // removed after the test
     std::filesystem::path dataDir; // root/data, not created until the game creates it
