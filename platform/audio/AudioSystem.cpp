@@ -29,12 +29,19 @@ AudioSystem::~AudioSystem() {
     CloseDevice();
 }
 
+const BuiltInSystemMaker audioMaker(BuiltInSystem::Audio, [] {
+    auto system = std::make_unique<AudioSystem>();
+    Engine::Current().RegisterPhase(*system, FramePhase::Audio);
+    return std::unique_ptr<EngineSystem>(std::move(system));
+});
+
 AudioSystem* AudioSystem::Find() {
-    return Engine::Exists() ? Engine::Current().FindOwnedSystem<AudioSystem>() : nullptr;
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->BuiltIn<AudioSystem>() : nullptr;
 }
 
 AudioSystem& AudioSystem::Get() {
-    return Engine::Current().OwnedSystem<AudioSystem>();
+    return *Engine::Current().BuiltIn<AudioSystem>();
 }
 
 bool AudioSystem::OpenDevice() {
@@ -158,10 +165,6 @@ void AudioSystem::Update(float unscaledSeconds) {
     mixer.Reclaim();
     for (Link& link : links)
         if (link.voice && !mixer.IsPlaying(link.voice)) link = Link{};
-}
-
-void AudioSystem::Render() {
-    Update(Time::UnscaledDeltaTime());
 }
 
 } // namespace platform

@@ -20,13 +20,14 @@ class AudioSource;
 
 class AudioSystem final : public EngineSystem {
 public:
+    static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::Audio;
     AudioSystem();
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    static AudioSystem& Get();  // the running engine's, registered with it on first use
-    static AudioSystem* Find(); // none until something used it
+    static AudioSystem& Get();  // the running engine's
+    static AudioSystem* Find(); // none when no engine runs
 
     // Output.
     bool OpenDevice();  // the default SDL2 output; false, logged and silent when none opens
@@ -44,7 +45,8 @@ public:
 
     // The per-frame work: settings from the sources, silent time, ended voices given back.
     void Update(float unscaledSeconds);
-    void Render() override; // runs Update after the frame's logic, so sounds started this frame begin now
+    // The audio phase, after the frame's logic and drawing: sounds started this frame begin now.
+    void RunPhase(FramePhase, const Clock& clock) override { Update(clock.unscaledDeltaTime); }
 
     // For AudioSource.
     bool PlayVoice(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool oneShot,

@@ -14,12 +14,15 @@
 namespace platform {
 namespace {
 Engine* current = nullptr;
-}
 
-// By index: a system may be added while the others run (a click that plays the first sound).
-template <class F> void Engine::ForEachSystem(F&& call) {
-    for (size_t i = 0; i < systems.size(); ++i)
-        call(*systems[i]);
+std::array<SystemMaker, static_cast<size_t>(BuiltInSystem::COUNT)>& Makers() {
+    static std::array<SystemMaker, static_cast<size_t>(BuiltInSystem::COUNT)> makers{};
+    return makers;
+}
+} // namespace
+
+BuiltInSystemMaker::BuiltInSystemMaker(BuiltInSystem which, SystemMaker make) {
+    Makers()[static_cast<size_t>(which)] = make;
 }
 
 Engine::Engine() {
@@ -34,6 +37,7 @@ Engine::Engine() {
     resources = std::make_unique<Resources>();
     random = std::make_unique<RandomSource>();
     device = std::make_unique<DeviceServices>();
+    MakeBuiltInSystems();
 }
 
 Engine::~Engine() {
@@ -53,23 +57,36 @@ bool Engine::Exists() {
     return current != nullptr;
 }
 
-void Engine::Shutdown() {
-    if (shutDown) return;
-    shutDown = true;
-    ForEachSystem([&](EngineSystem& system) { system.BeforeSceneUnload(); });
-    scene->DestroyEverything();
-    scheduler->Clear();
-    while (!ownedSystems.empty()) {
-        RemoveSystem(*ownedSystems.back());
-        ownedSystems.pop_back();
+Engine* Engine::CurrentOrNull() {
+    return current;
+}
+
+void Engine::MakeBuiltInSystems() {
+    // Always in the same order, whatever the scene touches first.
+    for (size_t i = 0; i < builtIn.size(); ++i) {
+        SystemMaker make = Makers()[i];
+        if (!make) continue;
+        ownedSystems.push_back(make());
+        builtIn[i] = ownedSystems.back().get();
+        AddSystem(*builtIn[i]);
     }
 }
 
-EngineSystem& Engine::Own(std::unique_ptr<EngineSystem> system) {
-    EngineSystem& owned = *system;
-    ownedSystems.push_back(std::move(system));
-    AddSystem(owned);
-    return owned;
+void Engine::Shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->BeforeSceneUnload();
+    scene->DestroyEverything();
+    scheduler->Clear();
+    // Objects could still reach the systems while they went; now the systems go, last made first.
+    while (!ownedSystems.empty()) {
+        EngineSystem* system = ownedSystems.back().get();
+        for (auto& slot : builtIn)
+            if (slot == system) slot = nullptr;
+        RemoveSystem(*system);
+        ownedSystems.pop_back();
+    }
 }
 
 void Engine::AddSystem(EngineSystem& system) {
@@ -78,6 +95,48 @@ void Engine::AddSystem(EngineSystem& system) {
 
 void Engine::RemoveSystem(EngineSystem& system) {
     std::erase(systems, &system);
+    for (auto& phase : phases)
+        std::erase_if(phase, [&](const PhaseEntry& e) { return e.system == &system; });
+}
+
+void Engine::RegisterPhase(EngineSystem& system, FramePhase phase, int order) {
+    AddSystem(system);
+    auto& entries = phases[static_cast<size_t>(phase)];
+    for (const PhaseEntry& e : entries)
+        if (e.system == &system) return;
+    auto at = std::upper_bound(entries.begin(), entries.end(), order,
+                               [](int o, const PhaseEntry& e) { return o < e.order; });
+    entries.insert(at, {order, &system});
+}
+
+// By index: a system may register while others run.
+void Engine::RunPhase(FramePhase phase) {
+    auto& entries = phases[static_cast<size_t>(phase)];
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].system->RunPhase(phase, clock);
+}
+
+int Engine::AddTransformWatcher(TransformWatcher& watcher) {
+    for (size_t i = 0; i < watchers.size(); ++i)
+        if (watchers[i] == &watcher) return static_cast<int>(i);
+    for (size_t i = 0; i < watchers.size(); ++i) {
+        if (!watchers[i]) {
+            watchers[i] = &watcher;
+            return static_cast<int>(i);
+        }
+    }
+    Log::Error("Every transform watcher bit is taken");
+    return -1;
+}
+
+void Engine::RemoveTransformWatcher(TransformWatcher& watcher) {
+    for (auto& w : watchers)
+        if (w == &watcher) w = nullptr;
+}
+
+void Engine::TransformMoved(Transform& transform, uint8_t watchBits) {
+    for (size_t i = 0; i < watchers.size(); ++i)
+        if ((watchBits & (1u << i)) && watchers[i]) watchers[i]->TransformMoved(transform);
 }
 
 void Engine::StepPhysics() {
@@ -94,7 +153,7 @@ void Engine::StepPhysics() {
         clock.fixedTime += step;
         scene->RunPendingStarts();
         scene->DispatchPhysicsStep();
-        ForEachSystem([&](EngineSystem& system) { system.PhysicsStep(step); });
+        RunPhase(FramePhase::PhysicsStep);
         scheduler->ResumePhysicsWaits();
         ++clock.physicsStepCount;
         clock.inPhysicsStep = false;
@@ -119,7 +178,7 @@ void Engine::RunFrame(float deltaTime) {
     // 3. Physics steps.
     StepPhysics();
     // 4. Pointer input.
-    ForEachSystem([&](EngineSystem& system) { system.DeliverPointerInput(); });
+    RunPhase(FramePhase::PointerInput);
     // 5. Frame hooks.
     scene->RunPendingStarts();
     scene->DispatchFrame();
@@ -127,19 +186,19 @@ void Engine::RunFrame(float deltaTime) {
     scheduler->ResumeFrameWaits();
     scheduler->RunDueInvokes();
     // 7. Navigation.
-    ForEachSystem([&](EngineSystem& system) { system.MoveAgents(clock.deltaTime); });
+    RunPhase(FramePhase::Navigation);
     // 8. Animation, then the IK pass.
-    ForEachSystem([&](EngineSystem& system) { system.Animate(clock.deltaTime); });
+    RunPhase(FramePhase::Animation);
     scene->DispatchIK();
-    ForEachSystem([&](EngineSystem& system) { system.ApplyIK(); });
+    RunPhase(FramePhase::IK);
     // 9. Tweens.
-    ForEachSystem(
-        [&](EngineSystem& system) { system.AdvanceTweens(clock.deltaTime, clock.unscaledDeltaTime); });
+    RunPhase(FramePhase::Tweens);
     // 10. Late frame hooks.
     scene->RunPendingStarts();
     scene->DispatchLateFrame();
-    // 11. Render.
-    ForEachSystem([&](EngineSystem& system) { system.Render(); });
+    // 11. Render, then sound.
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::Audio);
     // 12. End of frame.
     scheduler->ResumeEndOfFrameWaits();
     // 13. Deferred destruction.

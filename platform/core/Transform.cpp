@@ -16,7 +16,16 @@ Transform::Transform(const Transform& other)
 void Transform::MarkDirty() {
     if (worldDirty) return; // children of a dirty transform are dirty already
     worldDirty = true;
-    for (Transform* child : children) child->MarkDirty();
+    if (watchBits)
+        if (Engine* engine = Engine::CurrentOrNull()) engine->TransformMoved(*this, watchBits);
+    for (Transform* child : children)
+        child->MarkDirty();
+}
+
+void Transform::Watch(int watcherBit, bool watched) {
+    if (watcherBit < 0 || watcherBit > 7) return;
+    const auto bit = static_cast<uint8_t>(1u << watcherBit);
+    watchBits = watched ? static_cast<uint8_t>(watchBits | bit) : static_cast<uint8_t>(watchBits & ~bit);
 }
 
 const Matrix4x4& Transform::LocalToWorldMatrix() const {
@@ -46,7 +55,9 @@ void Transform::SetLocalScale(const Vector3& value) {
     MarkDirty();
 }
 
-Vector3 Transform::Position() const { return LocalToWorldMatrix().GetPosition(); }
+Vector3 Transform::Position() const {
+    return LocalToWorldMatrix().GetPosition();
+}
 
 Quaternion Transform::Rotation() const {
     return parent ? (parent->Rotation() * localRotation).Normalized() : localRotation;
@@ -100,7 +111,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Transform* Transform::Root() {
     Transform* t = this;
-    while (t->parent) t = t->parent;
+    while (t->parent)
+        t = t->parent;
     return t;
 }
 
@@ -135,7 +147,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         SetRotation(rotation);
         Vector3 parentScale = parent ? parent->LossyScale() : Vector3{1, 1, 1};
         auto divide = [](float a, float b) { return b == 0 ? a : a / b; };
-        SetLocalScale({divide(scale.x, parentScale.x), divide(scale.y, parentScale.y), divide(scale.z, parentScale.z)});
+        SetLocalScale(
+            {divide(scale.x, parentScale.x), divide(scale.y, parentScale.y), divide(scale.z, parentScale.z)});
     }
     if (Engine::Exists()) Engine::Current().GetScene().ActiveStateChanged(GetSceneObject());
 }

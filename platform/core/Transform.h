@@ -55,7 +55,9 @@ public:
 
     const Matrix4x4& LocalToWorldMatrix() const;
     Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
-    Vector3 TransformPoint(const Vector3& point) const { return LocalToWorldMatrix().MultiplyPoint3x4(point); }
+    Vector3 TransformPoint(const Vector3& point) const {
+        return LocalToWorldMatrix().MultiplyPoint3x4(point);
+    }
     Vector3 InverseTransformPoint(const Vector3& point) const;
     Vector3 TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
     Vector3 InverseTransformDirection(const Vector3& direction) const {
@@ -65,6 +67,11 @@ public:
     void Translate(const Vector3& delta, bool worldSpace = false);
     void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
     void LookAt(const Vector3& target, const Vector3& up = Vector3::Up());
+
+    // A transform watcher's bit (Engine::AddTransformWatcher): while set, that watcher hears of the first
+    // change of this transform's world placement (its own or a parent's) after each read of it.
+    void Watch(int watcherBit, bool watched = true);
+    bool IsWatched(int watcherBit) const { return watcherBit >= 0 && (watchBits >> watcherBit) & 1u; }
 
 private:
     friend class Scene;
@@ -78,6 +85,7 @@ private:
     Vector3 localScale{1, 1, 1};
     mutable Matrix4x4 world;
     mutable bool worldDirty = true;
+    uint8_t watchBits = 0;
 };
 
 } // namespace platform

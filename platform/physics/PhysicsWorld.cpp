@@ -260,15 +260,22 @@ struct PhysicsWorld::Impl {
     };
 };
 
+const BuiltInSystemMaker physicsMaker(BuiltInSystem::Physics, [] {
+    auto world = std::make_unique<PhysicsWorld>();
+    Engine::Current().RegisterPhase(*world, FramePhase::PhysicsStep);
+    return std::unique_ptr<EngineSystem>(std::move(world));
+});
+
 PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::Find() {
-    return Engine::Exists() ? Engine::Current().FindOwnedSystem<PhysicsWorld>() : nullptr;
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->BuiltIn<PhysicsWorld>() : nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Get() {
-    return Engine::Current().OwnedSystem<PhysicsWorld>();
+    return *Engine::Current().BuiltIn<PhysicsWorld>();
 }
 
 void PhysicsWorld::Add(Collider& collider) {
@@ -325,7 +332,8 @@ void PhysicsWorld::SyncColliders() {
     impl->SyncAll();
 }
 
-void PhysicsWorld::PhysicsStep(float step) {
+void PhysicsWorld::RunPhase(FramePhase, const Clock& clock) {
+    const float step = clock.deltaTime;
     impl->SyncAll();
     impl->world.stepSimulation(step, 0);
 }

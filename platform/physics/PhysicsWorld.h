@@ -1,6 +1,6 @@
 #pragma once
-// PhysicsWorld: the engine's collision world (Bullet behind it). One exists per Engine, made and
-// registered as an EngineSystem the first time a collider is enabled, and gone with the engine.
+// PhysicsWorld: the engine's collision world (Bullet behind it). One exists per Engine, made when the
+// engine starts, and gone with the engine.
 // Colliders add and remove themselves; the world owns every collision object it builds for them and
 // refers to a collider only through its id, so a collider that vanished is never touched.
 // Each physics step brings every shape to its object's placement and steps the world; every query
@@ -21,13 +21,15 @@ struct RaycastHit;
 
 class PhysicsWorld final : public EngineSystem {
 public:
+    static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::Physics;
+
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    static PhysicsWorld& Get();  // the running engine's, registered with it on first use
-    static PhysicsWorld* Find(); // none until a collider has been enabled
+    static PhysicsWorld& Get();  // the running engine's
+    static PhysicsWorld* Find(); // none when no engine runs
 
     // Called by colliders from their enable and disable hooks; repeated calls do nothing.
     void Add(Collider& collider);
@@ -44,7 +46,7 @@ public:
 
     void SyncColliders(); // every shape to its object's world placement, size and layer
 
-    void PhysicsStep(float step) override;
+    void RunPhase(FramePhase phase, const Clock& clock) override; // the physics step
 
 private:
     struct Impl;

@@ -137,7 +137,7 @@ Matrix4x4 FacingCamera(const Transform& transform, const Camera& camera) {
 std::unique_ptr<RenderSystem> RenderSystem::Install(Engine& engine, std::unique_ptr<RenderBackend> backend) {
     if (!backend) backend = std::make_unique<HeadlessBackend>();
     std::unique_ptr<RenderSystem> system(new RenderSystem(engine, std::move(backend)));
-    engine.AddSystem(*system);
+    engine.RegisterPhase(*system, FramePhase::Render);
     return system;
 }
 

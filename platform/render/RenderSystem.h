@@ -30,7 +30,8 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    void Render() override;                            // the frame's render step
+    void Render();                                     // the frame's render step
+    void RunPhase(FramePhase, const Clock&) override { Render(); }
     const RenderStats& Stats() const { return stats; } // of the latest frame built
     const RenderFrame& LastFrame() const { return frame; }
     RenderBackend& Backend() { return *backend; }

@@ -142,8 +142,15 @@ TweenSystem::TweenSystem() {
 
 TweenSystem::~TweenSystem() = default;
 
+const BuiltInSystemMaker tweenMaker(BuiltInSystem::Tweens, [] {
+    auto system = std::make_unique<TweenSystem>();
+    Engine::Current().RegisterPhase(*system, FramePhase::Tweens);
+    return std::unique_ptr<EngineSystem>(std::move(system));
+});
+
 TweenSystem* TweenSystem::Existing() {
-    return Engine::Exists() ? Engine::Current().FindOwnedSystem<TweenSystem>() : nullptr;
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->BuiltIn<TweenSystem>() : nullptr;
 }
 
 TweenSystem* TweenSystem::Instance() {
@@ -151,7 +158,7 @@ TweenSystem* TweenSystem::Instance() {
         Log::Error("Tween: no Engine is running; create one before making tweens");
         return nullptr;
     }
-    return &Engine::Current().OwnedSystem<TweenSystem>();
+    return Engine::Current().BuiltIn<TweenSystem>();
 }
 
 uint32_t TweenSystem::Allocate(TweenCore::Kind kind) {

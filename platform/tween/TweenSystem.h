@@ -17,6 +17,7 @@ namespace platform {
 
 class TweenSystem final : public EngineSystem {
 public:
+    static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::Tweens;
     // What a new tween animates and how.
     struct Recipe {
         TweenAccessor accessor;
@@ -67,7 +68,10 @@ public:
     size_t ActiveCount() const; // running top-level tweens and sequences
     size_t PoolSize() const { return count; }
 
-    void AdvanceTweens(float scaled, float unscaled) override;
+    void AdvanceTweens(float scaled, float unscaled);
+    void RunPhase(FramePhase, const Clock& clock) override {
+        AdvanceTweens(clock.deltaTime, clock.unscaledDeltaTime);
+    }
     void BeforeSceneUnload() override;
 
 private:

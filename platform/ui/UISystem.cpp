@@ -38,12 +38,19 @@ template <class... Handlers> SceneObject* HandlerAbove(SceneObject& start) {
 
 } // namespace
 
+const BuiltInSystemMaker uiMaker(BuiltInSystem::UI, [] {
+    auto system = std::make_unique<UISystem>();
+    Engine::Current().RegisterPhase(*system, FramePhase::PointerInput);
+    return std::unique_ptr<EngineSystem>(std::move(system));
+});
+
 UISystem* UISystem::Find() {
-    return Engine::Exists() ? Engine::Current().FindOwnedSystem<UISystem>() : nullptr;
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->BuiltIn<UISystem>() : nullptr;
 }
 
 UISystem& UISystem::Get() {
-    return Engine::Current().OwnedSystem<UISystem>();
+    return *Engine::Current().BuiltIn<UISystem>();
 }
 
 // Queue.

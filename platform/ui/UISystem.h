@@ -23,10 +23,11 @@ class Transform;
 
 class UISystem final : public EngineSystem {
 public:
+    static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::UI;
     UISystem() = default;
 
-    static UISystem& Get();  // the running engine's, registered with it on first use
-    static UISystem* Find(); // none until something used it
+    static UISystem& Get();  // the running engine's
+    static UISystem* Find(); // none when no engine runs
 
     // Input, delivered at the next pointer-input step in the order queued.
     void QueuePointerDown(int pointerId, Vector2 screenPixels);
@@ -50,7 +51,8 @@ public:
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
 
-    void DeliverPointerInput() override;
+    void DeliverPointerInput(); // the frame's pointer-input step
+    void RunPhase(FramePhase, const Clock&) override { DeliverPointerInput(); }
 
 private:
     enum class PointerAction { Down, Move, Up };

@@ -269,15 +269,15 @@ TEST(AudioAcrossEngines, TheSystemGoesWithItsEngine) {
         SceneObject* object = SceneObject::Create("speaker");
         auto* source = object->AddComponent<AudioSource>();
         source->clip = Level(30);
-        source->Play(); // made the system
+        source->Play();
         ASSERT_NE(AudioSystem::Find(), nullptr);
         EXPECT_TRUE(AudioSystem::Get().OpenDevice());
         engine.RunFrame(FRAME);
     } // closes the device with a sound still playing
     {
-        Engine engine;
-        EXPECT_EQ(AudioSystem::Find(), nullptr);
+        Engine engine; // a system of its own, silent until it opens a device
         EXPECT_EQ(AudioSystem::Get().BackendName(), "silent");
+        EXPECT_EQ(AudioSystem::Get().PlayingVoices(), 0);
     }
     unsetenv("SDL_AUDIODRIVER");
     Log::SetEcho(true);

@@ -9,16 +9,20 @@ using namespace coretest;
 
 namespace {
 
+// Registered for every phase; names each phase as the old per-verb journal did.
 class RecordingSystem final : public EngineSystem {
 public:
     explicit RecordingSystem(Journal& journal) : journal(journal) {}
-    void PhysicsStep(float) override { journal.push_back("system.PhysicsStep"); }
-    void DeliverPointerInput() override { journal.push_back("system.DeliverPointerInput"); }
-    void MoveAgents(float) override { journal.push_back("system.MoveAgents"); }
-    void Animate(float) override { journal.push_back("system.Animate"); }
-    void ApplyIK() override { journal.push_back("system.ApplyIK"); }
-    void AdvanceTweens(float, float) override { journal.push_back("system.AdvanceTweens"); }
-    void Render() override { journal.push_back("system.Render"); }
+    void RegisterAll(Engine& engine) {
+        for (int p = 0; p < static_cast<int>(FramePhase::COUNT); ++p)
+            engine.RegisterPhase(*this, static_cast<FramePhase>(p));
+    }
+    void RunPhase(FramePhase phase, const Clock&) override {
+        static const char* const NAMES[] = {
+            "system.PhysicsStep", "system.DeliverPointerInput", "system.MoveAgents", "system.Animate",
+            "system.ApplyIK",     "system.AdvanceTweens",       "system.Render",     "system.Audio"};
+        journal.push_back(NAMES[static_cast<int>(phase)]);
+    }
     void BeforeSceneUnload() override { journal.push_back("system.BeforeSceneUnload"); }
     void AfterSceneLoad() override { journal.push_back("system.AfterSceneLoad"); }
 
@@ -57,7 +61,7 @@ class FrameOrderTest : public CoreTest {};
 
 TEST_F(FrameOrderTest, OneFrameRunsEveryPhaseInTheDocumentedOrder) {
     RecordingSystem system(journal);
-    engine.AddSystem(system);
+    system.RegisterAll(engine);
     Recorder* doomed = nullptr;
     engine.GetSceneLoader().Register(0, "Order", [&] {
         journal.push_back("builder");
@@ -93,6 +97,7 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryPhaseInTheDocumentedOrder) {
                                 "probe.OnLateFrame",
                                 "doomed.OnLateFrame",
                                 "system.Render",
+                                "system.Audio",
                                 "routine.endOfFrame"}));
 
     // A steady frame with a destruction requested before it.
@@ -118,10 +123,35 @@ TEST_F(FrameOrderTest, OneFrameRunsEveryPhaseInTheDocumentedOrder) {
                                 "probe.OnLateFrame",
                                 "doomed.OnLateFrame",
                                 "system.Render",
+                                "system.Audio",
                                 "routine.endOfFrame",
                                 "doomed.OnDisable",
                                 "doomed.OnDestroy"}));
     engine.RemoveSystem(system);
+}
+
+// Within a phase systems run by their order, whatever was registered first; a removed one is gone.
+TEST_F(FrameOrderTest, SystemsInOnePhaseRunByTheirOrderNotByRegistration) {
+    class Named final : public EngineSystem {
+    public:
+        Named(Journal& journal, const char* name) : journal(journal), name(name) {}
+        void RunPhase(FramePhase, const Clock&) override { journal.push_back(name); }
+        Journal& journal;
+        const char* name;
+    };
+    Named late(journal, "late"), early(journal, "early"), middle(journal, "middle");
+    engine.RegisterPhase(late, FramePhase::Navigation, 20);
+    engine.RegisterPhase(early, FramePhase::Navigation, -5);
+    engine.RegisterPhase(middle, FramePhase::Navigation, 20); // equal orders: registration order
+    engine.RegisterPhase(middle, FramePhase::Navigation, 20); // twice is once
+    engine.RunFrame(0.0f);
+    EXPECT_EQ(journal, (Journal{"early", "late", "middle"}));
+    journal.clear();
+    engine.RemoveSystem(late);
+    engine.RunFrame(0.0f);
+    EXPECT_EQ(journal, (Journal{"early", "middle"}));
+    engine.RemoveSystem(early);
+    engine.RemoveSystem(middle);
 }
 
 // Counts physics steps and checks the step length the behaviours see.

@@ -324,14 +324,14 @@ TEST_F(PhysicsQueries, OverlapSphereCountsTouchingButNotNearlyTouching) {
 
 // --- the world's life ---------------------------------------------------------------------------------
 
-TEST_F(PhysicsQueries, QueriesWithoutAnyColliderFindNothingAndMakeNoWorld) {
+TEST_F(PhysicsQueries, QueriesWithoutAnyColliderFindNothing) {
     RaycastHit hit;
     std::vector<Collider*> found;
     EXPECT_FALSE(CastForward(hit));
     EXPECT_EQ(Physics::OverlapSphere(Vector3::Zero(), 10, EVERYTHING, found), 0);
-    EXPECT_EQ(PhysicsWorld::Find(), nullptr);
+    EXPECT_EQ(PhysicsWorld::Get().ColliderCount(), 0u);
     Box("First", {0, 0, 5});
-    EXPECT_NE(PhysicsWorld::Find(), nullptr);
+    EXPECT_EQ(PhysicsWorld::Get().ColliderCount(), 1u);
 }
 
 TEST_F(PhysicsQueries, ATemplateHasNoShapeButEachCloneHasItsOwn) {
@@ -368,7 +368,7 @@ TEST_F(PhysicsQueries, ANewEngineStartsWithAWorldOfItsOwn) {
     engine = std::make_unique<Engine>();
     RaycastHit hit;
     EXPECT_FALSE(CastForward(hit));
-    EXPECT_EQ(PhysicsWorld::Find(), nullptr);
+    EXPECT_EQ(PhysicsWorld::Get().ColliderCount(), 0u);
     Box("Fresh", {0, 0, 7});
     ASSERT_TRUE(CastForward(hit));
     EXPECT_EQ(NameOf(hit), "Fresh");

@@ -304,7 +304,8 @@ TEST(RenderSystemInstall, AttachesToTheEngineAndDetachesWhenDropped) {
     render->SetPaused(true);
     engine.RunFrame(0.016f);
     EXPECT_EQ(seen->FramesSeen(), 2);
+    RenderSystem* dropped = render.get();
     render.reset();
-    EXPECT_TRUE(engine.Systems().empty());
+    EXPECT_EQ(std::find(engine.Systems().begin(), engine.Systems().end(), dropped), engine.Systems().end());
     engine.RunFrame(0.016f); // nothing dangling
 }

@@ -409,8 +409,8 @@ TEST(PointerRoutingAcrossScenes, EachLoadedSceneGetsTheTouches) {
 TEST(PointerRoutingAcrossEngines, EachEngineHasItsOwnSystem) {
     for (int round = 0; round < 2; ++round) {
         Engine engine;
-        EXPECT_EQ(UISystem::Find(), nullptr);
         UISystem& ui = UISystem::Get();
+        EXPECT_EQ(ui.QueuedEvents(), 0u) << "nothing left over from the engine before";
         EXPECT_EQ(&UISystem::Get(), &ui);
         ui.QueuePointerDown(0, {1, 1}); // left queued when the engine goes
         int registered = 0;
