@@ -14,13 +14,17 @@ void Behaviour::SetEnabled(bool value) {
     Engine::Current().GetScene().EnabledChanged(*this);
 }
 
-bool Behaviour::IsActiveAndEnabled() const { return enableNotified; }
+bool Behaviour::IsActiveAndEnabled() const {
+    return enableNotified;
+}
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return Engine::Current().GetScheduler().Start(*this, std::move(routine));
 }
 
-void Behaviour::StopRoutine(RoutineHandle handle) { Engine::Current().GetScheduler().Stop(handle); }
+void Behaviour::StopRoutine(RoutineHandle handle) {
+    Engine::Current().GetScheduler().Stop(handle);
+}
 
 void Behaviour::StopAllRoutines() {
     if (routineCount > 0) Engine::Current().GetScheduler().StopAllOf(*this);
@@ -34,6 +38,8 @@ void Behaviour::CancelInvokes() {
     if (invokeCount > 0) Engine::Current().GetScheduler().CancelInvokesOf(*this);
 }
 
-bool Behaviour::IsInvoking() const { return invokeCount > 0; }
+bool Behaviour::IsInvoking() const {
+    return invokeCount > 0;
+}
 
 } // namespace platform

@@ -2,8 +2,8 @@
 
 #include "platform/core/SceneObject.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,9 +12,18 @@ namespace platform {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return owner->GetTransform();
+}
 
-std::string_view Component::ObjectName() const { return owner ? std::string_view(owner->name) : "(detached)"; }
+std::string_view Component::ObjectName() const {
+    return owner ? std::string_view(owner->name) : "(detached)";
+}
+
+uint32_t NextComponentTypeIndex() {
+    static uint32_t next = 0;
+    return next++;
+}
 
 const char* DemangledName(const char* mangled) {
     static std::map<std::string, std::string> names;

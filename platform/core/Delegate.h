@@ -3,6 +3,7 @@
 // Identity: two delegates built from the same member function share their function part whatever their
 // targets (SameFunction); == compares function and target. A lambda's function part is its own code.
 // A delegate whose target has died does nothing when called.
+#include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
 #include <cstddef>
@@ -84,7 +85,8 @@ private:
         if constexpr (std::is_base_of_v<Object, C>)
             self = static_cast<C*>(object);
         else
-            self = dynamic_cast<C*>(object);
+            self = object ? ComponentCast<C>::From(object->AsComponent())
+                          : nullptr; // an interface of a component
         if (self) (self->*Method)(args...);
     }
     template <auto Function> static void FreeThunk(Object*, const void*, Args... args) { Function(args...); }

@@ -47,12 +47,14 @@ public:
         if (depth == 0) {
             snapshot.assign(handlers.begin(), handlers.end());
             ++depth;
-            for (size_t i = 0; i < snapshot.size(); ++i) snapshot[i](args...);
+            for (size_t i = 0; i < snapshot.size(); ++i)
+                snapshot[i](args...);
             --depth;
         } else {
             std::vector<Handler> nested(handlers);
             ++depth;
-            for (const auto& h : nested) h(args...);
+            for (const auto& h : nested)
+                h(args...);
             --depth;
         }
     }

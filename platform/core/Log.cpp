@@ -25,18 +25,25 @@ LogState& State() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
 
-void Log::Info(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
+void Log::Info(std::string_view message, const Object* context) {
+    Write(LogLevel::Info, message, context);
+}
 void Log::Warning(std::string_view message, const Object* context) {
     Write(LogLevel::Warning, message, context);
 }
-void Log::Error(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
+void Log::Error(std::string_view message, const Object* context) {
+    Write(LogLevel::Error, message, context);
+}
 
 void Log::Write(LogLevel level, std::string_view message, const Object* context) {
     LogEntry entry{level, std::string(message), context ? std::string(context->ObjectName()) : std::string()};
@@ -54,7 +61,8 @@ void Log::Write(LogLevel level, std::string_view message, const Object* context)
         if (state.sinks.empty()) return;
         sinks = state.sinks; // a sink may remove itself
     }
-    for (auto& [id, sink] : sinks) sink(entry);
+    for (auto& [id, sink] : sinks)
+        sink(entry);
 }
 
 void Log::SetEcho(bool echo) {
@@ -84,7 +92,9 @@ LogCapture::LogCapture() {
     sinkId = Log::AddSink([this](const LogEntry& e) { entries.push_back(e); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId);
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     for (const auto& e : entries)
@@ -94,7 +104,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
 
 int LogCapture::Count(LogLevel level) const {
     int n = 0;
-    for (const auto& e : entries) n += e.level == level;
+    for (const auto& e : entries)
+        n += e.level == level;
     return n;
 }
 

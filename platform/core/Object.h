@@ -1,20 +1,19 @@
 #pragma once
 // Base of everything a Ref<T> can point at: scene objects and components.
-// Each object owns a slot in the engine's object table; the slot's generation changes when the object
-// dies, so a stale id reads as none instead of dangling.
+// Each object owns a slot in the program's object table (a SlotPool); the slot's generation changes when
+// the object is retired, so a stale id reads as none instead of dangling.
+#include "platform/core/SlotPool.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace platform {
 
-struct ObjectId {
-    uint32_t index = 0; // 0 is never a live object
-    uint32_t generation = 0;
+class Component;
+class SceneObject;
 
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const ObjectId&) const = default;
-};
+using ObjectId = Handle; // index 0 is never a live object
 
 class Object {
 public:
@@ -25,6 +24,9 @@ public:
 
     ObjectId Id() const { return id; }
     virtual std::string_view ObjectName() const = 0;
+    // What kind of object this is, without asking the type system.
+    virtual Component* AsComponent() { return nullptr; }
+    virtual SceneObject* AsSceneObject() { return nullptr; }
 
     static Object* Find(ObjectId id); // none when the id is stale
     static size_t LiveCount();

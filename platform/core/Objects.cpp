@@ -14,8 +14,14 @@ SceneObject* Instantiate(const SceneObject& original, const Vector3& position, c
     return Engine::Current().GetScene().Instantiate(original, position, rotation, parent);
 }
 
-void Destroy(Object* target, float delay) { Engine::Current().GetScene().Destroy(target, delay); }
-void DestroyImmediate(Object* target) { Engine::Current().GetScene().DestroyImmediate(target); }
-void KeepAcrossLoads(SceneObject& object) { Engine::Current().GetScene().KeepAcrossLoads(object); }
+void Destroy(Object* target, float delay) {
+    Engine::Current().GetScene().Destroy(target, delay);
+}
+void DestroyImmediate(Object* target) {
+    Engine::Current().GetScene().DestroyImmediate(target);
+}
+void KeepAcrossLoads(SceneObject& object) {
+    Engine::Current().GetScene().KeepAcrossLoads(object);
+}
 
 } // namespace platform

@@ -24,7 +24,7 @@ template <class T> T* Instantiate(const T& original, Transform* parent) {
     for (; index < source.ComponentCount(); ++index)
         if (source.ComponentAt(index) == &original) break;
     SceneObject* clone = Instantiate(source, parent);
-    return clone ? dynamic_cast<T*>(clone->ComponentAt(index)) : nullptr;
+    return clone ? ComponentCast<T>::From(clone->ComponentAt(index)) : nullptr;
 }
 
 } // namespace platform

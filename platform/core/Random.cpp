@@ -11,7 +11,9 @@ float RandomSource::Value() {
     return static_cast<float>(engine() >> 8) * (1.0f / 16777216.0f);
 }
 
-float RandomSource::Range(float min, float max) { return min + (max - min) * Value(); }
+float RandomSource::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int RandomSource::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
@@ -33,11 +35,23 @@ Vector3 RandomSource::OnUnitSphere() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-void Random::InitState(uint32_t seed) { Engine::Current().GetRandom().Seed(seed); }
-float Random::Value() { return Engine::Current().GetRandom().Value(); }
-float Random::Range(float min, float max) { return Engine::Current().GetRandom().Range(min, max); }
-int Random::Range(int min, int maxExclusive) { return Engine::Current().GetRandom().Range(min, maxExclusive); }
-Vector2 Random::InsideUnitCircle() { return Engine::Current().GetRandom().InsideUnitCircle(); }
-Vector3 Random::OnUnitSphere() { return Engine::Current().GetRandom().OnUnitSphere(); }
+void Random::InitState(uint32_t seed) {
+    Engine::Current().GetRandom().Seed(seed);
+}
+float Random::Value() {
+    return Engine::Current().GetRandom().Value();
+}
+float Random::Range(float min, float max) {
+    return Engine::Current().GetRandom().Range(min, max);
+}
+int Random::Range(int min, int maxExclusive) {
+    return Engine::Current().GetRandom().Range(min, maxExclusive);
+}
+Vector2 Random::InsideUnitCircle() {
+    return Engine::Current().GetRandom().InsideUnitCircle();
+}
+Vector3 Random::OnUnitSphere() {
+    return Engine::Current().GetRandom().OnUnitSphere();
+}
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Ref<T>: a weak handle to an object or component (or an interface a component implements).
 // It reads as none once its target is destroyed; keep these, never raw pointers, across frames.
+#include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
 #include <type_traits>
@@ -31,7 +32,7 @@ public:
         if constexpr (std::is_base_of_v<Object, T>)
             return static_cast<T*>(object);
         else
-            return dynamic_cast<T*>(object);
+            return ComponentCast<T>::From(object->AsComponent()); // interfaces are implemented by components
     }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

@@ -35,7 +35,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         head = block->next;
         return block;
     }
-    return ::operator new(cls * GRANULE);
+    return ::operator new(cls* GRANULE);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) {
@@ -49,7 +49,9 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) {
     FreeLists()[cls] = block;
 }
 
-void Routine::promise_type::unhandled_exception() { Log::Error("A routine ended with an exception"); }
+void Routine::promise_type::unhandled_exception() {
+    Log::Error("A routine ended with an exception");
+}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {

@@ -61,10 +61,20 @@ struct WaitFor {
     void await_resume() const noexcept {}
 };
 
-inline WaitFor Wait(float seconds) { return {WaitKind::Seconds, seconds}; }
-inline WaitFor WaitUnscaled(float seconds) { return {WaitKind::UnscaledSeconds, seconds}; }
-inline WaitFor NextFrame() { return {WaitKind::NextFrame, 0}; }
-inline WaitFor WaitPhysicsStep() { return {WaitKind::PhysicsStep, 0}; }
-inline WaitFor WaitEndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+inline WaitFor Wait(float seconds) {
+    return {WaitKind::Seconds, seconds};
+}
+inline WaitFor WaitUnscaled(float seconds) {
+    return {WaitKind::UnscaledSeconds, seconds};
+}
+inline WaitFor NextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
+inline WaitFor WaitPhysicsStep() {
+    return {WaitKind::PhysicsStep, 0};
+}
+inline WaitFor WaitEndOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
 
 } // namespace platform

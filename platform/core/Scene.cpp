@@ -9,10 +9,26 @@
 #include <string>
 
 namespace platform {
+namespace {
+
+Behaviour* AsBehaviour(Component* component) {
+    return component && component->Type().behaviour ? static_cast<Behaviour*>(component) : nullptr;
+}
+
+constexpr Behaviour::Hook LIST_HOOKS[] = {Behaviour::HOOK_PHYSICS_STEP, Behaviour::HOOK_FRAME,
+                                          Behaviour::HOOK_LATE_FRAME, Behaviour::HOOK_IK};
+
+} // namespace
 
 Scene::Scene() = default;
 
-Scene::~Scene() { DestroyEverything(); }
+bool Scene::DispatchBefore(const Behaviour* a, const Behaviour* b) {
+    return a->order != b->order ? a->order < b->order : a->CreationIndex() < b->CreationIndex();
+}
+
+Scene::~Scene() {
+    DestroyEverything();
+}
 
 SceneObject* Scene::CreateObject(std::string_view name, Transform* parent, bool asTemplate) {
     auto owned = std::unique_ptr<SceneObject>(new SceneObject());
@@ -28,14 +44,16 @@ SceneObject* Scene::CreateObject(std::string_view name, Transform* parent, bool 
     return object;
 }
 
-Component* Scene::AttachComponent(SceneObject& object, std::unique_ptr<Component> owned, const ComponentType& type) {
+Component* Scene::AttachComponent(SceneObject& object, std::unique_ptr<Component> owned,
+                                  const ComponentType& type) {
     Component* component = owned.get();
     component->owner = &object;
     component->type = &type;
     component->creationIndex = nextCreationIndex++;
     object.components.push_back(std::move(owned));
     if (object.isTemplate) return component;
-    auto* behaviour = dynamic_cast<Behaviour*>(component);
+    AddToTypedLists(*component);
+    auto* behaviour = AsBehaviour(component);
     if (!behaviour) return component;
     Register(*behaviour);
     if (batchDepth > 0) {
@@ -51,34 +69,98 @@ Component* Scene::AttachComponent(SceneObject& object, std::unique_ptr<Component
 
 void Scene::Register(Behaviour& behaviour) {
     behaviour.order = behaviour.ExecutionOrder();
-    if (!behaviours.empty()) {
-        Behaviour* last = behaviours.back();
-        if (!last || last->order > behaviour.order) needsSort = true;
+    const uint32_t hooks = behaviour.Type().hooks;
+    for (int k = 0; k < HOOK_LISTS; ++k) {
+        if (!(hooks & LIST_HOOKS[k])) continue;
+        DispatchList& list = hookLists[k];
+        if (!list.items.empty()) {
+            Behaviour* last = list.items.back();
+            if (!last || last->order > behaviour.order) list.needsSort = true;
+        }
+        behaviour.dispatchIndex[k] = list.items.size();
+        list.items.push_back(&behaviour);
     }
-    behaviour.dispatchIndex = behaviours.size();
-    behaviours.push_back(&behaviour);
+    behaviour.registered = true;
     ++liveBehaviours;
 }
 
 void Scene::Unregister(Behaviour& behaviour) {
-    if (behaviour.dispatchIndex < behaviours.size() && behaviours[behaviour.dispatchIndex] == &behaviour) {
-        behaviours[behaviour.dispatchIndex] = nullptr;
-        needsCompact = true;
-        --liveBehaviours;
+    for (int k = 0; k < HOOK_LISTS; ++k) {
+        DispatchList& list = hookLists[k];
+        const size_t at = behaviour.dispatchIndex[k];
+        if (at < list.items.size() && list.items[at] == &behaviour) {
+            list.items[at] = nullptr;
+            list.needsCompact = true;
+            needsCompact = true;
+        }
+        behaviour.dispatchIndex[k] = SIZE_MAX;
     }
-    behaviour.dispatchIndex = SIZE_MAX;
+    if (behaviour.registered) --liveBehaviours;
+    behaviour.registered = false;
 }
 
 void Scene::SortIfNeeded() {
     if (dispatchDepth > 0) return;
-    if (needsSort || needsCompact) {
-        std::erase(behaviours, nullptr);
-        if (needsSort)
-            std::sort(behaviours.begin(), behaviours.end(), [](const Behaviour* a, const Behaviour* b) {
-                return a->order != b->order ? a->order < b->order : a->creationIndex < b->creationIndex;
-            });
-        for (size_t i = 0; i < behaviours.size(); ++i) behaviours[i]->dispatchIndex = i;
-        needsSort = false;
+    for (int k = 0; k < HOOK_LISTS; ++k) {
+        DispatchList& list = hookLists[k];
+        if (!list.needsSort && !list.needsCompact) continue;
+        std::erase(list.items, nullptr);
+        if (list.needsSort) std::sort(list.items.begin(), list.items.end(), DispatchBefore);
+        for (size_t i = 0; i < list.items.size(); ++i)
+            list.items[i]->dispatchIndex[k] = i;
+        list.needsSort = false;
+        list.needsCompact = false;
+    }
+}
+
+size_t Scene::HookListSize(Behaviour::Hook hook) const {
+    for (int k = 0; k < HOOK_LISTS; ++k)
+        if (LIST_HOOKS[k] == hook)
+            return hookLists[k].items.size() -
+                   static_cast<size_t>(
+                       std::count(hookLists[k].items.begin(), hookLists[k].items.end(), nullptr));
+    return 0;
+}
+
+uint32_t Scene::NextTypedListId() {
+    static uint32_t next = 0;
+    return next++;
+}
+
+Scene::TypedList& Scene::BuildTypedList(uint32_t id, bool (*matches)(Component*)) {
+    if (id >= typedLists.size()) typedLists.resize(id + 1);
+    if (!typedLists[id]) typedLists[id] = std::make_unique<TypedList>();
+    TypedList& list = *typedLists[id];
+    list.matches = matches;
+    list.entries.clear();
+    list.removed = 0;
+    for (const auto& object : objects) {
+        if (object->dead || object->isTemplate) continue;
+        for (const auto& component : object->components)
+            if (!component->dead && matches(component.get()))
+                list.entries.push_back({component->creationIndex, component.get()});
+    }
+    std::sort(list.entries.begin(), list.entries.end(),
+              [](const TypedEntry& a, const TypedEntry& b) { return a.creationIndex < b.creationIndex; });
+    return list;
+}
+
+void Scene::AddToTypedLists(Component& component) {
+    for (auto& list : typedLists)
+        if (list && list->matches(&component)) list->entries.push_back({component.creationIndex, &component});
+}
+
+void Scene::RemoveFromTypedLists(Component& component) {
+    for (auto& list : typedLists) {
+        if (!list || !list->matches(&component)) continue;
+        auto it =
+            std::lower_bound(list->entries.begin(), list->entries.end(), component.creationIndex,
+                             [](const TypedEntry& e, uint64_t index) { return e.creationIndex < index; });
+        if (it != list->entries.end() && it->creationIndex == component.creationIndex && it->component) {
+            it->component = nullptr;
+            ++list->removed;
+            needsCompact = true;
+        }
     }
 }
 
@@ -89,7 +171,8 @@ void Scene::Activate(Behaviour& behaviour) {
         behaviour.OnCreate();
         if (!Object::Find(id)) return;
     }
-    if (!behaviour.enabled || !behaviour.GetSceneObject().activeInHierarchy || behaviour.enableNotified) return;
+    if (!behaviour.enabled || !behaviour.GetSceneObject().activeInHierarchy || behaviour.enableNotified)
+        return;
     behaviour.enableNotified = true;
     behaviour.OnEnable();
     if (!Object::Find(id)) return;
@@ -126,7 +209,7 @@ void Scene::RefreshActive(SceneObject& object, bool parentActive) {
     object.activeInHierarchy = active;
     Scheduler& scheduler = Engine::Current().GetScheduler();
     for (size_t i = 0; i < object.components.size(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(object.components[i].get());
+        auto* behaviour = AsBehaviour(object.components[i].get());
         if (!behaviour || behaviour->dead || behaviour->pendingCreate) continue;
         if (active) {
             Activate(*behaviour);
@@ -144,7 +227,9 @@ void Scene::RefreshActive(SceneObject& object, bool parentActive) {
     }
 }
 
-void Scene::BeginBatch() { ++batchDepth; }
+void Scene::BeginBatch() {
+    ++batchDepth;
+}
 
 void Scene::EndBatch() {
     if (batchDepth == 0) {
@@ -156,7 +241,8 @@ void Scene::EndBatch() {
     created.swap(batchCreated);
     std::vector<ObjectId> ids;
     ids.reserve(created.size());
-    for (Component* c : created) ids.push_back(c->Id());
+    for (Component* c : created)
+        ids.push_back(c->Id());
     for (size_t i = 0; i < created.size(); ++i) {
         if (!Object::Find(ids[i])) continue;
         auto* behaviour = static_cast<Behaviour*>(created[i]);
@@ -178,8 +264,8 @@ SceneObject* Scene::Instantiate(const SceneObject& source, Transform* parent) {
     return static_cast<SceneObject*>(Object::Find(id));
 }
 
-SceneObject* Scene::Instantiate(const SceneObject& source, const Vector3& position, const Quaternion& rotation,
-                                Transform* parent) {
+SceneObject* Scene::Instantiate(const SceneObject& source, const Vector3& position,
+                                const Quaternion& rotation, Transform* parent) {
     BeginBatch();
     SceneObject* clone;
     {
@@ -211,7 +297,8 @@ SceneObject* Scene::CloneTree(const SceneObject& source, Transform* parent, bool
         const Component& component = *source.components[i];
         if (component.dead) continue;
         if (!component.type->clone) {
-            Log::Error(std::string("Cannot clone component ") + component.type->name + ": it cannot be copied",
+            Log::Error(std::string("Cannot clone component ") + component.type->name +
+                           ": it cannot be copied",
                        &source);
             continue;
         }
@@ -229,10 +316,10 @@ void Scene::Destroy(Object* target, float delay) {
         delayedDestroys.push_back({target->Id(), Engine::Current().GetClock().time + delay});
         return;
     }
-    if (auto* object = dynamic_cast<SceneObject*>(target)) {
+    if (auto* object = target->AsSceneObject()) {
         if (object->destroyPending) return;
         object->destroyPending = true;
-    } else if (auto* component = dynamic_cast<Component*>(target)) {
+    } else if (auto* component = target->AsComponent()) {
         if (component->destroyPending) return;
         component->destroyPending = true;
     }
@@ -241,10 +328,10 @@ void Scene::Destroy(Object* target, float delay) {
 
 void Scene::DestroyImmediate(Object* target) {
     if (!target) return;
-    if (auto* object = dynamic_cast<SceneObject*>(target)) {
+    if (auto* object = target->AsSceneObject()) {
         TearDown(*object);
-    } else if (auto* component = dynamic_cast<Component*>(target)) {
-        if (dynamic_cast<Transform*>(component)) {
+    } else if (auto* component = target->AsComponent()) {
+        if (&component->Type() == &ComponentTypeOf<Transform>()) {
             Log::Error("A Transform cannot be destroyed on its own; destroy its scene object", component);
             return;
         }
@@ -272,7 +359,8 @@ void Scene::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) co
 void Scene::TearDown(Component& component) {
     if (component.dead) return;
     component.dead = true;
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    if (!component.owner->isTemplate) RemoveFromTypedLists(component);
+    if (auto* behaviour = AsBehaviour(&component)) {
         Scheduler& scheduler = Engine::Current().GetScheduler();
         if (!component.owner->isTemplate) {
             Deactivate(*behaviour);
@@ -291,12 +379,13 @@ void Scene::TearDown(SceneObject& root) {
     if (root.dead) return;
     std::vector<SceneObject*> subtree;
     CollectSubtree(root, subtree);
-    for (SceneObject* object : subtree) object->dead = true;
+    for (SceneObject* object : subtree)
+        object->dead = true;
     // Disable everything first so OnDestroy handlers see a quiet tree.
     Scheduler& scheduler = Engine::Current().GetScheduler();
     for (SceneObject* object : subtree) {
         for (size_t i = 0; i < object->components.size(); ++i) {
-            auto* behaviour = dynamic_cast<Behaviour*>(object->components[i].get());
+            auto* behaviour = AsBehaviour(object->components[i].get());
             if (!behaviour || behaviour->dead || object->isTemplate) continue;
             Deactivate(*behaviour);
             if (behaviour->routineCount > 0) scheduler.StopAllOf(*behaviour);
@@ -304,7 +393,8 @@ void Scene::TearDown(SceneObject& root) {
         }
     }
     for (SceneObject* object : subtree) {
-        for (size_t i = object->components.size(); i-- > 0;) TearDown(*object->components[i]);
+        for (size_t i = object->components.size(); i-- > 0;)
+            TearDown(*object->components[i]);
         object->Retire();
     }
     root.transform->DetachFromParent();
@@ -329,9 +419,9 @@ void Scene::ProcessDestroyQueue() {
         for (ObjectId id : batch) {
             Object* target = Object::Find(id);
             if (!target) continue;
-            if (auto* object = dynamic_cast<SceneObject*>(target))
+            if (auto* object = target->AsSceneObject())
                 TearDown(*object);
-            else if (auto* component = dynamic_cast<Component*>(target))
+            else if (auto* component = target->AsComponent())
                 TearDown(*component);
         }
         batch.clear();
@@ -359,6 +449,11 @@ void Scene::Compact() {
         }
         ++i;
     }
+    for (auto& list : typedLists) {
+        if (!list || list->removed == 0) continue;
+        std::erase_if(list->entries, [](const TypedEntry& e) { return !e.component; });
+        list->removed = 0;
+    }
     SortIfNeeded();
 }
 
@@ -367,12 +462,11 @@ void Scene::RunPendingStarts() {
     while (!pendingStarts.empty()) {
         std::vector<Behaviour*> batch;
         batch.swap(pendingStarts);
-        std::sort(batch.begin(), batch.end(), [](const Behaviour* a, const Behaviour* b) {
-            return a->order != b->order ? a->order < b->order : a->creationIndex < b->creationIndex;
-        });
+        std::sort(batch.begin(), batch.end(), DispatchBefore);
         std::vector<ObjectId> ids;
         ids.reserve(batch.size());
-        for (Behaviour* b : batch) ids.push_back(b->Id());
+        for (Behaviour* b : batch)
+            ids.push_back(b->Id());
         ++dispatchDepth;
         for (size_t i = 0; i < batch.size(); ++i) {
             if (!Object::Find(ids[i])) continue;
@@ -380,27 +474,37 @@ void Scene::RunPendingStarts() {
             b.startQueued = false;
             if (b.started || !b.enableNotified) continue;
             b.started = true;
-            b.OnStart();
+            if (b.UsesHook(Behaviour::HOOK_START)) b.OnStart();
         }
         --dispatchDepth;
     }
     Compact();
 }
 
-void Scene::Dispatch(Hook hook) {
+// Behaviours added during the pass wait for the next one; removed ones read as null.
+void Scene::Dispatch(HookList list, void (Behaviour::*hook)()) {
     ++dispatchDepth;
-    const size_t count = behaviours.size();
+    const std::vector<Behaviour*>& items = hookLists[list].items;
+    const size_t count = items.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours[i];
+        Behaviour* b = items[i];
         if (b && b->started && b->enableNotified) (b->*hook)();
     }
     --dispatchDepth;
 }
 
-void Scene::DispatchPhysicsStep() { Dispatch(&Behaviour::OnPhysicsStep); }
-void Scene::DispatchFrame() { Dispatch(&Behaviour::OnFrame); }
-void Scene::DispatchLateFrame() { Dispatch(&Behaviour::OnLateFrame); }
-void Scene::DispatchIK() { Dispatch(&Behaviour::OnIK); }
+void Scene::DispatchPhysicsStep() {
+    Dispatch(PHYSICS_STEP_LIST, &Behaviour::OnPhysicsStep);
+}
+void Scene::DispatchFrame() {
+    Dispatch(FRAME_LIST, &Behaviour::OnFrame);
+}
+void Scene::DispatchLateFrame() {
+    Dispatch(LATE_FRAME_LIST, &Behaviour::OnLateFrame);
+}
+void Scene::DispatchIK() {
+    Dispatch(IK_LIST, &Behaviour::OnIK);
+}
 
 void Scene::UnloadAllExceptKept() {
     std::vector<SceneObject*> roots;
@@ -416,7 +520,8 @@ void Scene::DestroyEverything() {
     std::vector<SceneObject*> roots;
     for (auto& object : objects)
         if (!object->dead && !object->transform->Parent()) roots.push_back(object.get());
-    for (SceneObject* root : roots) TearDown(*root);
+    for (SceneObject* root : roots)
+        TearDown(*root);
     destroyQueue.clear();
     delayedDestroys.clear();
     pendingStarts.clear();
@@ -424,12 +529,19 @@ void Scene::DestroyEverything() {
     batchDepth = 0;
     Compact();
     objects.clear();
-    behaviours.clear();
+    for (DispatchList& list : hookLists)
+        list = DispatchList{};
+    for (auto& list : typedLists) {
+        if (!list) continue;
+        list->entries.clear();
+        list->removed = 0;
+    }
 }
 
 size_t Scene::ObjectCount() const {
     size_t n = 0;
-    for (const auto& object : objects) n += !object->dead && !object->isTemplate;
+    for (const auto& object : objects)
+        n += !object->dead && !object->isTemplate;
     return n;
 }
 
@@ -445,7 +557,8 @@ void Scene::RootObjects(std::vector<SceneObject*>& out) const {
     // In creation order, which is the hierarchy order of the roots.
     std::vector<SceneObject*> roots;
     for (const auto& object : objects)
-        if (!object->dead && !object->isTemplate && !object->transform->Parent()) roots.push_back(object.get());
+        if (!object->dead && !object->isTemplate && !object->transform->Parent())
+            roots.push_back(object.get());
     std::sort(roots.begin(), roots.end(), [](const SceneObject* a, const SceneObject* b) {
         return a->transform->CreationIndex() < b->transform->CreationIndex();
     });
@@ -459,7 +572,8 @@ SceneObject* Scene::FindObject(std::string_view nameOrPath) const {
     for (SceneObject* root : roots) {
         if (root->name != first) continue;
         if (first.size() == nameOrPath.size()) return root;
-        if (Transform* t = root->transform->Find(nameOrPath.substr(first.size() + 1))) return &t->GetSceneObject();
+        if (Transform* t = root->transform->Find(nameOrPath.substr(first.size() + 1)))
+            return &t->GetSceneObject();
     }
     // A plain name matches any object, depth first from the roots.
     if (nameOrPath.find('/') == std::string_view::npos) {

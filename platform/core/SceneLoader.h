@@ -17,8 +17,8 @@ public:
     explicit SceneLoader(Engine& engine) : engine(engine) {}
 
     void Register(int buildIndex, std::string_view name, Builder builder);
-    bool RequestLoad(int buildIndex);          // false (and an error) for an unknown index
-    bool RequestLoad(std::string_view name);   // false (and an error) for an unknown name
+    bool RequestLoad(int buildIndex);        // false (and an error) for an unknown index
+    bool RequestLoad(std::string_view name); // false (and an error) for an unknown name
     bool LoadPending() const { return pending >= 0; }
     void CarryOutPendingLoad();
 

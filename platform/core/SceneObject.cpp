@@ -35,12 +35,14 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, const Compo
 }
 
 size_t SceneObject::ComponentCount() const {
+    if (!hasEmptySlots) return components.size();
     size_t n = 0;
-    for (const auto& c : components) n += !c->dead;
+    for (const auto& c : components)
+        n += !c->dead;
     return n;
 }
 
-Component* SceneObject::ComponentAt(size_t index) const {
+Component* SceneObject::ComponentAtSkippingDestroyed(size_t index) const {
     for (const auto& c : components) {
         if (c->dead) continue;
         if (index-- == 0) return c.get();

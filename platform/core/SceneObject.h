@@ -1,6 +1,7 @@
 #pragma once
 // SceneObject: a named node of the scene with a tag, a layer, an active flag, one Transform and an
 // ordered list of components. The scene owns objects; objects own their components.
+#include "platform/core/Behaviour.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -24,6 +25,7 @@ public:
     std::string tag = "Untagged";
 
     std::string_view ObjectName() const override { return name; }
+    SceneObject* AsSceneObject() override { return this; }
     int Layer() const { return layer; }
     void SetLayer(int value); // 0..31
     bool CompareTag(std::string_view value) const { return tag == value; }
@@ -44,13 +46,13 @@ public:
     template <class T> T* GetComponent() const {
         for (const auto& c : components)
             if (!c->dead)
-                if (T* found = dynamic_cast<T*>(c.get())) return found;
+                if (T* found = ComponentCast<T>::From(c.get())) return found;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components)
             if (!c->dead)
-                if (T* found = dynamic_cast<T*>(c.get())) out.push_back(found);
+                if (T* found = ComponentCast<T>::From(c.get())) out.push_back(found);
     }
     // Nearest first: this object, then its parents.
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
@@ -59,7 +61,11 @@ public:
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     size_t ComponentCount() const;
-    Component* ComponentAt(size_t index) const; // skips destroyed slots
+    // Skips destroyed components; O(1) unless one was destroyed this frame.
+    Component* ComponentAt(size_t index) const {
+        if (!hasEmptySlots) return index < components.size() ? components[index].get() : nullptr;
+        return ComponentAtSkippingDestroyed(index);
+    }
 
 private:
     friend class Scene;
@@ -68,6 +74,7 @@ private:
     struct CloneTag {};
     SceneObject(const SceneObject& source, CloneTag) : Object(source) {}
     Component* Attach(std::unique_ptr<Component> component, const ComponentType& type);
+    Component* ComponentAtSkippingDestroyed(size_t index) const;
 
     int layer = 0;
     bool activeSelf = true;
@@ -114,7 +121,9 @@ void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInac
         transform->GetChild(i)->GetSceneObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 
-template <class T> T* Component::GetComponent() const { return owner->GetComponent<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return owner->GetComponent<T>();
+}
 template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
     return owner->GetComponentInParent<T>(includeInactive);
 }

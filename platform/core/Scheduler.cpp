@@ -10,7 +10,9 @@ namespace platform {
 
 Scheduler::Scheduler(const Clock& clock) : clock(clock) {}
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+    Clear();
+}
 
 RoutineHandle Scheduler::Start(Behaviour& owner, Routine routine) {
     auto handle = routine.Release();
@@ -108,18 +110,26 @@ void Scheduler::Suspend(uint32_t index, const WaitFor& wait) {
         slot.wakeFrame = clock.frameCount + 1;
         frameQueue.push_back(entry);
         break;
-    case WaitKind::PhysicsStep: physicsQueue.push_back(entry); break;
-    case WaitKind::EndOfFrame: endOfFrameQueue.push_back(entry); break;
+    case WaitKind::PhysicsStep:
+        physicsQueue.push_back(entry);
+        break;
+    case WaitKind::EndOfFrame:
+        endOfFrameQueue.push_back(entry);
+        break;
     }
 }
 
 bool Scheduler::FrameReady(const Slot& slot) const {
     constexpr double EPSILON = 1e-7; // frame times add up with rounding
     switch (slot.kind) {
-    case WaitKind::Seconds: return clock.time + EPSILON >= slot.wakeAt;
-    case WaitKind::UnscaledSeconds: return clock.unscaledTime + EPSILON >= slot.wakeAt;
-    case WaitKind::NextFrame: return clock.frameCount >= slot.wakeFrame;
-    default: return true;
+    case WaitKind::Seconds:
+        return clock.time + EPSILON >= slot.wakeAt;
+    case WaitKind::UnscaledSeconds:
+        return clock.unscaledTime + EPSILON >= slot.wakeAt;
+    case WaitKind::NextFrame:
+        return clock.frameCount >= slot.wakeFrame;
+    default:
+        return true;
     }
 }
 
@@ -137,9 +147,15 @@ void Scheduler::ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& b
     buffer.clear();
 }
 
-void Scheduler::ResumeFrameWaits() { ResumeQueue(frameQueue, scratch, &Scheduler::FrameReady); }
-void Scheduler::ResumePhysicsWaits() { ResumeQueue(physicsQueue, scratch, &Scheduler::AlwaysReady); }
-void Scheduler::ResumeEndOfFrameWaits() { ResumeQueue(endOfFrameQueue, scratch, &Scheduler::AlwaysReady); }
+void Scheduler::ResumeFrameWaits() {
+    ResumeQueue(frameQueue, scratch, &Scheduler::FrameReady);
+}
+void Scheduler::ResumePhysicsWaits() {
+    ResumeQueue(physicsQueue, scratch, &Scheduler::AlwaysReady);
+}
+void Scheduler::ResumeEndOfFrameWaits() {
+    ResumeQueue(endOfFrameQueue, scratch, &Scheduler::AlwaysReady);
+}
 
 void Scheduler::AddInvoke(Behaviour& owner, const Callback& callback, float seconds) {
     if (owner.IsDestroyed()) return;

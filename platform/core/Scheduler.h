@@ -29,7 +29,7 @@ public:
     void CancelInvokesOf(Behaviour& owner);
     size_t InvokeCount() const { return invokes.size(); }
 
-    void ResumeFrameWaits();   // timed waits and next-frame waits
+    void ResumeFrameWaits(); // timed waits and next-frame waits
     void RunDueInvokes();
     void ResumePhysicsWaits(); // at the end of each physics step
     void ResumeEndOfFrameWaits();
@@ -65,8 +65,11 @@ private:
 
     void Resume(uint32_t slot);
     void Finish(uint32_t slot);
-    bool Valid(const Waiting& w) const { return slots[w.slot].inUse && slots[w.slot].generation == w.generation; }
-    void ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& scratch, bool (Scheduler::*ready)(const Slot&) const);
+    bool Valid(const Waiting& w) const {
+        return slots[w.slot].inUse && slots[w.slot].generation == w.generation;
+    }
+    void ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& scratch,
+                     bool (Scheduler::*ready)(const Slot&) const);
     bool FrameReady(const Slot& slot) const;
     bool AlwaysReady(const Slot&) const { return true; }
 

@@ -21,10 +21,10 @@ struct Clock {
 
 class Time {
 public:
-    static float DeltaTime();         // inside a physics step: the step length
+    static float DeltaTime(); // inside a physics step: the step length
     static float UnscaledDeltaTime();
     static float FixedDeltaTime();
-    static double Now();              // scaled time since start
+    static double Now(); // scaled time since start
     static double UnscaledNow();
     static float TimeScale();
     static void SetTimeScale(float scale);
