@@ -1,23 +1,20 @@
 #pragma once
 // Routines: C++20 coroutines started on a behaviour. Await Wait(seconds), WaitUnscaled(seconds),
 // NextFrame(), WaitPhysicsStep() or WaitEndOfFrame(); a wait object may be kept and awaited again.
+#include "platform/core/SlotPool.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
-struct RoutineHandle {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != 0; }
-    bool operator==(const RoutineHandle&) const = default;
-};
+using RoutineHandle = Handle; // a started routine in the scheduler's pool; stale once it has ended
 
 class Routine {
 public:
     struct promise_type {
-        uint32_t slot = 0; // scheduler slot while started
+        Handle slot; // in the scheduler while started
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -22,81 +22,63 @@ RoutineHandle Scheduler::Start(Behaviour& owner, Routine routine) {
         handle.destroy();
         return {};
     }
-    uint32_t index;
-    if (freeHead != 0) {
-        index = freeHead;
-        freeHead = slots[index].nextFree;
-    } else {
-        index = static_cast<uint32_t>(slots.size());
-        slots.emplace_back();
-    }
-    Slot& slot = slots[index];
+    const RoutineHandle started = slots.Add();
+    Slot& slot = *slots.Get(started);
     slot.handle = handle;
     slot.owner = &owner;
-    slot.inUse = true;
-    slot.stopRequested = false;
-    handle.promise().slot = index;
+    handle.promise().slot = started;
     ++owner.routineCount;
-    ++liveRoutines;
-    RoutineHandle result{index, slot.generation};
-    Resume(index);
-    return result;
+    Resume(started);
+    return started;
 }
 
-void Scheduler::Resume(uint32_t index) {
-    slots[index].running = true;
-    slots[index].handle.resume();
-    // The slot table may have grown while the routine ran.
-    Slot& slot = slots[index];
+void Scheduler::Resume(Handle routine) {
+    slots.Get(routine)->running = true;
+    slots.Get(routine)->handle.resume();
+    // The pool may have grown while the routine ran.
+    Slot& slot = *slots.Get(routine);
     slot.running = false;
-    if (slot.handle.done() || slot.stopRequested) Finish(index);
+    if (slot.handle.done() || slot.stopRequested) Finish(routine);
 }
 
-void Scheduler::Finish(uint32_t index) {
-    Slot& slot = slots[index];
+void Scheduler::Finish(Handle routine) {
+    Slot& slot = *slots.Get(routine);
     auto handle = slot.handle;
     Behaviour* owner = slot.owner;
-    slot.handle = {};
-    slot.owner = nullptr;
-    slot.inUse = false;
-    ++slot.generation;
-    slot.nextFree = freeHead;
-    freeHead = index;
-    --liveRoutines;
+    slots.Remove(routine);
     if (owner) --owner->routineCount;
     handle.destroy();
 }
 
-void Scheduler::Stop(RoutineHandle handle) {
-    if (!handle || handle.index >= slots.size()) return;
-    Slot& slot = slots[handle.index];
-    if (!slot.inUse || slot.generation != handle.generation) return;
-    if (slot.running)
-        slot.stopRequested = true;
+void Scheduler::Stop(RoutineHandle routine) {
+    Slot* slot = slots.Get(routine);
+    if (!slot) return;
+    if (slot->running)
+        slot->stopRequested = true;
     else
-        Finish(handle.index);
+        Finish(routine);
 }
 
-bool Scheduler::IsRunning(RoutineHandle handle) const {
-    return handle && handle.index < slots.size() && slots[handle.index].inUse &&
-           slots[handle.index].generation == handle.generation && !slots[handle.index].stopRequested;
+bool Scheduler::IsRunning(RoutineHandle routine) const {
+    const Slot* slot = slots.Get(routine);
+    return slot && !slot->stopRequested;
 }
 
 void Scheduler::StopAllOf(Behaviour& owner) {
-    for (uint32_t i = 1; i < slots.size() && owner.routineCount > 0; ++i) {
-        Slot& slot = slots[i];
-        if (!slot.inUse || slot.owner != &owner) continue;
+    if (owner.routineCount == 0) return;
+    slots.ForEach([&](Handle routine, Slot& slot) {
+        if (slot.owner != &owner) return;
         if (slot.running)
             slot.stopRequested = true;
         else
-            Finish(i);
-    }
+            Finish(routine);
+    });
 }
 
-void Scheduler::Suspend(uint32_t index, const WaitFor& wait) {
-    Slot& slot = slots[index];
+void Scheduler::Suspend(Handle routine, const WaitFor& wait) {
+    Slot& slot = *slots.Get(routine);
     slot.kind = wait.kind;
-    Waiting entry{index, slot.generation};
+    const Waiting entry = routine;
     switch (wait.kind) {
     case WaitKind::Seconds:
         slot.wakeAt = clock.time + wait.seconds;
@@ -138,9 +120,10 @@ void Scheduler::ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& b
     if (queue.empty()) return;
     buffer.swap(queue); // routines that wait again land in the fresh queue, not in this pass
     for (const Waiting& w : buffer) {
-        if (!Valid(w)) continue;
-        if ((this->*ready)(slots[w.slot]))
-            Resume(w.slot);
+        const Slot* slot = slots.Get(w);
+        if (!slot) continue;
+        if ((this->*ready)(*slot))
+            Resume(w);
         else
             queue.push_back(w);
     }
@@ -195,21 +178,11 @@ void Scheduler::RunDueInvokes() {
 }
 
 void Scheduler::Clear() {
-    freeHead = 0;
-    for (uint32_t i = static_cast<uint32_t>(slots.size()); i-- > 1;) {
-        Slot& slot = slots[i];
-        if (slot.inUse) {
-            slot.handle.destroy();
-            if (slot.owner) slot.owner->routineCount = 0;
-            slot.handle = {};
-            slot.owner = nullptr;
-            slot.inUse = false;
-            ++slot.generation;
-        }
-        slot.nextFree = freeHead;
-        freeHead = i;
-    }
-    liveRoutines = 0;
+    slots.ForEach([](Handle, Slot& slot) {
+        slot.handle.destroy();
+        if (slot.owner) slot.owner->routineCount = 0;
+    });
+    slots.Clear();
     frameQueue.clear();
     physicsQueue.clear();
     endOfFrameQueue.clear();

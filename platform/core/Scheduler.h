@@ -23,7 +23,7 @@ public:
     void Stop(RoutineHandle handle);
     void StopAllOf(Behaviour& owner);
     bool IsRunning(RoutineHandle handle) const;
-    size_t RoutineCount() const { return liveRoutines; }
+    size_t RoutineCount() const { return slots.Size(); }
 
     void AddInvoke(Behaviour& owner, const Callback& callback, float seconds);
     void CancelInvokesOf(Behaviour& owner);
@@ -36,25 +36,19 @@ public:
     void Clear();
 
     // Called by the awaitables.
-    void Suspend(uint32_t slot, const WaitFor& wait);
+    void Suspend(Handle routine, const WaitFor& wait);
 
 private:
     struct Slot {
         std::coroutine_handle<Routine::promise_type> handle;
         Behaviour* owner = nullptr;
-        uint32_t generation = 1;
-        uint32_t nextFree = 0;
         WaitKind kind = WaitKind::NextFrame;
         double wakeAt = 0;
         int64_t wakeFrame = 0;
-        bool inUse = false;
         bool running = false;
         bool stopRequested = false;
     };
-    struct Waiting {
-        uint32_t slot;
-        uint32_t generation;
-    };
+    using Waiting = Handle;
     struct PendingInvoke {
         Callback callback;
         Behaviour* owner;
@@ -63,20 +57,15 @@ private:
         uint64_t sequence; // request order, for calls due at the same time
     };
 
-    void Resume(uint32_t slot);
-    void Finish(uint32_t slot);
-    bool Valid(const Waiting& w) const {
-        return slots[w.slot].inUse && slots[w.slot].generation == w.generation;
-    }
+    void Resume(Handle routine);
+    void Finish(Handle routine);
     void ResumeQueue(std::vector<Waiting>& queue, std::vector<Waiting>& scratch,
                      bool (Scheduler::*ready)(const Slot&) const);
     bool FrameReady(const Slot& slot) const;
     bool AlwaysReady(const Slot&) const { return true; }
 
     const Clock& clock;
-    std::vector<Slot> slots{1};
-    uint32_t freeHead = 0;
-    size_t liveRoutines = 0;
+    SlotPool<Slot> slots;
     std::vector<Waiting> frameQueue, physicsQueue, endOfFrameQueue, scratch;
     std::vector<PendingInvoke> invokes;
     std::vector<PendingInvoke> dueInvokes;
