@@ -1,7 +1,7 @@
 #include "content/IslandMeshes.h"
 
+#include "platform/geometry/Mesh.h"
 #include "platform/math/Mathf.h"
-#include "platform/render/Mesh.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/device/Window.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/Font.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/Texture.h"
 

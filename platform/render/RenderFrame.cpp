@@ -1,7 +1,7 @@
 #include "platform/render/RenderFrame.h"
 
+#include "platform/geometry/Mesh.h"
 #include "platform/render/Material.h"
-#include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 
 #include <iterator>
 #include <string>

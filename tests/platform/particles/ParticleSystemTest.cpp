@@ -6,7 +6,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Mesh.h"
+#include "platform/geometry/Mesh.h"
 
 #include <gtest/gtest.h>
 

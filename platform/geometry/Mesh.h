@@ -1,8 +1,10 @@
 #pragma once
-// Mesh: triangles for the renderer and for mesh-shaped emitters. Triangles are wound so that
+// Mesh: triangles on the CPU, for everything that needs a shape: the renderer uploads them, emitters
+// sample them, navigation and static colliders can read them. Triangles are wound so that
 // Cross(b - a, c - a) points out of the surface (clockwise seen from outside, the left-handed way).
 // The primitives are low-poly and flat-shaded (each face has its own vertices), centred on the origin.
-// After editing the arrays by hand call MarkModified() so the GPU copy and the bounds follow.
+// After editing the arrays by hand call MarkModified() so the bounds and every copy made from the mesh
+// (the GPU's, an emitter's table) follow. Depends on math and core only.
 #include "platform/core/Asset.h"
 #include "platform/math/Bounds.h"
 #include "platform/math/Color.h"
