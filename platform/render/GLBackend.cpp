@@ -4,6 +4,7 @@
 #include "platform/device/Window.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/render/Font.h"
+#include "platform/render/GLShaders.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/Texture.h"
@@ -18,197 +19,9 @@ namespace {
 
 constexpr int SHADOW_MAP_SIZE = 2048;
 
-// Bodies stay within GLSL ES 3.00; only the version line is desktop.
-const char* SHADER_HEADER = "#version 330 core\nprecision highp float;\n";
-
-const char* MESH_VERTEX = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUv;
-layout(location = 4) in vec4 aModel0;
-layout(location = 5) in vec4 aModel1;
-layout(location = 6) in vec4 aModel2;
-layout(location = 7) in vec4 aModel3;
-layout(location = 8) in vec4 aInstanceColor;
-layout(location = 9) in vec4 aEmission;
-layout(location = 10) in vec4 aParams;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
-out vec4 vEmission;
-out vec4 vParams;
-out vec3 vWorld;
-out vec4 vLight;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
-    // Inverse-transpose of a TRS matrix without computing an inverse.
-    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(scale2, vec3(1e-8)));
-    vColor = aColor * aInstanceColor;
-    vUv = aUv;
-    vEmission = aEmission;
-    vParams = aParams;
-    vWorld = world.xyz;
-    vLight = uLightViewProjection * world;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* MESH_FRAGMENT = R"(
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-in vec4 vEmission;
-in vec4 vParams;
-in vec3 vWorld;
-in vec4 vLight;
-uniform int uMode; // 0 lit, 1 unlit, 2 unlit blended, 3 clock, 4 sprite
-uniform int uHasTexture;
-uniform sampler2D uTexture;
-uniform int uHasLight;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uShadows;
-uniform float uShadowStrength;
-uniform sampler2D uShadowMap;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uCameraPosition;
-out vec4 fragColor;
-
-float Shadowed() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 0.0;
-    float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-    float bias = 0.0015;
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += p.z - bias > texture(uShadowMap, p.xy + vec2(float(x), float(y)) * texel).r ? 1.0 : 0.0;
-    return sum / 9.0;
-}
-
-void main() {
-    vec4 color = vColor;
-    if (uHasTexture != 0) color *= texture(uTexture, vUv);
-    if (uMode == 3) {
-        vec2 d = vUv - vec2(0.5);
-        if (length(d) > 0.5) discard;
-        float angle = degrees(atan(d.x, d.y)); // from the top, clockwise
-        if (angle < 0.0) angle += 360.0;
-        if (angle > vParams.x) discard;
-    }
-    if (uMode == 0) {
-        vec3 lighting = vec3(1.0);
-        if (uHasLight != 0) {
-            vec3 n = normalize(vNormal);
-            float diffuse = max(dot(n, -uLightDirection), 0.0);
-            if (uShadows != 0 && vParams.y > 0.5) diffuse *= 1.0 - uShadowStrength * Shadowed();
-            lighting = uAmbient + uLightColor * diffuse;
-        }
-        color.rgb = color.rgb * lighting + vEmission.rgb;
-    }
-    if (uFog != 0) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        color.rgb = mix(color.rgb, uFogColor, f);
-    }
-    if (uMode <= 1) color.a = 1.0;
-    fragColor = color;
-}
-)";
-
-const char* SHADOW_VERTEX = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 4) in vec4 aModel0;
-layout(location = 5) in vec4 aModel1;
-layout(location = 6) in vec4 aModel2;
-layout(location = 7) in vec4 aModel3;
-uniform mat4 uLightViewProjection;
-void main() {
-    gl_Position = uLightViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-}
-)";
-
-const char* SHADOW_FRAGMENT = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-const char* QUAD_VERTEX = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vWorld = aPosition;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* QUAD_FRAGMENT = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vWorld;
-uniform int uSource; // 0 flat, 1 texture, 2 font atlas (coverage in red)
-uniform sampler2D uTexture;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uCameraPosition;
-out vec4 fragColor;
-void main() {
-    vec4 color = vColor;
-    if (uSource == 1) color *= texture(uTexture, vUv);
-    if (uSource == 2) color.a *= texture(uTexture, vUv).r;
-    if (color.a <= 0.003) discard;
-    if (uFog != 0) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        color.rgb = mix(color.rgb, uFogColor, f);
-    }
-    fragColor = color;
-}
-)";
-
-const char* SKY_VERTEX = R"(
-out vec2 vNdc;
-void main() {
-    // One triangle that covers the screen.
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* SKY_FRAGMENT = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPosition;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-out vec4 fragColor;
-void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 direction = normalize(far.xyz / far.w - uCameraPosition);
-    float t = smoothstep(0.0, 0.6, direction.y);
-    fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
-}
-)";
-
 GLuint Compile(GLenum kind, const char* body, std::string& log) {
     GLuint shader = glCreateShader(kind);
-    const char* sources[2] = {SHADER_HEADER, body};
+    const char* sources[2] = {GLShaders::HEADER, body};
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -329,6 +142,14 @@ struct GLBackend::State {
     GLuint FontTexture(Font& font);
     void BindInstances(GLuint buffer, uint32_t firstInstance);
     void Purge();
+
+    // The passes of a frame, in drawing order.
+    bool DrawShadowMap(const RenderFrame& frame); // false when there is nothing to shade with
+    void DrawBackground(const RenderFrame& frame, GLuint framebuffer, const Matrix4x4& viewProjection);
+    void DrawMeshes(const RenderFrame& frame, const Matrix4x4& viewProjection, bool shadows);
+    void DrawMeshBatches(const std::vector<MeshBatch>& batches, bool blended);
+    void DrawQuads(const RenderFrame& frame, const std::vector<QuadVertex>& vertices,
+                   const std::vector<QuadBatch>& batches, const Matrix4x4& matrix, bool world);
 };
 
 const MeshGpu& GLBackend::State::Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -463,13 +284,13 @@ std::unique_ptr<GLBackend> GLBackend::Create(Window& window, std::string* error)
     window.MakeCurrent();
     std::unique_ptr<GLBackend> backend(new GLBackend(window));
     State& s = *backend->state;
-    s.meshProgram = Link("mesh", MESH_VERTEX, MESH_FRAGMENT, error);
+    s.meshProgram = Link("mesh", GLShaders::MESH_VERTEX, GLShaders::MESH_FRAGMENT, error);
     if (!s.meshProgram) return nullptr;
-    s.shadowProgram = Link("shadow", SHADOW_VERTEX, SHADOW_FRAGMENT, error);
+    s.shadowProgram = Link("shadow", GLShaders::SHADOW_VERTEX, GLShaders::SHADOW_FRAGMENT, error);
     if (!s.shadowProgram) return nullptr;
-    s.quadProgram = Link("quad", QUAD_VERTEX, QUAD_FRAGMENT, error);
+    s.quadProgram = Link("quad", GLShaders::QUAD_VERTEX, GLShaders::QUAD_FRAGMENT, error);
     if (!s.quadProgram) return nullptr;
-    s.skyProgram = Link("sky", SKY_VERTEX, SKY_FRAGMENT, error);
+    s.skyProgram = Link("sky", GLShaders::SKY_VERTEX, GLShaders::SKY_FRAGMENT, error);
     if (!s.skyProgram) return nullptr;
 
     auto u = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
@@ -613,34 +434,56 @@ void GLBackend::DrawFrame(const RenderFrame& frame, unsigned framebuffer) {
         s.Purge();
         s.framesSincePurge = 0;
     }
-
-    // Shadow map.
-    const bool shadows = frame.hasLight && frame.shadows && !frame.shadowBatches.empty();
-    if (shadows) {
-        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE); // both faces: thin low-poly parts still cast
-        glUseProgram(s.shadowProgram);
-        glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, frame.lightViewProjection.m);
-        glBindBuffer(GL_ARRAY_BUFFER, s.shadowInstanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(frame.shadowInstances.size() * sizeof(MeshInstance)),
-                     frame.shadowInstances.data(), GL_STREAM_DRAW);
-        for (const MeshBatch& batch : frame.shadowBatches) {
-            const MeshGpu& gpu = s.Upload(batch.mesh);
-            if (!gpu.usable || gpu.indexCount == 0) continue;
-            glBindVertexArray(gpu.vao);
-            s.BindInstances(s.shadowInstanceBuffer, batch.firstInstance);
-            glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(batch.instanceCount));
-        }
+    const bool shadows = s.DrawShadowMap(frame);
+    const Matrix4x4 viewProjection = frame.projection * frame.view;
+    s.DrawBackground(frame, framebuffer, viewProjection);
+    if (frame.hasCamera) {
+        s.DrawMeshes(frame, viewProjection, shadows);
+        s.DrawQuads(frame, frame.worldVertices, frame.worldBatches, viewProjection, true);
     }
+    // The UI works in pixels from the lower-left corner.
+    Matrix4x4 pixels =
+        Matrix4x4::Ortho(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height), -1, 1);
+    s.DrawQuads(frame, frame.uiVertices, frame.uiBatches, pixels, false);
 
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        // A broken driver would otherwise log every frame.
+        if (s.errorsReported++ < 3)
+            Log::Error("GL reported error " + std::to_string(e) + " while drawing a frame");
+    }
+}
+
+bool GLBackend::State::DrawShadowMap(const RenderFrame& frame) {
+    if (!frame.hasLight || !frame.shadows || frame.shadowBatches.empty()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE); // both faces: thin low-poly parts still cast
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowLightViewProjection, 1, GL_FALSE, frame.lightViewProjection.m);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.shadowInstances.size() * sizeof(MeshInstance)),
+                 frame.shadowInstances.data(), GL_STREAM_DRAW);
+    for (const MeshBatch& batch : frame.shadowBatches) {
+        const MeshGpu& gpu = Upload(batch.mesh);
+        if (!gpu.usable || gpu.indexCount == 0) continue;
+        glBindVertexArray(gpu.vao);
+        BindInstances(shadowInstanceBuffer, batch.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+    }
+    return true;
+}
+
+void GLBackend::State::DrawBackground(const RenderFrame& frame, GLuint framebuffer,
+                                      const Matrix4x4& viewProjection) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
@@ -649,149 +492,132 @@ void GLBackend::DrawFrame(const RenderFrame& frame, unsigned framebuffer) {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Matrix4x4 viewProjection = frame.projection * frame.view;
+    if (!frame.hasCamera || !frame.gradientBackground) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram);
+    Matrix4x4 inverse = viewProjection.Inverse();
+    glUniformMatrix4fv(sky.inverseViewProjection, 1, GL_FALSE, inverse.m);
+    glUniform3f(sky.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
+    glUniform3f(sky.top, frame.backgroundColor.r, frame.backgroundColor.g, frame.backgroundColor.b);
+    glUniform3f(sky.horizon, frame.horizonColor.r, frame.horizonColor.g, frame.horizonColor.b);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
 
-    if (frame.hasCamera && frame.gradientBackground) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glUseProgram(s.skyProgram);
-        Matrix4x4 inverse = viewProjection.Inverse();
-        glUniformMatrix4fv(s.sky.inverseViewProjection, 1, GL_FALSE, inverse.m);
-        glUniform3f(s.sky.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y,
-                    frame.cameraPosition.z);
-        glUniform3f(s.sky.top, frame.backgroundColor.r, frame.backgroundColor.g, frame.backgroundColor.b);
-        glUniform3f(s.sky.horizon, frame.horizonColor.r, frame.horizonColor.g, frame.horizonColor.b);
-        glBindVertexArray(s.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
+void GLBackend::State::DrawMeshes(const RenderFrame& frame, const Matrix4x4& viewProjection, bool shadows) {
+    if (frame.instances.empty()) return;
+    glUseProgram(meshProgram);
+    const auto& u = mesh;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, frame.lightViewProjection.m);
+    glUniform1i(u.hasLight, frame.hasLight ? 1 : 0);
+    glUniform3f(u.lightDirection, frame.lightDirection.x, frame.lightDirection.y, frame.lightDirection.z);
+    glUniform3f(u.lightColor, frame.lightColor.r, frame.lightColor.g, frame.lightColor.b);
+    glUniform3f(u.ambient, frame.ambientColor.r, frame.ambientColor.g, frame.ambientColor.b);
+    glUniform1i(u.shadows, shadows ? 1 : 0);
+    glUniform1f(u.shadowStrength, frame.shadowStrength);
+    glUniform1i(u.fog, frame.fog ? 1 : 0);
+    glUniform3f(u.fogColor, frame.fogColor.r, frame.fogColor.g, frame.fogColor.b);
+    glUniform2f(u.fogRange, frame.fogStart, frame.fogEnd);
+    glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
+    glUniform1i(u.texture, 0);
+    glUniform1i(u.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(MeshInstance)),
+                 frame.instances.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW); // outward faces wind clockwise in this left-handed world
+    glCullFace(GL_BACK);
+    DrawMeshBatches(frame.opaqueBatches, false);
+    DrawMeshBatches(frame.transparentBatches, true);
+}
 
-    if (frame.hasCamera && !frame.instances.empty()) {
-        glUseProgram(s.meshProgram);
-        const auto& u = s.mesh;
-        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
-        glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, frame.lightViewProjection.m);
-        glUniform1i(u.hasLight, frame.hasLight ? 1 : 0);
-        glUniform3f(u.lightDirection, frame.lightDirection.x, frame.lightDirection.y, frame.lightDirection.z);
-        glUniform3f(u.lightColor, frame.lightColor.r, frame.lightColor.g, frame.lightColor.b);
-        glUniform3f(u.ambient, frame.ambientColor.r, frame.ambientColor.g, frame.ambientColor.b);
-        glUniform1i(u.shadows, shadows ? 1 : 0);
-        glUniform1f(u.shadowStrength, frame.shadowStrength);
-        glUniform1i(u.fog, frame.fog ? 1 : 0);
-        glUniform3f(u.fogColor, frame.fogColor.r, frame.fogColor.g, frame.fogColor.b);
-        glUniform2f(u.fogRange, frame.fogStart, frame.fogEnd);
-        glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
-        glUniform1i(u.texture, 0);
-        glUniform1i(u.shadowMap, 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, s.shadowDepth);
-        glActiveTexture(GL_TEXTURE0);
-        glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(MeshInstance)),
-                     frame.instances.data(), GL_STREAM_DRAW);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glFrontFace(GL_CW); // outward faces wind clockwise in this left-handed world
-        glCullFace(GL_BACK);
-
-        auto drawBatches = [&](const std::vector<MeshBatch>& batches, bool blended) {
-            if (blended) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-                glDisable(GL_CULL_FACE);
-            } else {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-                glEnable(GL_CULL_FACE);
-            }
-            for (const MeshBatch& batch : batches) {
-                const MeshGpu& gpu = s.Upload(batch.mesh);
-                if (!gpu.usable || gpu.indexCount == 0) continue;
-                const Material& material = *batch.material;
-                int mode = 0;
-                switch (material.shader) {
-                case Material::Shader::Lit:
-                    mode = 0;
-                    break;
-                case Material::Shader::Unlit:
-                    mode = 1;
-                    break;
-                case Material::Shader::UnlitTransparent:
-                    mode = 2;
-                    break;
-                case Material::Shader::Clock:
-                    mode = 3;
-                    break;
-                case Material::Shader::Sprite:
-                    mode = 4;
-                    break;
-                }
-                glUniform1i(u.mode, mode);
-                glUniform1i(u.hasTexture, material.mainTexture ? 1 : 0);
-                glBindTexture(GL_TEXTURE_2D, s.TextureFor(material.mainTexture));
-                glBindVertexArray(gpu.vao);
-                s.BindInstances(s.instanceBuffer, batch.firstInstance);
-                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                                        static_cast<GLsizei>(batch.instanceCount));
-            }
-        };
-        drawBatches(frame.opaqueBatches, false);
-        drawBatches(frame.transparentBatches, true);
-    }
-
-    auto drawQuads = [&](const std::vector<QuadVertex>& vertices, const std::vector<QuadBatch>& batches,
-                         const Matrix4x4& matrix, bool world) {
-        if (batches.empty()) return;
-        glUseProgram(s.quadProgram);
-        const auto& u = s.quad;
-        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, matrix.m);
-        glUniform1i(u.fog, world && frame.fog ? 1 : 0);
-        glUniform3f(u.fogColor, frame.fogColor.r, frame.fogColor.g, frame.fogColor.b);
-        glUniform2f(u.fogRange, frame.fogStart, frame.fogEnd);
-        glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
-        glUniform1i(u.texture, 0);
-        glBindVertexArray(s.quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, s.quadBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
-                     vertices.data(), GL_STREAM_DRAW);
+void GLBackend::State::DrawMeshBatches(const std::vector<MeshBatch>& batches, bool blended) {
+    if (blended) {
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        if (world) {
-            glEnable(GL_DEPTH_TEST);
-        } else {
-            glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+    for (const MeshBatch& batch : batches) {
+        const MeshGpu& gpu = Upload(batch.mesh);
+        if (!gpu.usable || gpu.indexCount == 0) continue;
+        const Material& material = *batch.material;
+        int mode = 0; // as the mesh shader's uMode counts them
+        switch (material.shader) {
+        case Material::Shader::Lit:
+            mode = 0;
+            break;
+        case Material::Shader::Unlit:
+            mode = 1;
+            break;
+        case Material::Shader::UnlitTransparent:
+            mode = 2;
+            break;
+        case Material::Shader::Clock:
+            mode = 3;
+            break;
+        case Material::Shader::Sprite:
+            mode = 4;
+            break;
         }
-        for (const QuadBatch& batch : batches) {
-            int source = 0;
-            GLuint texture = s.whiteTexture;
-            if (batch.source == QuadBatch::Source::Texture) {
-                source = 1;
-                texture = s.TextureFor(batch.texture);
-            } else if (batch.source == QuadBatch::Source::Font && batch.font) {
-                source = 2;
-                texture = s.FontTexture(*batch.font);
-            }
-            glUniform1i(u.source, source);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex),
-                         static_cast<GLsizei>(batch.vertexCount));
-        }
-    };
-    if (frame.hasCamera) drawQuads(frame.worldVertices, frame.worldBatches, viewProjection, true);
-    // The UI works in pixels from the lower-left corner.
-    Matrix4x4 pixels =
-        Matrix4x4::Ortho(0, static_cast<float>(frame.width), 0, static_cast<float>(frame.height), -1, 1);
-    drawQuads(frame.uiVertices, frame.uiBatches, pixels, false);
+        glUniform1i(mesh.mode, mode);
+        glUniform1i(mesh.hasTexture, material.mainTexture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(material.mainTexture));
+        glBindVertexArray(gpu.vao);
+        BindInstances(instanceBuffer, batch.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+    }
+}
 
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
-        // A broken driver would otherwise log every frame.
-        if (s.errorsReported++ < 3)
-            Log::Error("GL reported error " + std::to_string(e) + " while drawing a frame");
+void GLBackend::State::DrawQuads(const RenderFrame& frame, const std::vector<QuadVertex>& vertices,
+                                 const std::vector<QuadBatch>& batches, const Matrix4x4& matrix, bool world) {
+    if (batches.empty()) return;
+    glUseProgram(quadProgram);
+    const auto& u = quad;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, matrix.m);
+    glUniform1i(u.fog, world && frame.fog ? 1 : 0);
+    glUniform3f(u.fogColor, frame.fogColor.r, frame.fogColor.g, frame.fogColor.b);
+    glUniform2f(u.fogRange, frame.fogStart, frame.fogEnd);
+    glUniform3f(u.cameraPosition, frame.cameraPosition.x, frame.cameraPosition.y, frame.cameraPosition.z);
+    glUniform1i(u.texture, 0);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    if (world)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    for (const QuadBatch& batch : batches) {
+        int source = 0; // as the quad shader's uSource counts them
+        GLuint texture = whiteTexture;
+        if (batch.source == QuadBatch::Source::Texture) {
+            source = 1;
+            texture = TextureFor(batch.texture);
+        } else if (batch.source == QuadBatch::Source::Font && batch.font) {
+            source = 2;
+            texture = FontTexture(*batch.font);
+        }
+        glUniform1i(u.source, source);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex),
+                     static_cast<GLsizei>(batch.vertexCount));
     }
 }
 
