@@ -7,25 +7,15 @@
 namespace platform {
 
 Camera* Camera::Main() {
-    if (!Engine::Exists()) return nullptr;
-    // One captured pointer keeps the visitor inside std::function's small buffer: no allocation.
-    struct Found {
-        Camera* tagged = nullptr;
-        Camera* first = nullptr;
-    } found;
-    Engine::Current().GetScene().ForEachObject([&found](SceneObject& object) {
-        if (found.tagged || !object.ActiveInHierarchy()) return;
-        for (size_t i = 0; i < object.ComponentCount(); ++i) {
-            auto* camera = dynamic_cast<Camera*>(object.ComponentAt(i));
-            if (!camera || !camera->Enabled()) continue;
-            if (!found.first) found.first = camera;
-            if (object.CompareTag("MainCamera")) {
-                found.tagged = camera;
-                return;
-            }
-        }
-    });
-    return found.tagged ? found.tagged : found.first;
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return nullptr;
+    Camera* first = nullptr;
+    for (Camera* camera : engine->GetScene().ComponentsOf<Camera>()) {
+        if (!camera->Enabled() || !camera->GetSceneObject().ActiveInHierarchy()) continue;
+        if (camera->GetSceneObject().CompareTag("MainCamera")) return camera;
+        if (!first) first = camera;
+    }
+    return first;
 }
 
 int Camera::PixelWidth() const {

@@ -31,7 +31,8 @@ public:
     float fogStart = 30; // world units: fog begins here and is full at fogEnd
     float fogEnd = 120;
 
-    // The first enabled camera tagged "MainCamera", else the first enabled camera, else none.
+    // The first (by creation) active, enabled camera tagged "MainCamera", else the first active, enabled
+    // camera, else none. Costs what the cameras are, not what the scene holds.
     static Camera* Main();
 
     int PixelWidth() const;  // the screen's width in pixels

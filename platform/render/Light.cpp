@@ -6,13 +6,11 @@
 namespace platform {
 
 Light* Light::Main() {
-    if (!Engine::Exists()) return nullptr;
-    Light* found = nullptr;
-    Engine::Current().GetScene().ForEachObject([&found](SceneObject& object) {
-        if (found || !object.ActiveInHierarchy()) return;
-        if (auto* light = object.GetComponent<Light>(); light && light->Enabled()) found = light;
-    });
-    return found;
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return nullptr;
+    for (Light* light : engine->GetScene().ComponentsOf<Light>())
+        if (light->Enabled() && light->GetSceneObject().ActiveInHierarchy()) return light;
+    return nullptr;
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // Light: the scene's directional light (the sun). It shines along its transform's forward, lights lit
 // materials with a diffuse term over `ambientColor`, and casts shadows of the renderers that cast them.
-// The first active, enabled light is used; others are ignored.
+// The first active, enabled light (by creation) is used; others are ignored.
 #include "platform/core/Behaviour.h"
 #include "platform/math/Color.h"
 

@@ -93,4 +93,11 @@ struct RenderFrame {
     void Clear(); // keeps the capacity, so a steady frame allocates nothing
 };
 
+// Two triangles (ll, ul, ur) and (ll, ur, lr) with uvs spanning uvMin..uvMax.
+void AppendQuad(std::vector<QuadVertex>& out, Vector3 ll, Vector3 ul, Vector3 ur, Vector3 lr, Vector2 uvMin,
+                Vector2 uvMax, Color color);
+// Vertices [first, end) drawn from one source; consecutive pieces of the same source share one draw call.
+void AppendQuadBatch(std::vector<QuadBatch>& batches, QuadBatch::Source source,
+                     const std::shared_ptr<Texture>& texture, Font* font, size_t first, size_t end);
+
 } // namespace platform

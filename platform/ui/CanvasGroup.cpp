@@ -12,7 +12,7 @@ template <class Visit> void ForEachGroup(const SceneObject& object, Visit visit)
         const SceneObject& owner = t->GetSceneObject();
         bool stop = false;
         for (size_t i = 0, n = owner.ComponentCount(); i < n; ++i) {
-            auto* group = dynamic_cast<const CanvasGroup*>(owner.ComponentAt(i));
+            auto* group = ComponentCast<CanvasGroup>::From(owner.ComponentAt(i));
             if (!group || !group->Enabled()) continue;
             if (!visit(*group)) return;
             stop = stop || group->ignoreParentGroups;
@@ -42,6 +42,24 @@ bool CanvasGroup::AllowsRaycasts(const SceneObject& object) {
     bool allowed = true;
     ForEachGroup(object, [&](const CanvasGroup& group) { return allowed = group.blocksRaycasts; });
     return allowed;
+}
+
+CanvasGroup::Inherited CanvasGroup::At(const SceneObject& object) {
+    return {EffectiveAlpha(object), AllowsRaycasts(object)};
+}
+
+CanvasGroup::Inherited CanvasGroup::Below(const SceneObject& object, const Inherited& parent) {
+    Inherited own;
+    bool ignoresParents = false;
+    for (size_t i = 0, n = object.ComponentCount(); i < n; ++i) {
+        auto* group = ComponentCast<CanvasGroup>::From(object.ComponentAt(i));
+        if (!group || !group->Enabled()) continue;
+        own.alpha *= Mathf::Clamp01(group->alpha);
+        own.raycasts = own.raycasts && group->blocksRaycasts;
+        ignoresParents = ignoresParents || group->ignoreParentGroups;
+    }
+    if (ignoresParents) return own;
+    return {parent.alpha * own.alpha, parent.raycasts && own.raycasts};
 }
 
 } // namespace platform

@@ -29,6 +29,8 @@ bool Graphic::IsTouchTargetAt(Vector2 canvasPoint) const {
            CanvasGroup::AllowsRaycasts(GetSceneObject());
 }
 
+void Graphic::Draw(ScreenDrawList&, float, float) const {}
+
 bool Graphic::HitTest(Vector2 canvasPoint) const {
     const RectTransform* rect = GetRectTransform();
     return rect && rect->WorldRect().Contains(canvasPoint);

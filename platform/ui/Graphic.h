@@ -10,6 +10,8 @@
 namespace platform {
 
 class RectTransform;
+struct ScreenDrawList;
+class UISystem;
 
 class Graphic : public Behaviour {
 public:
@@ -27,7 +29,12 @@ public:
     bool IsTouchTargetAt(Vector2 canvasPoint) const;
 
 protected:
+    friend class UISystem; // draws and hit-tests graphics while it walks the canvases
+
     virtual bool HitTest(Vector2 canvasPoint) const;
+    // Adds what this graphic shows to the frame's screen list: `scale` is screen pixels per canvas unit,
+    // `groupAlpha` the fade of the canvas groups above. A plain Graphic draws nothing.
+    virtual void Draw(ScreenDrawList& list, float scale, float groupAlpha) const;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/ScreenDrawList.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/RectTransform.h"
 
@@ -37,6 +38,32 @@ void Image::SetNativeSize() {
     }
     rect->anchorMax = rect->anchorMin;
     rect->SetSizeDelta({sprite->rect.width, sprite->rect.height});
+}
+
+void Image::Draw(ScreenDrawList& list, float scale, float groupAlpha) const {
+    const Color drawn = color.WithAlpha(color.a * groupAlpha);
+    const float fill = ClampedFill();
+    if (drawn.a <= 0 || fill <= 0) return;
+    const platform::Rect r = DrawRect();
+    ScreenImage& image = list.AddImage();
+    image.x0 = r.x * scale;
+    image.y0 = r.y * scale;
+    image.x1 = (r.x + r.width) * scale;
+    image.y1 = (r.y + r.height) * scale;
+    image.color = drawn;
+    if (sprite && sprite->texture && sprite->texture->Width() > 0 && sprite->texture->Height() > 0) {
+        image.texture = sprite->texture;
+        float tw = static_cast<float>(image.texture->Width()),
+              th = static_cast<float>(image.texture->Height());
+        const SpriteRect& sr = sprite->rect;
+        image.uvMin = {sr.x / tw, sr.y / th};
+        image.uvMax = {(sr.x + sr.width) / tw, (sr.y + sr.height) / th};
+    }
+    image.fill = fillMethod == FillMethod::Vertical    ? ScreenImage::Fill::Vertical
+                 : fillMethod == FillMethod::Radial360 ? ScreenImage::Fill::Radial360
+                                                       : ScreenImage::Fill::Horizontal;
+    image.fillAmount = fill;
+    image.clockwise = fillClockwise;
 }
 
 } // namespace platform

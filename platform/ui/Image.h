@@ -25,6 +25,9 @@ public:
     // Where the sprite is drawn: the rect, or the largest centred part of it with the sprite's aspect.
     platform::Rect DrawRect() const;
     void SetNativeSize(); // size delta from the sprite's pixels
+
+protected:
+    void Draw(ScreenDrawList& list, float scale, float groupAlpha) const override;
 };
 
 } // namespace platform

@@ -38,8 +38,12 @@ public:
     Color RunColor(const TextRun& run) const;
     float RunSize(const TextRun& run) const;
 
+protected:
+    void Draw(ScreenDrawList& list, float scale, float groupAlpha) const override;
+
 private:
     void Refresh() const;
+    static Color RunColorOver(const TextRun& run, Color base); // base: the text's colour, fades applied
 
     mutable std::string cachedSource;
     mutable bool cachedUpper = false;

@@ -16,8 +16,8 @@ namespace platform {
 namespace {
 
 template <class Handler> bool HandlesEvents(const Component& component) {
-    if (!dynamic_cast<const Handler*>(&component)) return false;
-    auto* behaviour = dynamic_cast<const Behaviour*>(&component);
+    if (!ComponentCast<Handler>::From(&component)) return false;
+    auto* behaviour = ComponentCast<Behaviour>::From(&component);
     return !behaviour || behaviour->IsActiveAndEnabled();
 }
 
@@ -130,7 +130,7 @@ void UISystem::Deliver(SceneObject& target, void (Handler::*method)(PointerEvent
     for (size_t i = first; i < handlers.size(); ++i) {
         Component* component = handlers[i].Get();
         if (!component || !HandlesEvents<Handler>(*component)) continue;
-        (dynamic_cast<Handler*>(component)->*method)(data);
+        (ComponentCast<Handler>::From(component)->*method)(data);
     }
     handlers.resize(first);
 }
@@ -227,21 +227,38 @@ void UISystem::GetCanvases(std::vector<Canvas*>& out) const {
     SortedCanvases(out);
 }
 
-void UISystem::CollectHits(Transform& node, Vector2 canvasPoint, std::vector<Graphic*>& out) const {
+// The one definition of what is drawn and in which order, for drawing and hit testing alike: root
+// canvases by sorting order, then creation; in each, an active object's enabled graphics in component
+// order, then its children in order.
+template <class Visit> void UISystem::ForEachDrawn(Visit&& visit) const {
+    SortedCanvases(canvasScratch);
+    for (Canvas* canvas : canvasScratch) {
+        const Transform* parent = canvas->GetTransform().Parent();
+        CanvasGroup::Inherited above =
+            parent ? CanvasGroup::At(parent->GetSceneObject()) : CanvasGroup::Inherited{};
+        VisitDrawn(canvas->GetTransform(), canvas->ScaleFactor(), above, visit);
+    }
+}
+
+template <class Visit>
+void UISystem::VisitDrawn(Transform& node, float scale, const CanvasGroup::Inherited& above, Visit& visit) {
     SceneObject& object = node.GetSceneObject();
     if (!object.ActiveInHierarchy()) return;
+    const CanvasGroup::Inherited here = CanvasGroup::Below(object, above);
     for (size_t i = 0, n = object.ComponentCount(); i < n; ++i)
-        if (auto* graphic = dynamic_cast<Graphic*>(object.ComponentAt(i)))
-            if (graphic->IsTouchTargetAt(canvasPoint)) out.push_back(graphic);
+        if (Graphic* graphic = ComponentCast<Graphic>::From(object.ComponentAt(i));
+            graphic && graphic->Enabled())
+            visit(*graphic, scale, here);
     for (size_t i = 0; i < node.ChildCount(); ++i)
-        CollectHits(*node.GetChild(i), canvasPoint, out);
+        VisitDrawn(*node.GetChild(i), scale, here, visit);
 }
 
 void UISystem::RaycastAll(Vector2 screenPixels, std::vector<Graphic*>& out) {
     out.clear();
-    SortedCanvases(canvasScratch);
-    for (Canvas* canvas : canvasScratch)
-        CollectHits(canvas->GetTransform(), canvas->ScreenToCanvas(screenPixels), out);
+    ForEachDrawn([&](Graphic& graphic, float scale, const CanvasGroup::Inherited& groups) {
+        if (graphic.raycastTarget && groups.raycasts && graphic.HitTest(screenPixels / scale))
+            out.push_back(&graphic);
+    });
     // Collected in draw order; the last drawn is on top.
     std::reverse(out.begin(), out.end());
 }
@@ -251,21 +268,16 @@ Graphic* UISystem::Raycast(Vector2 screenPixels) {
     return hits.empty() ? nullptr : hits.front();
 }
 
-void UISystem::CollectDrawn(Transform& node, std::vector<Graphic*>& out) const {
-    SceneObject& object = node.GetSceneObject();
-    if (!object.ActiveInHierarchy()) return;
-    for (size_t i = 0, n = object.ComponentCount(); i < n; ++i)
-        if (auto* graphic = dynamic_cast<Graphic*>(object.ComponentAt(i)))
-            if (graphic->IsActiveAndEnabled()) out.push_back(graphic);
-    for (size_t i = 0; i < node.ChildCount(); ++i)
-        CollectDrawn(*node.GetChild(i), out);
-}
-
 void UISystem::CollectGraphics(std::vector<Graphic*>& out) const {
     out.clear();
-    SortedCanvases(canvasScratch);
-    for (Canvas* canvas : canvasScratch)
-        CollectDrawn(canvas->GetTransform(), out);
+    ForEachDrawn([&](Graphic& graphic, float, const CanvasGroup::Inherited&) { out.push_back(&graphic); });
+}
+
+void UISystem::BuildScreenDrawList(ScreenDrawList& out) {
+    out.Clear();
+    ForEachDrawn([&](Graphic& graphic, float scale, const CanvasGroup::Inherited& groups) {
+        graphic.Draw(out, scale, groups.alpha);
+    });
 }
 
 } // namespace platform

@@ -4,10 +4,14 @@
 // of the frame. A down goes to the topmost touch target under it (later siblings and children are on
 // top; higher canvas sorting orders above lower ones); the nearest object from there up that handles
 // pointer events receives the down, and the same object receives the up wherever it happens. A click
-// follows when the up lands on that same object. One UISystem exists per engine, made on first use.
+// follows when the up lands on that same object. The order that decides what is on top is the order
+// the UI is drawn in: the system fills the renderer's screen list from the same walk over the canvases.
+// One UISystem exists per engine, made when the engine starts.
 #include "platform/core/Engine.h"
 #include "platform/core/Ref.h"
 #include "platform/math/Vector2.h"
+#include "platform/render/ScreenDrawList.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerEventData.h"
 
 #include <vector>
@@ -21,7 +25,7 @@ class Graphic;
 class SceneObject;
 class Transform;
 
-class UISystem final : public EngineSystem {
+class UISystem final : public EngineSystem, public ScreenDrawSource {
 public:
     static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::UI;
     UISystem() = default;
@@ -43,9 +47,11 @@ public:
     void RaycastAll(Vector2 screenPixels, std::vector<Graphic*>& out);
     Graphic* Raycast(Vector2 screenPixels); // the topmost, or none
 
-    // What a renderer walks: root canvases in draw order, and every active graphic in draw order.
+    // Root canvases in draw order, and every active, enabled graphic in draw order (later on top).
     void GetCanvases(std::vector<Canvas*>& out) const;
     void CollectGraphics(std::vector<Graphic*>& out) const;
+    // The frame's screen list, in that same order, canvas groups' fades applied.
+    void BuildScreenDrawList(ScreenDrawList& out) override;
 
     // Canvases register themselves while enabled.
     void AddCanvas(Canvas& canvas);
@@ -76,8 +82,10 @@ private:
     void Up(int pointerId, Vector2 position, bool allowClick);
     PointerState& StateOf(int pointerId);
     void SortedCanvases(std::vector<Canvas*>& out) const;
-    void CollectHits(Transform& node, Vector2 canvasPoint, std::vector<Graphic*>& out) const;
-    void CollectDrawn(Transform& node, std::vector<Graphic*>& out) const;
+    // Every active, enabled graphic in draw order, with its canvas' scale and what its groups hand down.
+    template <class Visit> void ForEachDrawn(Visit&& visit) const;
+    template <class Visit>
+    static void VisitDrawn(Transform& node, float scale, const CanvasGroup::Inherited& above, Visit& visit);
     template <class Handler>
     void Deliver(SceneObject& target, void (Handler::*method)(PointerEventData&), PointerEventData& data);
 

@@ -1,0 +1,25 @@
+#pragma once
+// ShadowBatcher: the sun's shadow pass. Casters are opaque renderers that cast shadows, seen or not
+// (something behind the camera can still throw a shadow into the view). The light's box covers where
+// shadows can land near the view; casters wholly outside it are left out, and the rest batch by mesh.
+// Shadow instances carry only their placement.
+#include "platform/render/MeshBatcher.h"
+#include "platform/render/RenderFrame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class Light;
+
+class ShadowBatcher {
+public:
+    // Turns frame.shadows off when nothing casts.
+    void Build(const std::vector<MeshBatcher::Item>& items, const Light& light, RenderFrame& frame);
+
+private:
+    std::vector<uint32_t> casters;
+};
+
+} // namespace platform
