@@ -40,9 +40,13 @@ void MeshBatcher::Gather(Scene& scene, const Material& defaultMaterial, const Re
         if (!renderer->mesh || renderer->mesh->indices.empty()) continue;
         const Material* material =
             renderer->sharedMaterial ? renderer->sharedMaterial.get() : &defaultMaterial;
-        Item item{
-            renderer, material, renderer->mesh.get(), material->RenderQueue(), false, renderer->WorldBounds(),
-            0};
+        Item item;
+        item.renderer = renderer;
+        item.material = material;
+        item.mesh = renderer->mesh.get();
+        item.queue = material->RenderQueue();
+        item.castsShadows = renderer->castShadows;
+        item.bounds = renderer->WorldBounds();
         // Without a camera nothing in the world is seen.
         item.visible = frame.hasCamera;
         const Bounds& b = item.bounds;

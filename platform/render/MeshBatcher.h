@@ -20,13 +20,14 @@ class MeshBatcher {
 public:
     // A renderer drawn this frame if it is seen: active, enabled, with a mesh that has triangles.
     struct Item {
-        const MeshRenderer* renderer;
-        const Material* material; // the default material when the renderer has none
-        const Mesh* mesh;
-        int queue;
-        bool visible;
-        Bounds bounds;  // in the world
-        float distance; // squared, from the camera
+        const MeshRenderer* renderer = nullptr;
+        const Material* material = nullptr; // the default material when the renderer has none
+        const Mesh* mesh = nullptr;
+        int queue = 0;
+        bool visible = false;
+        bool castsShadows = false;
+        Bounds bounds;      // in the world
+        float distance = 0; // squared, from the camera, when seen
     };
 
     void Build(Scene& scene, const std::shared_ptr<Material>& defaultMaterial, RenderFrame& frame);

@@ -23,7 +23,7 @@ void ShadowBatcher::Build(const std::vector<MeshBatcher::Item>& items, const Lig
         else
             opaque.Encapsulate(b);
         anyOpaque = true;
-        if (!item.renderer->castShadows) continue;
+        if (!item.castsShadows) continue;
         if (!anyCaster)
             casterBounds = b;
         else

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "platform/core/Objects.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/render/HeadlessBackend.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
@@ -168,6 +169,58 @@ TEST_F(HeadlessRender, ShadowsAreCountedApartAndBatchByMesh) {
     }
     sun->GetComponent<Light>()->shadows = false;
     EXPECT_EQ(Frame().shadowDrawCalls, 0);
+}
+
+TEST_F(HeadlessRender, TheFirstActiveEnabledLightLightsTheFrame) {
+    auto light = [](const char* name, Color color) {
+        auto* added = SceneObject::Create(name)->AddComponent<Light>();
+        added->color = color;
+        return added;
+    };
+    Light* first = light("First", Color::Red());
+    Light* second = light("Second", Color::Green());
+    AddMesh(box, red, {0, 0, 0});
+    auto lit = [&] {
+        Frame();
+        const RenderFrame& frame = render->LastFrame();
+        return frame.hasLight ? frame.lightColor : Color::Clear();
+    };
+    EXPECT_EQ(lit(), Color::Red());
+    first->SetEnabled(false);
+    EXPECT_EQ(lit(), Color::Green());
+    first->SetEnabled(true);
+    EXPECT_EQ(lit(), Color::Red());
+    first->GetSceneObject().SetActive(false);
+    EXPECT_EQ(lit(), Color::Green());
+    DestroyImmediate(&second->GetSceneObject());
+    EXPECT_EQ(lit(), Color::Clear());
+    EXPECT_EQ(Frame().shadowDrawCalls, 0);
+}
+
+TEST_F(HeadlessRender, FarAwayRenderersAddNoDrawsWhileNearbyCastersStillShade) {
+    SceneObject* sun = SceneObject::Create("Sun");
+    sun->GetTransform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    AddMesh(Mesh::Plane(40, 40), red, {0, -1, 0});
+    Row(5, blue);
+    const RenderStats before = Frame();
+    const size_t castersBefore = render->LastFrame().shadowInstances.size();
+
+    // A tall post behind the camera: not seen, but between the sun and the ground in view.
+    MeshRenderer* post = AddMesh(box, blue, {0, 4, -14});
+    post->GetTransform().SetLocalScale({0.5f, 10, 0.5f});
+    for (int i = 0; i < 300; ++i) // a village far off to the side
+        AddMesh(box, blue, {500 + static_cast<float>(i % 20) * 2, 0, static_cast<float>(i / 20) * 2});
+    const RenderStats after = Frame();
+    EXPECT_EQ(after.drawCalls, before.drawCalls);
+    EXPECT_EQ(after.instances, before.instances);
+    EXPECT_EQ(after.shadowDrawCalls, before.shadowDrawCalls);
+    const RenderFrame& frame = render->LastFrame();
+    ASSERT_EQ(frame.shadowInstances.size(), castersBefore + 1);
+    bool postCasts = false;
+    for (const MeshInstance& caster : frame.shadowInstances)
+        postCasts = postCasts || caster.model.GetPosition() == post->GetTransform().Position();
+    EXPECT_TRUE(postCasts);
 }
 
 TEST_F(HeadlessRender, SpritesTextsAndParticlesShareBatchesBySource) {

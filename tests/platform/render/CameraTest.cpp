@@ -122,6 +122,13 @@ TEST_F(CameraFixture, MainPrefersTheTaggedEnabledCamera) {
     tagged->SetEnabled(true);
     tagged->GetSceneObject().SetActive(false);
     EXPECT_EQ(Camera::Main(), plain);
+    // Among untagged ones the first made wins; a destroyed camera is gone at once.
+    Camera* second = MakeCamera({}, {}, "Untagged");
+    EXPECT_EQ(Camera::Main(), plain);
+    DestroyImmediate(&plain->GetSceneObject());
+    EXPECT_EQ(Camera::Main(), second);
+    tagged->GetSceneObject().SetActive(true);
+    EXPECT_EQ(Camera::Main(), tagged);
 }
 
 TEST_F(CameraFixture, DegenerateSettingsGiveFiniteProjections) {

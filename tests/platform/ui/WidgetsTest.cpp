@@ -1,5 +1,6 @@
 #include "UiTestScene.h"
 
+#include "platform/render/ScreenDrawList.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/CanvasGroup.h"
@@ -141,6 +142,15 @@ TEST_P(EffectiveAlpha, MultipliesTheGroupsAbove) {
     auto* image = leaf->GetComponent<Image>();
     image->color = Color(1, 1, 1, 0.5f);
     EXPECT_NEAR(image->DrawColor().a, c.expected * 0.5f, 1e-6f);
+    // What is drawn carries the same fade, and a wholly faded image is not drawn at all.
+    ScreenDrawList drawn;
+    Ui().BuildScreenDrawList(drawn);
+    if (c.expected == 0) {
+        EXPECT_TRUE(drawn.images.empty());
+    } else {
+        ASSERT_EQ(drawn.images.size(), 1u);
+        EXPECT_NEAR(drawn.images[0].color.a, c.expected * 0.5f, 1e-6f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, EffectiveAlpha,
