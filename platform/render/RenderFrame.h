@@ -82,7 +82,7 @@ struct RenderFrame {
     std::vector<MeshInstance> instances;
     std::vector<MeshBatch> opaqueBatches;      // by queue, then material and mesh
     std::vector<MeshBatch> transparentBatches; // far to near
-    std::vector<MeshInstance> shadowInstances;
+    std::vector<MeshInstance> shadowInstances; // placements only
     std::vector<MeshBatch> shadowBatches;
 
     std::vector<QuadVertex> worldVertices;
