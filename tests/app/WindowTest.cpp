@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/NeedsGL.h"
 #include "tests/support/ProcessRunner.h"
 
 #include <SDL2/SDL.h>
@@ -128,7 +129,7 @@ TEST_F(WindowTest, HeadlessNeedsNoDisplay) {
 // window's drawable, and the store is closed intact when the run ends.
 TEST_F(WindowTest, AWindowedRunPlaysItsFramesAndClosesItsStore) {
     std::string why;
-    if (!OffscreenGL(&why)) GTEST_SKIP() << "No offscreen GL here: " << why;
+    if (!OffscreenGL(&why)) END_TEST_WITHOUT_GL(why);
     SetPref("tutorial", "1");
     ProcessResult r =
         ProcessRunner::RunIslehold({"--data-dir", dataDir.string(), "--script",
@@ -164,7 +165,7 @@ protected:
         std::string error;
         run = WindowedRun::Open(&error);
         unsetenv("SDL_VIDEODRIVER");
-        if (!run) GTEST_SKIP() << "No offscreen GL here: " << error;
+        if (!run) END_TEST_WITHOUT_GL(error);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
