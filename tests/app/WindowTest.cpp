@@ -7,6 +7,7 @@
 #include "platform/ui/UISystem.h"
 #include "tests/support/NeedsGL.h"
 #include "tests/support/ProcessRunner.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -50,19 +51,11 @@ std::map<std::string, std::string> FilesIn(const fs::path& dir) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    fs::path root, dataDir;
+    testing_support::TempDir root{"window"};
+    fs::path dataDir = root / "data";
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dataDir = root / "data";
-        platform::Log::SetEcho(false);
-    }
-    void TearDown() override {
-        platform::Log::SetEcho(true);
-        fs::remove_all(root);
-    }
+    void SetUp() override { platform::Log::SetEcho(false); }
+    void TearDown() override { platform::Log::SetEcho(true); }
     fs::path Script(const std::string& text) {
         fs::path file = root / "play.txt";
         std::ofstream(file, std::ios::binary) << text;
