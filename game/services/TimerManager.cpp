@@ -1,5 +1,6 @@
 #include "game/services/TimerManager.h"
 
+#include "platform/core/Instance.h"
 #include "platform/core/Time.h"
 
 using platform::Callback;
@@ -88,7 +89,7 @@ void TickList(std::vector<std::unique_ptr<Holder>>& list, std::vector<Holder*>& 
 } // namespace
 
 void TimerManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 void TimerManager::OnStart() {

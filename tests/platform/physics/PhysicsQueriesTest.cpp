@@ -12,6 +12,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,12 @@
 #include <vector>
 
 using namespace platform;
+using testing_support::Near;
 
 namespace {
 
 constexpr float EPS = 1e-3f;
 const int EVERYTHING = LayerMask::EVERYTHING;
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = EPS) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class PhysicsQueries : public ::testing::Test {
 protected:
@@ -87,8 +83,8 @@ TEST_F(PhysicsQueries, RayReportsTheNearestSurfaceWithItsPointNormalAndCollider)
     EXPECT_EQ(hit.collider.Get(), near);
     EXPECT_EQ(hit.transform.Get(), &near->GetTransform());
     EXPECT_NEAR(hit.distance, 4.5f, EPS);
-    ExpectNear(hit.point, {0, 0, 4.5f});
-    ExpectNear(hit.normal, {0, 0, -1});
+    EXPECT_TRUE(Near(hit.point, {0, 0, 4.5f}, EPS));
+    EXPECT_TRUE(Near(hit.normal, {0, 0, -1}, EPS));
 }
 
 TEST_F(PhysicsQueries, EachShapeIsHitAtItsOwnSurface) {
