@@ -17,7 +17,7 @@ bool LayerMask::SetName(int layer, std::string_view name) {
     if (layer < 0 || layer >= LAYER_COUNT)
         return refuse("layers run from 0 to " + std::to_string(LAYER_COUNT - 1));
     if (name.empty()) return refuse("a layer's name cannot be empty");
-    std::string& current = world->LayerNames()[layer];
+    std::string& current = world->layerNames[layer];
     if (current == name) return true;
     if (!current.empty()) return refuse("the layer is named '" + current + "' already");
     if (const int other = NameToLayer(name); other >= 0)
@@ -29,7 +29,7 @@ bool LayerMask::SetName(int layer, std::string_view name) {
 int LayerMask::NameToLayer(std::string_view name) {
     PhysicsWorld* world = PhysicsWorld::Find();
     if (!world || name.empty()) return -1;
-    const auto& names = world->LayerNames();
+    const auto& names = world->layerNames;
     for (int layer = 0; layer < LAYER_COUNT; ++layer)
         if (names[layer] == name) return layer;
     return -1;
@@ -38,7 +38,7 @@ int LayerMask::NameToLayer(std::string_view name) {
 std::string_view LayerMask::LayerToName(int layer) {
     PhysicsWorld* world = PhysicsWorld::Find();
     if (!world || layer < 0 || layer >= LAYER_COUNT) return {};
-    return world->LayerNames()[layer];
+    return world->layerNames[layer];
 }
 
 int LayerMask::GetMask(const std::string_view* names, int count) {

@@ -59,18 +59,16 @@ public:
     };
     const SyncCounts& Counts() const;
 
-    // Layer names, index by layer; "" for an unnamed one. LayerMask reads and writes them.
-    std::array<std::string, LayerMask::LAYER_COUNT>& LayerNames() { return layerNames; }
-
     void RunPhase(FramePhase phase, const Clock& clock) override; // the physics step
 
 private:
     friend class Collider;
+    friend class LayerMask;
     void ColliderChanged(Collider& collider); // a setter changed its shape or trigger flag
 
     struct Impl;
     std::unique_ptr<Impl> impl;
-    std::array<std::string, LayerMask::LAYER_COUNT> layerNames;
+    std::array<std::string, LayerMask::LAYER_COUNT> layerNames; // "" for an unnamed layer
 };
 
 } // namespace platform
