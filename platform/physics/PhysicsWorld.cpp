@@ -31,6 +31,14 @@ btQuaternion ToBullet(const Quaternion& q) {
     return {q.x, q.y, q.z, q.w};
 }
 
+// Whether two placements share rotation and scale (they may differ in position).
+bool SameBasis(const Matrix4x4& a, const Matrix4x4& b) {
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            if (a.m[column * 4 + row] != b.m[column * 4 + row]) return false;
+    return true;
+}
+
 std::unique_ptr<btCollisionShape> BuildShape(const Collider::WorldShape& shape) {
     switch (shape.kind) {
     case Collider::WorldShape::Kind::Sphere:
@@ -56,10 +64,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         ObjectId transformId;   // the collider's object's transform, which the world watches
         Handle nextOnTransform; // the next collider on the same transform
         uint64_t creationIndex = 0;
-        // What Bullet holds now.
+        // What Bullet was given last.
         Collider::WorldShape shape;
-        Vector3 position; // of the shape's middle
-        Quaternion rotation;
+        Matrix4x4 matrix; // the object's placement
+        Vector3 center;
         bool trigger = false;
         bool inBullet = false;
         bool queued = false; // in `changed`
@@ -205,11 +213,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         ++counts.synced;
         btCollisionObject& object = *entry.object;
         const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
-        const Vector3 position = matrix.MultiplyPoint3x4(collider.Center());
-        const Quaternion rotation = matrix.Rotation().Normalized();
-        bool place = !entry.inBullet || position != entry.position || !(rotation == entry.rotation);
-        entry.position = position;
-        entry.rotation = rotation;
+        const bool turned = !entry.inBullet || !SameBasis(matrix, entry.matrix);
+        bool place = turned || !(matrix == entry.matrix) || collider.Center() != entry.center;
+        entry.matrix = matrix;
+        entry.center = collider.Center();
 
         const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
         if (!entry.btShape || !(shape == entry.shape)) {
@@ -229,7 +236,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                                                    : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
         }
         if (!place) return;
-        object.setWorldTransform(btTransform(ToBullet(rotation), ToBullet(position)));
+        btTransform placement = object.getWorldTransform();
+        if (turned) placement.setRotation(ToBullet(matrix.Rotation())); // most moves only slide
+        placement.setOrigin(ToBullet(matrix.MultiplyPoint3x4(entry.center)));
+        object.setWorldTransform(placement);
         ++counts.placements;
         if (entry.inBullet) {
             world.updateSingleAabb(&object);

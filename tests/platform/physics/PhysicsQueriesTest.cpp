@@ -341,6 +341,18 @@ TEST_F(PhysicsSync, OnlyWhatMovedIsWrittenAndTheNextQueryOrStepHasItWhereItIsNow
     EXPECT_EQ(Counts().synced, settled.synced + 3);
     EXPECT_EQ(Counts().placements, settled.placements + 3);
     EXPECT_EQ(Counts().shapes, settled.shapes) << "moving builds no shape";
+
+    // Turned on the spot: the shape turns about the object, its centre with it.
+    BoxCollider* turner = Box("Turner", {100, 0, 5}, {0.5f, 1, 1});
+    turner->SetCenter({2, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(CastForward(hit, EVERYTHING, true, {102, 0, 0}));
+    EXPECT_NEAR(hit.distance, 4.5f, EPS);
+    turner->GetTransform().SetRotation(Quaternion::Euler(0, 90, 0)); // local +x is world -z
+    EXPECT_EQ(NameAlongZFrom({102, 0, 0}), "(none)");
+    ASSERT_TRUE(CastForward(hit, EVERYTHING, true, {100, 0, 0}));
+    EXPECT_EQ(NameOf(hit), "Turner");
+    EXPECT_NEAR(hit.distance, 2.75f, EPS) << "0.5 wide along its own x, which now runs along z";
 }
 
 TEST_F(PhysicsSync, AParentsMoveRewritesEveryColliderUnderItOnce) {
