@@ -1,5 +1,7 @@
 // The play area's touch input, driven through the UI's pointer queue and real frames, as a finger would.
 #include "game/input/InputManager.h"
+
+#include "content/Layers.h"
 #include "game/input/CameraManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -65,6 +67,7 @@ protected:
 
     void SetUp() override {
         Log::SetEcho(false);
+        content::NameLayers();
         engine.GetScene().BeginBatch();
         SceneObject* canvasObject = SceneObject::Create("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
@@ -138,11 +141,11 @@ protected:
             n += entry == what;
         return n;
     }
-    BoxCollider* GroundBox(int layer = LayerMask::GROUND) {
+    BoxCollider* GroundBox(int layer = content::GROUND_LAYER) {
         SceneObject* object = SceneObject::Create("GroundBox");
         object->SetLayer(layer);
         auto* box = object->AddComponent<BoxCollider>();
-        box->size = {4, 1, 4};
+        box->SetSize({4, 1, 4});
         return box;
     }
 };
@@ -331,7 +334,7 @@ TEST_F(InputManagerTest, RaysGoThroughTheCameraOnTheSelectedLayersOnly) {
     EXPECT_LT(Vector3::Distance(ray.origin, {0, 10, -10}), 1.0f) << "starts at the camera's near plane";
     EXPECT_TRUE(Near(rec.drags.back().point, {0, 0.5f, -0.5f}, 1e-2f));
 
-    ground->GetSceneObject().SetLayer(LayerMask::ENEMY);
+    ground->GetSceneObject().SetLayer(content::ENEMY_LAYER);
     Frame();
     EXPECT_FALSE(rec.drags.back().collider);
     EXPECT_FALSE(input->hit.collider) << "a miss leaves a hit without a collider";
