@@ -3,6 +3,7 @@
 #include "platform/core/Instance.h"
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <utility>
 
 using platform::Callback;
@@ -31,17 +32,21 @@ template class TimerManager::Holder<int32_t>;
 
 namespace {
 
-// Reuses a spare holder when there is one. A new one reserves its room in every vector of the list up
-// front, so later ticks never grow them: pending may hold every holder plus the stand-in.
+template <class Vector> void MakeRoom(Vector& vector, size_t size) {
+    if (vector.capacity() < size) vector.reserve(std::max(size, vector.capacity() * 2));
+}
+
+// Reuses a spare holder when there is one. A new one makes room for itself in every vector of the
+// list up front, so ticks never grow them: pending may hold every holder plus the stand-in.
 template <class List, class Duration>
 void Append(List& list, const Callback& action, Duration duration, bool isRepeat) {
     using Holder = typename decltype(list.pending)::value_type::element_type;
     if (list.spare.empty()) {
         if (list.made == 0) list.standIn = std::make_unique<Holder>(Callback(), Duration{}, false);
         ++list.made;
-        list.pending.reserve(list.made + 1);
-        list.spare.reserve(list.made);
-        list.snapshot.reserve(list.made + 1);
+        MakeRoom(list.pending, list.made + 1);
+        MakeRoom(list.spare, list.made);
+        MakeRoom(list.snapshot, list.made);
         list.pending.push_back(std::make_unique<Holder>(action, duration, isRepeat));
         return;
     }

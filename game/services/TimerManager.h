@@ -15,7 +15,8 @@
 class TimerManager : public platform::Behaviour {
 public:
     // What both holder kinds share; only their unit (seconds or ticks) and when they fire differ.
-    // Holders finish or get stopped by clearing mInfo and setting disabled; their next tick drops them.
+    // A stopped holder (mInfo cleared, disabled set) stays until its next tick drops it; a one-shot
+    // leaves as soon as its callback has run.
     template <class Duration> class Holder {
     public:
         enum class Step { Wait, Fire, Drop };
