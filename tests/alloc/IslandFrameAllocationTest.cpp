@@ -9,6 +9,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/NeedsGL.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST_F(IslandFrameAllocation, DrawnWithGLOnlyTheDriverAllocates) {
     options.vsync = false;
     std::string error;
     window = platform::Window::Open(options, &error);
-    if (!window) GTEST_SKIP() << "No GL context can be made here, so nothing can be drawn: " << error;
+    if (!window) END_TEST_WITHOUT_GL(error);
     std::unique_ptr<platform::RenderBackend> backend = platform::GLBackend::Create(*window, &error);
     ASSERT_TRUE(backend) << error;
     render = platform::RenderSystem::Install(*engine, std::move(backend));
