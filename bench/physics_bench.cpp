@@ -1,5 +1,6 @@
-// What the joystick's per-step raycast and a proximity overlap cost on an island full of colliders,
-// with what moved brought up to date first as each query does, and that a still scene allocates nothing.
+// What the joystick's per-step raycast and a proximity overlap cost on an island full of colliders, a
+// tenth of them walking about between queries (what moved is brought up to date first, as each query
+// does), and that a still scene allocates nothing.
 #include "support/CountingAllocator.h"
 
 #include "content/Layers.h"
