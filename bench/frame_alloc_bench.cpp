@@ -13,18 +13,20 @@ namespace {
 void BM_BusySceneFrameAllocations(benchmark::State& state) {
     platform::Engine engine;
     busyscene::Build(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 240; ++i)
+    for (int i = 0; i < 2000; ++i) // as the allocation test warms up: every pool at its size
         engine.RunFrame(1.0f / 60.0f);
     // Counted around each frame only, so the benchmark's own bookkeeping stays out of the figure.
-    uint64_t allocations = 0;
+    uint64_t allocations = 0, driver = 0;
     for (auto _ : state) {
-        const uint64_t before = bench::AllocationCount();
+        const bench::AllocationScope scope;
         engine.RunFrame(1.0f / 60.0f);
-        allocations += bench::AllocationCount() - before;
+        allocations += scope.Count();
+        driver += scope.DriverCount();
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["driver_allocations"] = static_cast<double>(driver); // none headless
 }
 BENCHMARK(BM_BusySceneFrameAllocations)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

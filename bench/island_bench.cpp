@@ -99,7 +99,15 @@ void BM_IslandFrame(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
 }
-BENCHMARK(BM_IslandFrame)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+// The driver draws on threads of its own: wall time per frame, and the whole process's CPU time.
+BENCHMARK(BM_IslandFrame)
+    ->Arg(0)
+    ->Arg(500)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+constexpr int STEADY_FRAMES = 60;
 
 void Report(int extraRocks) {
     Rig rig(extraRocks);
@@ -107,17 +115,18 @@ void Report(int extraRocks) {
         std::printf("the island's content could not be loaded\n");
         return;
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 120; ++i) // every buffer at its size
         rig.engine.RunFrame(FRAME);
     bench::AllocationScope allocations;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < STEADY_FRAMES; ++i)
         rig.engine.RunFrame(FRAME);
     const RenderStats& stats = rig.render->Stats();
     std::printf("%-22s %-12s draw calls %3d (shadow pass %d), instances %4d, triangles %6d, allocations per "
-                "steady frame %.1f\n",
+                "steady frame %.1f (and %.1f in the driver)\n",
                 extraRocks ? "island + 500 rocks" : "island scene", rig.gl ? "gl offscreen" : "headless",
                 stats.drawCalls, stats.shadowDrawCalls, stats.instances, stats.triangles,
-                static_cast<double>(allocations.Count()) / 10.0);
+                static_cast<double>(allocations.Count()) / STEADY_FRAMES,
+                static_cast<double>(allocations.DriverCount()) / STEADY_FRAMES);
     if (const char* shot = std::getenv("ISLEHOLD_BENCH_SHOT"); shot && rig.gl)
         rig.render->Screenshot(extraRocks ? std::string(shot) + ".rocks.png" : std::string(shot));
 }

@@ -1,7 +1,9 @@
-// What the joystick's per-step raycast and a proximity overlap cost on an island full of colliders,
-// with every shape brought up to date first as each query does, and that a still scene allocates nothing.
+// What the joystick's per-step raycast and a proximity overlap cost on an island full of colliders, a
+// tenth of them walking about between queries (what moved is brought up to date first, as each query
+// does), and that a still scene allocates nothing.
 #include "support/CountingAllocator.h"
 
+#include "content/Layers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -24,16 +26,17 @@ struct Island {
 
     explicit Island(int colliders) {
         Log::SetEcho(false);
+        content::NameLayers();
         SceneObject* ground = SceneObject::Create("Ground");
-        ground->SetLayer(LayerMask::GROUND);
-        ground->AddComponent<BoxCollider>()->size = {60, 1, 60};
+        ground->SetLayer(content::GROUND_LAYER);
+        ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
         for (int i = 0; i < colliders; ++i) {
             SceneObject* object = SceneObject::Create("Thing");
-            object->SetLayer(i % 2 ? LayerMask::BUILDING : LayerMask::ENEMY);
+            object->SetLayer(i % 2 ? content::BUILDING_LAYER : content::ENEMY_LAYER);
             object->GetTransform().SetPosition(
                 {static_cast<float>(i % 25) * 2 - 25, 1, static_cast<float>(i / 25 % 25) * 2 - 25});
             if (i % 3)
-                object->AddComponent<SphereCollider>()->radius = 0.5f;
+                object->AddComponent<SphereCollider>()->SetRadius(0.5f);
             else
                 object->AddComponent<BoxCollider>();
             if (i % 10 == 0) movers.push_back(&object->GetTransform()); // enemies walking about
@@ -58,6 +61,25 @@ void BM_JoystickRaycast(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JoystickRaycast)->Arg(0)->Arg(100)->Arg(500)->Arg(2000);
+
+// The same ray over a world where nothing moves.
+void BM_StillRaycast(benchmark::State& state) {
+    Island island(static_cast<int>(state.range(0)));
+    const Ray ray({0, 12, -9}, Vector3{0, -12, 9});
+    const int mask = LayerMask::GetMask({"Ground", "Building"});
+    RaycastHit hit;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Physics::Raycast(ray, 1000, mask, hit));
+}
+BENCHMARK(BM_StillRaycast)->Arg(0)->Arg(500)->Arg(2000);
+
+// One frame holding one physics step over a world where nothing moves.
+void BM_StillFrame(benchmark::State& state) {
+    Island island(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        island.engine.RunFrame(0.02f);
+}
+BENCHMARK(BM_StillFrame)->Arg(0)->Arg(500)->Arg(2000);
 
 void BM_BuildingOverlap(benchmark::State& state) {
     Island island(static_cast<int>(state.range(0)));

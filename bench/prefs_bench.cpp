@@ -37,7 +37,8 @@ void BM_SetIntAndFlushOnTheMainThread(benchmark::State& state) {
     store->Close();
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SetIntAndFlushOnTheMainThread);
+// The commit runs on the store's writer thread: wall time of the caller, CPU time of the process.
+BENCHMARK(BM_SetIntAndFlushOnTheMainThread)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_SynchronousDurableCommit(benchmark::State& state) {
     fs::path dir = MakeTempDir();
@@ -83,7 +84,8 @@ void BM_SynchronousDurableCommit(benchmark::State& state) {
     sqlite3_close(db);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SynchronousDurableCommit);
+// Most of a durable commit is waiting for the disk, which no CPU clock sees.
+BENCHMARK(BM_SynchronousDurableCommit)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

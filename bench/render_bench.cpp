@@ -156,21 +156,25 @@ void BM_Frame(benchmark::State& state) {
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
+// The driver draws on threads of its own: wall time per frame, and the whole process's CPU time.
+BENCHMARK(BM_Frame)->Arg(0)->Arg(500)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+constexpr int STEADY_FRAMES = 60;
 
 void Report(int extraBoxes) {
     Rig rig(extraBoxes);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 120; ++i) // every buffer at its size
         rig.engine.RunFrame(1.0f / 60);
     bench::AllocationScope allocations;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < STEADY_FRAMES; ++i)
         rig.engine.RunFrame(1.0f / 60);
     const RenderStats& stats = rig.render->Stats();
     std::printf("%-24s %-12s draw calls %3d (shadow pass %d), instances %4d, triangles %6d, allocations per "
-                "steady frame %.1f\n",
+                "steady frame %.1f (and %.1f in the driver)\n",
                 extraBoxes ? "scene + 500 boxes" : "scene of ~100 objects",
                 rig.gl ? "gl offscreen" : "headless", stats.drawCalls, stats.shadowDrawCalls, stats.instances,
-                stats.triangles, static_cast<double>(allocations.Count()) / 10.0);
+                stats.triangles, static_cast<double>(allocations.Count()) / STEADY_FRAMES,
+                static_cast<double>(allocations.DriverCount()) / STEADY_FRAMES);
     if (const char* shot = std::getenv("ISLEHOLD_BENCH_SHOT"); shot && rig.gl && extraBoxes == 0)
         rig.render->Screenshot(shot);
 }

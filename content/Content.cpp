@@ -2,6 +2,7 @@
 
 #include "content/IslandData.h"
 #include "content/IslandScene.h"
+#include "content/Layers.h"
 #include "content/Shop.h"
 #include "content/Sounds.h"
 #include "content/Sprites.h"
@@ -30,6 +31,7 @@ void RegisterMaterials(const IslandData& data) {
 } // namespace
 
 bool RegisterContent() {
+    NameLayers();
     auto island = std::make_shared<IslandData>();
     std::string error;
     if (!LoadIslandData(DataFile("island.json"), *island, error)) {

@@ -1,6 +1,7 @@
 #include "content/InputAndCamera.h"
 
 #include "content/Hud.h"
+#include "content/Layers.h"
 #include "content/Sprites.h"
 #include "game/input/CameraManager.h"
 #include "game/input/InputManager.h"
@@ -9,7 +10,6 @@
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/LayerMask.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -41,12 +41,12 @@ Transform& FindOrBuildPlayer() {
         return existing->GetTransform();
     SceneObject* player = SceneObject::Create(PLAYER_NAME);
     player->tag = "Player";
-    player->SetLayer(platform::LayerMask::PLAYER);
+    player->SetLayer(PLAYER_LAYER);
     player->GetTransform().SetPosition(PLAYER_START);
     auto* collider = player->AddComponent<platform::CapsuleCollider>();
-    collider->center = {0, PLAYER_HEIGHT / 2, 0};
-    collider->radius = PLAYER_RADIUS;
-    collider->height = PLAYER_HEIGHT;
+    collider->SetCenter({0, PLAYER_HEIGHT / 2, 0});
+    collider->SetRadius(PLAYER_RADIUS);
+    collider->SetHeight(PLAYER_HEIGHT);
 
     SceneObject* body = SceneObject::Create("Body", &player->GetTransform());
     body->GetTransform().SetLocalPosition({0, PLAYER_HEIGHT / 2, 0});

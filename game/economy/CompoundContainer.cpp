@@ -1,9 +1,10 @@
 #include "game/economy/CompoundContainer.h"
 
+#include "platform/core/Instance.h"
 #include "platform/render/Sprite.h"
 
 void CompoundContainer::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 const std::shared_ptr<platform::Sprite>&

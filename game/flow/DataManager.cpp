@@ -1,6 +1,6 @@
 #include "game/flow/DataManager.h"
 
-#include "platform/core/Objects.h"
+#include "platform/core/Instance.h"
 #include "platform/prefs/Prefs.h"
 
 namespace OrvoTemplate {
@@ -9,12 +9,7 @@ using platform::Prefs;
 
 void DataManager::OnCreate() {
     // The copy a reloaded scene brings along steps aside; the first one keeps what it read.
-    if (instance) {
-        platform::DestroyImmediate(this);
-        return;
-    }
-    instance = this;
-    platform::KeepAcrossLoads(GetSceneObject());
+    if (!platform::ClaimPersistentInstance(instance, *this)) return;
 
     level = Prefs::GetInt(LEVEL_DATA, 1);
     money = Prefs::GetInt(MONEY_DATA, 0);

@@ -1,7 +1,7 @@
 #include "game/flow/GameManager.h"
 
 #include "game/flow/DataManager.h"
-#include "platform/core/Objects.h"
+#include "platform/core/Instance.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
@@ -11,12 +11,7 @@ namespace OrvoTemplate {
 using platform::Prefs;
 
 void GameManager::OnCreate() {
-    if (instance) {
-        platform::DestroyImmediate(this);
-        return;
-    }
-    instance = this;
-    platform::KeepAcrossLoads(GetSceneObject());
+    if (!platform::ClaimPersistentInstance(instance, *this)) return;
 
     if (!DataManager::instance) return;
     const platform::RuntimePlatform running = platform::Device::Platform();

@@ -4,6 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/tutorial/TutorialObject.h"
 #include "game/waves/LevelContainer.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Objects.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
@@ -14,7 +15,7 @@ namespace OrvoTemplate {
 using platform::Transform;
 
 void LevelManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 void LevelManager::OnStart() {

@@ -1,5 +1,6 @@
 #include "game/input/CameraManager.h"
 
+#include "platform/core/Instance.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
@@ -12,7 +13,7 @@ using platform::Quaternion;
 using platform::Vector3;
 
 void CameraManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
     cam = GetComponent<platform::Camera>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/input/CameraManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Instance.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/physics/LayerMask.h"
@@ -41,7 +42,7 @@ float Sign(float value) {
 } // namespace
 
 void InputManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 void InputManager::OnStart() {

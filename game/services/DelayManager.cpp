@@ -1,6 +1,6 @@
 #include "game/services/DelayManager.h"
 
-#include "platform/core/Objects.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Time.h"
 
 namespace OrvoTemplate {
@@ -8,12 +8,7 @@ namespace OrvoTemplate {
 using platform::Callback;
 
 void DelayManager::OnCreate() {
-    if (instance) {
-        platform::DestroyImmediate(this);
-        return;
-    }
-    instance = this;
-    platform::KeepAcrossLoads(GetSceneObject());
+    if (!platform::ClaimPersistentInstance(instance, *this)) return;
 }
 
 void DelayManager::OnFrame() {

@@ -1,5 +1,6 @@
 #include "game/services/ParticleManager.h"
 
+#include "platform/core/Instance.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
@@ -44,7 +45,7 @@ void ParticleManager::ParticlePool::Play() {
 }
 
 void ParticleManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 void ParticleManager::OnStart() {

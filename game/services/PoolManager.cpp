@@ -1,5 +1,6 @@
 #include "game/services/PoolManager.h"
 
+#include "platform/core/Instance.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 
@@ -58,7 +59,7 @@ void PoolManager::Pool::RefillPool() {
 }
 
 void PoolManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 void PoolManager::OnStart() {

@@ -2,8 +2,8 @@
 
 #include "game/flow/DataManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Instance.h"
 #include "platform/core/Log.h"
-#include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
 
 namespace OrvoTemplate {
@@ -12,12 +12,7 @@ using platform::AudioSource;
 
 void SoundManager::OnCreate() {
     // Only the component of a later copy goes; its object stays.
-    if (instance) {
-        platform::DestroyImmediate(this);
-        return;
-    }
-    instance = this;
-    platform::KeepAcrossLoads(GetSceneObject());
+    if (!platform::ClaimPersistentInstance(instance, *this)) return;
     Construct();
 }
 

@@ -15,9 +15,12 @@
 class TimerManager : public platform::Behaviour {
 public:
     // What both holder kinds share; only their unit (seconds or ticks) and when they fire differ.
-    // Holders finish or get stopped by clearing mInfo and setting disabled; the next tick drops them.
+    // A stopped holder (mInfo cleared, disabled set) stays until its next tick drops it; a one-shot
+    // leaves as soon as its callback has run.
     template <class Duration> class Holder {
     public:
+        enum class Step { Wait, Fire, Drop };
+
         Holder(const platform::Callback& action, Duration duration, bool isRepeat)
             : mInfo(action), trgt(action.Target()), startDuration(duration), duration(duration),
               repeat(isRepeat), disabled(!action) {}
@@ -34,21 +37,20 @@ public:
         bool Matches(const platform::Callback& checkAction) const;
 
     protected:
-        // Subtracts delta and runs the callback once the remainder is below 0 (or at 0 too); true
-        // when the holder is to be dropped.
-        bool Advance(Duration delta, bool fireAtZero);
+        // Subtracts delta; Fire once the remainder is below 0 (or at 0 too), Drop when disabled.
+        Step Advance(Duration delta, bool fireAtZero);
     };
 
     class TimerHolder : public Holder<float> { // seconds
     public:
         using Holder::Holder;
-        bool TickTock(float delta) { return Advance(delta, false); } // exactly 0 left waits a tick
+        Step TickTock(float delta) { return Advance(delta, false); } // exactly 0 left waits a tick
     };
 
     class FrameHolder : public Holder<int32_t> { // ticks
     public:
         using Holder::Holder;
-        bool TickTock(int32_t delta) { return Advance(delta, true); } // 3 fires in the third tick
+        Step TickTock(int32_t delta) { return Advance(delta, true); } // 3 fires in the third tick
     };
 
     static inline platform::Ref<TimerManager> instance;
@@ -68,9 +70,9 @@ public:
     void StopAllFramer(const platform::Callback& checkAction);
     void StopAll(); // every holder
 
-    // Pending holders in scheduling order (finished ones stay until the next tick).
-    const std::vector<std::unique_ptr<TimerHolder>>& Timers() const { return timers; }
-    const std::vector<std::unique_ptr<FrameHolder>>& Framers() const { return framers; }
+    // Pending holders in scheduling order; a stopped one stays until its next tick drops it.
+    const std::vector<std::unique_ptr<TimerHolder>>& Timers() const { return timers.pending; }
+    const std::vector<std::unique_ptr<FrameHolder>>& Framers() const { return framers.pending; }
 
 protected:
     void OnCreate() override;
@@ -81,14 +83,19 @@ private:
     void Tick();
 
     // Holders live behind pointers: a callback may schedule more, which must not move the one running.
-    std::vector<std::unique_ptr<TimerHolder>> timers;
-    std::vector<std::unique_ptr<FrameHolder>> framers;
-    platform::WaitFor endOfFrame = platform::WaitPhysicsStep(); // the end of the next physics step
+    // Each list keeps what it has made for reuse, with room reserved for all of it, so that scheduling
+    // and ticking allocate only when more holders are pending than ever before.
+    template <class H> struct List {
+        std::vector<std::unique_ptr<H>> pending;
+        std::vector<std::unique_ptr<H>> spare;
+        std::vector<H*> snapshot; // what a tick walks
+        // Takes a firing one-shot's place in `pending` while its callback runs, so the holder itself
+        // is already spare and the callback re-arming it allocates nothing.
+        std::unique_ptr<H> standIn;
+        size_t made = 0;
+    };
 
-    // Reused every tick so ticking allocates nothing.
-    std::vector<TimerHolder*> timerSnapshot;
-    std::vector<FrameHolder*> framerSnapshot;
-    std::vector<size_t> removeQueue;
-    std::vector<std::unique_ptr<TimerHolder>> spareTimers;
-    std::vector<std::unique_ptr<FrameHolder>> spareFramers;
+    List<TimerHolder> timers;
+    List<FrameHolder> framers;
+    platform::WaitFor endOfFrame = platform::WaitPhysicsStep(); // the end of the next physics step
 };

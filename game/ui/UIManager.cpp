@@ -4,6 +4,7 @@
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/MainPanel.h"
+#include "platform/core/Instance.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/RectTransform.h"
 
@@ -12,7 +13,7 @@ namespace OrvoTemplate {
 constexpr float SCREEN_FADE = 0.5f;
 
 void UIManager::OnCreate() {
-    if (!instance) instance = this;
+    platform::RegisterInstance(instance, *this);
 }
 
 void UIManager::OnStart() {

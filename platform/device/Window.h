@@ -6,7 +6,7 @@
 // drawable pixels from the lower-left corner, plus quit, resize and minimise/restore. With
 // SDL_VIDEODRIVER=offscreen (or `offscreen` set) the window is invisible but the GL context is real, for
 // screenshots with no display.
-#include "platform/device/PointerInput.h"
+#include "platform/math/Vector2.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +23,14 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool offscreen = false; // use SDL's offscreen video driver: no display needed, nothing shown
+};
+
+// A press, move or release of one pointer: the mouse (0) or a finger (1 and up).
+struct PointerEvent {
+    enum Kind { Down, Move, Up };
+    Kind kind = Down;
+    int pointerId = 0;
+    Vector2 position; // drawable pixels from the lower-left corner
 };
 
 struct WindowEvent {

@@ -4,6 +4,12 @@
 
 namespace platform {
 
+void BoxCollider::SetSize(const Vector3& value) {
+    if (size == value) return;
+    size = value;
+    ShapeChanged();
+}
+
 Collider::WorldShape BoxCollider::ComputeWorldShape(const Vector3& lossyScale) const {
     WorldShape shape;
     shape.kind = WorldShape::Kind::Box;

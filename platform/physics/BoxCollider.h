@@ -1,14 +1,18 @@
 #pragma once
-// BoxCollider: an oriented box, `size` across in the object's own axes.
+// BoxCollider: an oriented box, `Size()` across in the object's own axes.
 #include "platform/physics/Collider.h"
 
 namespace platform {
 
 class BoxCollider : public Collider {
 public:
-    Vector3 size{1, 1, 1}; // full edge lengths, before the object's scale
+    const Vector3& Size() const { return size; } // full edge lengths, before the object's scale
+    void SetSize(const Vector3& value);
 
     WorldShape ComputeWorldShape(const Vector3& lossyScale) const override;
+
+private:
+    Vector3 size{1, 1, 1};
 };
 
 } // namespace platform

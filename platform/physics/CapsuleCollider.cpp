@@ -5,6 +5,18 @@
 
 namespace platform {
 
+void CapsuleCollider::SetRadius(float value) {
+    if (radius == value) return;
+    radius = value;
+    ShapeChanged();
+}
+
+void CapsuleCollider::SetHeight(float value) {
+    if (height == value) return;
+    height = value;
+    ShapeChanged();
+}
+
 Collider::WorldShape CapsuleCollider::ComputeWorldShape(const Vector3& lossyScale) const {
     WorldShape shape;
     shape.kind = WorldShape::Kind::Capsule;

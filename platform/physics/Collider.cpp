@@ -4,8 +4,24 @@
 
 namespace platform {
 
-Collider::Collider(const Collider& other)
-    : Behaviour(other), isTrigger(other.isTrigger), center(other.center) {}
+Collider::Collider(const Collider& other) : Behaviour(other), trigger(other.trigger), center(other.center) {}
+
+void Collider::SetTrigger(bool value) {
+    if (trigger == value) return;
+    trigger = value;
+    ShapeChanged();
+}
+
+void Collider::SetCenter(const Vector3& value) {
+    if (center == value) return;
+    center = value;
+    ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+    if (!handle) return; // read when it joins the world
+    if (PhysicsWorld* world = PhysicsWorld::Find()) world->ColliderChanged(*this);
+}
 
 void Collider::OnEnable() {
     PhysicsWorld::Get().Add(*this);
@@ -16,7 +32,7 @@ void Collider::OnDisable() {
     if (PhysicsWorld* world = PhysicsWorld::Find())
         world->Remove(*this);
     else
-        handle = 0;
+        handle = {};
 }
 
 void Collider::OnDestroy() {

@@ -1,10 +1,12 @@
 #pragma once
 // Collider: the base of every collision shape on a scene object. While it is active and enabled its
-// shape is part of the engine's PhysicsWorld (made on first use); disabling, deactivating or destroying
-// it takes the shape out at once. The shape follows the object's world placement (position, rotation and
-// scale) at every physics step and before every query. The layer is the object's layer, read live.
+// shape is part of the engine's PhysicsWorld; disabling, deactivating or destroying it takes the shape
+// out at once. The shape follows the object's world placement (position, rotation and scale): a move
+// reaches the world before the next query or physics step, and so does a change made through the
+// setters (centre, trigger flag, and each shape's own size). The layer is the object's layer, read live.
 // A trigger is seen by queries (unless a query leaves triggers out) and never pushes anything.
 #include "platform/core/Behaviour.h"
+#include "platform/core/SlotPool.h"
 #include "platform/math/Vector3.h"
 
 #include <cstdint>
@@ -13,8 +15,10 @@ namespace platform {
 
 class Collider : public Behaviour {
 public:
-    bool isTrigger = false;
-    Vector3 center; // the shape's middle in the object's own axes, scaled with it
+    bool IsTrigger() const { return trigger; }
+    void SetTrigger(bool value);
+    const Vector3& Center() const { return center; } // the shape's middle in the object's own axes
+    void SetCenter(const Vector3& value);            // scaled with the object
 
     // The shape in world units, scale applied; what the physics world builds from.
     struct WorldShape {
@@ -27,11 +31,14 @@ public:
     };
     virtual WorldShape ComputeWorldShape(const Vector3& lossyScale) const = 0;
 
-    bool IsInWorld() const { return handle != 0; } // registered with the physics world right now
+    bool IsInWorld() const { return static_cast<bool>(handle); } // registered with the physics world now
 
 protected:
     Collider() = default;
     Collider(const Collider& other); // the settings; a copy joins the world when it is enabled itself
+
+    // Every setter of a shape's size calls it, so the world rebuilds the shape before it is next used.
+    void ShapeChanged();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -39,7 +46,9 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    uint64_t handle = 0; // slot and generation in the world; 0 when outside it
+    bool trigger = false;
+    Vector3 center;
+    Handle handle; // the world's entry; none when outside it
 };
 
 } // namespace platform

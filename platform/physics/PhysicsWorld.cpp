@@ -1,8 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -32,14 +31,12 @@ btQuaternion ToBullet(const Quaternion& q) {
     return {q.x, q.y, q.z, q.w};
 }
 
-uint64_t MakeHandle(uint32_t slot, uint32_t generation) {
-    return (static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(slot) + 1);
-}
-uint32_t HandleSlot(uint64_t handle) {
-    return static_cast<uint32_t>(handle & 0xffffffffu) - 1;
-}
-uint32_t HandleGeneration(uint64_t handle) {
-    return static_cast<uint32_t>(handle >> 32);
+// Whether two placements share rotation and scale (they may differ in position).
+bool SameBasis(const Matrix4x4& a, const Matrix4x4& b) {
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            if (a.m[column * 4 + row] != b.m[column * 4 + row]) return false;
+    return true;
 }
 
 std::unique_ptr<btCollisionShape> BuildShape(const Collider::WorldShape& shape) {
@@ -60,24 +57,27 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider::WorldShape& shape) 
 
 } // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : TransformWatcher {
     struct Entry {
         Collider* collider = nullptr; // trusted only while Object::Find(colliderId) still returns it
         ObjectId colliderId;
+        ObjectId transformId;   // the collider's object's transform, which the world watches
+        Handle nextOnTransform; // the next collider on the same transform
         uint64_t creationIndex = 0;
-        uint32_t generation = 1;
-        bool used = false;
+        // What Bullet was given last.
         Collider::WorldShape shape;
-        Matrix4x4 matrix; // the object's placement as last seen
+        Matrix4x4 matrix; // the object's placement
         Vector3 center;
-        Vector3 scale;
-        Vector3 position; // of the shape's middle
-        Quaternion rotation;
-        bool placed = false;
-        int layer = 0;
         bool trigger = false;
+        bool inBullet = false;
+        bool queued = false; // in `changed`
         std::unique_ptr<btCollisionShape> btShape;
         std::unique_ptr<btCollisionObject> object;
+    };
+    // The colliders of one transform, found by the transform's object index.
+    struct TransformLink {
+        uint32_t generation = 0;
+        Handle first;
     };
 
     btDefaultCollisionConfiguration configuration;
@@ -86,106 +86,181 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::vector<Entry> entries; // indexed by slot
-    std::vector<uint32_t> freeSlots;
-    size_t count = 0;
+    SlotPool<Entry> entries;
+    std::vector<TransformLink> links; // indexed by ObjectId::index of the transform
+    std::vector<Handle> changed;      // entries to push into Bullet at the next sync
+    int watchBit = -1;
+    SyncCounts counts;
 
     // The ball that sphere queries test with; it never joins the world.
     btSphereShape queryShape{1};
     btCollisionObject queryObject;
-    std::vector<std::pair<uint32_t, float>> overlapScratch; // slot, distance to its surface
+    std::vector<std::pair<Handle, float>> overlapScratch; // entry, distance to its surface
 
     Impl() {
         world.setGravity({0, -9.81f, 0});
         world.setForceUpdateAllAabbs(false);
         queryObject.setCollisionShape(&queryShape);
+        if (Engine* engine = Engine::CurrentOrNull()) watchBit = engine->AddTransformWatcher(*this);
     }
 
-    ~Impl() {
-        for (Entry& entry : entries)
-            if (entry.used) world.removeCollisionObject(entry.object.get());
+    ~Impl() override {
+        if (Engine* engine = Engine::CurrentOrNull()) engine->RemoveTransformWatcher(*this);
+        entries.ForEach([this](Handle, Entry& entry) {
+            if (entry.inBullet) world.removeCollisionObject(entry.object.get());
+        });
     }
 
     Collider* Live(const Entry& entry) const {
-        if (!entry.used) return nullptr;
         return Object::Find(entry.colliderId) == entry.collider ? entry.collider : nullptr;
     }
 
-    void Release(uint32_t slot) {
-        Entry& entry = entries[slot];
-        world.removeCollisionObject(entry.object.get());
-        entry.object.reset();
-        entry.btShape.reset();
-        entry.collider = nullptr;
-        entry.colliderId = {};
-        entry.used = false;
-        ++entry.generation;
-        if (entry.generation == 0) entry.generation = 1;
-        freeSlots.push_back(slot);
-        --count;
+    Entry* EntryOf(const btCollisionObject* object) {
+        return entries.Get(Handle{static_cast<uint32_t>(object->getUserIndex()),
+                                  static_cast<uint32_t>(object->getUserIndex2())});
+    }
+    const Entry* EntryOf(const btCollisionObject* object) const {
+        return const_cast<Impl*>(this)->EntryOf(object);
     }
 
-    // Places one shape; rebuilds it only when its size changed, so still scenes allocate nothing. An
-    // object whose matrix and centre are as last seen costs a comparison.
-    void Sync(Entry& entry, Collider& collider) {
-        const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
-        btCollisionObject& object = *entry.object;
-        bool moved = false;
-        if (!entry.placed || !(matrix == entry.matrix) || collider.center != entry.center) {
-            entry.matrix = matrix;
-            entry.center = collider.center;
-            entry.scale = matrix.LossyScale();
-            const Vector3 position = matrix.MultiplyPoint3x4(collider.center);
-            const Quaternion rotation = matrix.Rotation().Normalized();
-            moved = !entry.placed || position != entry.position || !(rotation == entry.rotation);
-            entry.position = position;
-            entry.rotation = rotation;
+    TransformLink* LinkOf(ObjectId transformId) {
+        if (transformId.index >= links.size()) return nullptr;
+        TransformLink& link = links[transformId.index];
+        return link.generation == transformId.generation ? &link : nullptr;
+    }
+
+    void Queue(Handle handle, Entry& entry) {
+        if (entry.queued) return;
+        entry.queued = true;
+        changed.push_back(handle);
+    }
+
+    // Reported once per change after the sync read the placement, for the transform itself or an
+    // ancestor; each collider on it is queued once.
+    void TransformMoved(Transform& transform) override {
+        TransformLink* link = LinkOf(transform.Id());
+        if (!link) return;
+        for (Handle h = link->first; Entry* entry = entries.Get(h); h = entry->nextOnTransform)
+            Queue(h, *entry);
+    }
+
+    void Link(Handle handle, Entry& entry, Transform& transform) {
+        const ObjectId id = transform.Id();
+        if (id.index >= links.size()) links.resize(id.index + 1);
+        TransformLink& link = links[id.index];
+        if (link.generation != id.generation) {
+            // Whatever still hangs here belonged to a transform that is gone.
+            for (Handle h = link.first; Entry* stale = entries.Get(h);) {
+                const Handle next = stale->nextOnTransform;
+                Drop(h, *stale);
+                h = next;
+            }
+            link = {id.generation, {}};
+            transform.Watch(watchBit);
         }
-        const Collider::WorldShape shape = collider.ComputeWorldShape(entry.scale);
-        if (!(shape == entry.shape) || !entry.btShape) {
-            if (entry.btShape)
+        entry.transformId = id;
+        entry.nextOnTransform = link.first;
+        link.first = handle;
+    }
+
+    // Leaves the transform's list; true when the transform has no collider left.
+    bool Unlink(Handle handle, const Entry& entry) {
+        TransformLink* link = LinkOf(entry.transformId);
+        if (!link) return false;
+        for (Handle* at = &link->first; Entry* e = entries.Get(*at); at = &e->nextOnTransform)
+            if (*at == handle) {
+                *at = entry.nextOnTransform;
+                break;
+            }
+        if (link->first) return false;
+        *link = {};
+        return true;
+    }
+
+    // Takes the entry out of Bullet and frees it, touching nothing of its collider.
+    void Drop(Handle handle, Entry& entry) {
+        if (entry.inBullet) world.removeCollisionObject(entry.object.get());
+        entries.Remove(handle);
+    }
+
+    void Release(Handle handle, Entry& entry) {
+        Collider* collider = Live(entry);
+        if (Unlink(handle, entry) && collider) collider->GetTransform().Watch(watchBit, false);
+        Drop(handle, entry);
+    }
+
+    // The one place where placements go into Bullet: each collider queued since the last sync, once.
+    // Reading the placement re-arms its transform's report.
+    void PushChanges() {
+        if (watchBit < 0) // no report ever comes, so everything counts as moved
+            entries.ForEach([this](Handle h, Entry& entry) { Queue(h, entry); });
+        for (size_t i = 0; i < changed.size(); ++i) {
+            const Handle h = changed[i];
+            Entry* entry = entries.Get(h);
+            if (!entry) continue; // removed since it was queued
+            entry->queued = false;
+            if (Collider* collider = Live(*entry))
+                Push(*entry, *collider);
+            else
+                Release(h, *entry); // freed without its disable hook; nothing to follow any more
+        }
+        changed.clear();
+    }
+
+    // Writes what differs from what Bullet holds; rebuilds the shape only when its size changed, so a
+    // moving scene allocates nothing.
+    void Push(Entry& entry, const Collider& collider) {
+        ++counts.synced;
+        btCollisionObject& object = *entry.object;
+        const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
+        const bool turned = !entry.inBullet || !SameBasis(matrix, entry.matrix);
+        bool place = turned || !(matrix == entry.matrix) || collider.Center() != entry.center;
+        entry.matrix = matrix;
+        entry.center = collider.Center();
+
+        const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
+        if (!entry.btShape || !(shape == entry.shape)) {
+            if (entry.inBullet)
                 broadphase.getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(),
                                                                           &dispatcher);
             entry.btShape = BuildShape(shape);
             entry.shape = shape;
             object.setCollisionShape(entry.btShape.get());
-            moved = true;
+            ++counts.shapes;
+            place = true;
         }
-        if (moved) {
-            entry.placed = true;
-            object.setWorldTransform(btTransform(ToBullet(entry.rotation), ToBullet(entry.position)));
-            if (object.getBroadphaseHandle()) world.updateSingleAabb(&object);
-        }
-        entry.layer = collider.GetSceneObject().Layer();
-        if (collider.isTrigger != entry.trigger) {
-            entry.trigger = collider.isTrigger;
+        if (collider.IsTrigger() != entry.trigger) {
+            entry.trigger = collider.IsTrigger();
             const int flags = object.getCollisionFlags();
             object.setCollisionFlags(entry.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                                    : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
         }
-    }
-
-    void SyncAll() {
-        for (uint32_t slot = 0; slot < entries.size(); ++slot) {
-            Entry& entry = entries[slot];
-            if (!entry.used) continue;
-            Collider* collider = Live(entry);
-            if (!collider) {
-                Release(slot); // freed without its disable hook; nothing to follow any more
-                continue;
-            }
-            Sync(entry, *collider);
+        if (!place) return;
+        btTransform placement = object.getWorldTransform();
+        if (turned) placement.setRotation(ToBullet(matrix.Rotation())); // most moves only slide
+        placement.setOrigin(ToBullet(matrix.MultiplyPoint3x4(entry.center)));
+        object.setWorldTransform(placement);
+        ++counts.placements;
+        if (entry.inBullet) {
+            world.updateSingleAabb(&object);
+            return;
         }
+        world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        entry.inBullet = true;
     }
 
-    // Whether a query on this mask sees this object.
+    // The one place where Bullet's results are read back after a step. Colliders alone never move in
+    // Bullet, so there is nothing to read yet; rigid bodies will copy their placements out here.
+    void ReadBack() {}
+
+    // Whether a query on this mask sees this object; the layer is read from the object now.
     bool Accepts(const btCollisionObject* object, int layerMask, bool hitTriggers) const {
         if (!object || object == &queryObject) return false;
-        const int slot = object->getUserIndex();
-        if (slot < 0 || static_cast<size_t>(slot) >= entries.size() || !entries[slot].used) return false;
-        const Entry& entry = entries[slot];
-        if (entry.trigger && !hitTriggers) return false;
-        return (layerMask & (1 << (entry.layer & 31))) != 0;
+        const Entry* entry = EntryOf(object);
+        if (!entry || (entry->trigger && !hitTriggers)) return false;
+        const Collider* collider = Live(*entry);
+        return collider && LayerMask::Contains(layerMask, collider->GetSceneObject().Layer());
     }
 
     struct NearestRayCallback final : btCollisionWorld::RayResultCallback {
@@ -208,7 +283,7 @@ struct PhysicsWorld::Impl {
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
             const btCollisionObject* object = result.m_collisionObject;
             const float fraction = result.m_hitFraction;
-            const uint64_t order = impl.entries[object->getUserIndex()].creationIndex;
+            const uint64_t order = impl.EntryOf(object)->creationIndex;
             const bool nearer = fraction < bestFraction - tieFraction;
             const bool tiedButOlder = !nearer && fraction <= bestFraction + tieFraction && order < bestOrder;
             if (m_collisionObject && !nearer && !tiedButOlder) return m_closestHitFraction;
@@ -229,10 +304,10 @@ struct PhysicsWorld::Impl {
         int layerMask;
         bool hitTriggers;
         float radius;
-        std::vector<std::pair<uint32_t, float>>& found; // slot, distance from the centre to the surface
+        std::vector<std::pair<Handle, float>>& found; // entry, distance from the centre to the surface
 
         OverlapCallback(const Impl& impl, const btCollisionObject* query, int layerMask, bool hitTriggers,
-                        float radius, std::vector<std::pair<uint32_t, float>>& found)
+                        float radius, std::vector<std::pair<Handle, float>>& found)
             : impl(impl), query(query), layerMask(layerMask), hitTriggers(hitTriggers), radius(radius),
               found(found) {}
 
@@ -247,14 +322,15 @@ struct PhysicsWorld::Impl {
             if (point.getDistance() > 0) return 0;
             const btCollisionObject* other =
                 a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-            const uint32_t slot = static_cast<uint32_t>(other->getUserIndex());
+            const Handle handle{static_cast<uint32_t>(other->getUserIndex()),
+                                static_cast<uint32_t>(other->getUserIndex2())};
             const float surface = std::max(0.0f, radius + point.getDistance());
             for (auto& [known, distance] : found)
-                if (known == slot) {
+                if (known == handle) {
                     distance = std::min(distance, surface);
                     return 0;
                 }
-            found.emplace_back(slot, surface);
+            found.emplace_back(handle, surface);
             return 0;
         }
     };
@@ -279,63 +355,55 @@ PhysicsWorld& PhysicsWorld::Get() {
 }
 
 void PhysicsWorld::Add(Collider& collider) {
-    if (collider.handle != 0) {
-        const uint32_t slot = HandleSlot(collider.handle);
-        if (slot < impl->entries.size() && impl->entries[slot].used &&
-            impl->entries[slot].generation == HandleGeneration(collider.handle) &&
-            impl->entries[slot].collider == &collider)
-            return;
-        collider.handle = 0; // left over from a world that has gone
-    }
-    uint32_t slot;
-    if (!impl->freeSlots.empty()) {
-        slot = impl->freeSlots.back();
-        impl->freeSlots.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(impl->entries.size());
-        impl->entries.emplace_back();
-    }
-    Impl::Entry& entry = impl->entries[slot];
-    entry.used = true;
+    if (const Impl::Entry* entry = impl->entries.Get(collider.handle); entry && entry->collider == &collider)
+        return;
+    // Placed, shaped and put into Bullet at the next sync, so fields set right after it was added count.
+    const Handle handle = impl->entries.Add();
+    collider.handle = handle;
+    Impl::Entry& entry = *impl->entries.Get(handle);
     entry.collider = &collider;
     entry.colliderId = collider.Id();
     entry.creationIndex = collider.CreationIndex();
-    entry.shape = {};
-    entry.placed = false;
-    entry.trigger = false;
     entry.object = std::make_unique<btCollisionObject>();
-    entry.object->setUserIndex(static_cast<int>(slot));
+    entry.object->setUserIndex(static_cast<int>(handle.index));
+    entry.object->setUserIndex2(static_cast<int>(handle.generation));
     entry.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    impl->Sync(entry, collider);
-    impl->world.addCollisionObject(entry.object.get(), btBroadphaseProxy::StaticFilter,
-                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-    ++impl->count;
-    collider.handle = MakeHandle(slot, entry.generation);
+    // Only the world moves static shapes, and it updates their bounds itself when it does.
+    entry.object->setActivationState(ISLAND_SLEEPING);
+    impl->Link(handle, entry, collider.GetTransform());
+    impl->Queue(handle, entry);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
-    if (collider.handle == 0) return;
-    const uint32_t slot = HandleSlot(collider.handle);
-    const uint32_t generation = HandleGeneration(collider.handle);
-    collider.handle = 0;
-    if (slot >= impl->entries.size()) return;
-    Impl::Entry& entry = impl->entries[slot];
-    if (!entry.used || entry.generation != generation || entry.collider != &collider) return;
-    impl->Release(slot);
+    const Handle handle = collider.handle;
+    collider.handle = {};
+    Impl::Entry* entry = impl->entries.Get(handle);
+    if (entry && entry->collider == &collider) impl->Release(handle, *entry);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+    if (Impl::Entry* entry = impl->entries.Get(collider.handle); entry && entry->collider == &collider)
+        impl->Queue(collider.handle, *entry);
 }
 
 size_t PhysicsWorld::ColliderCount() const {
-    return impl->count;
+    return impl->entries.Size();
+}
+
+const PhysicsWorld::SyncCounts& PhysicsWorld::Counts() const {
+    return impl->counts;
 }
 
 void PhysicsWorld::SyncColliders() {
-    impl->SyncAll();
+    impl->PushChanges();
 }
 
 void PhysicsWorld::RunPhase(FramePhase, const Clock& clock) {
-    const float step = clock.deltaTime;
-    impl->SyncAll();
-    impl->world.stepSimulation(step, 0);
+    impl->PushChanges();
+    // Bullet's step walks every object it holds; static shapes alone never move or touch each other.
+    if (impl->world.getNonStaticRigidBodies().size() == 0) return;
+    impl->world.stepSimulation(clock.deltaTime, 0);
+    impl->ReadBack();
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers,
@@ -345,7 +413,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, boo
     const Vector3 direction = ray.direction.Normalized();
     if (direction == Vector3::Zero()) return false;
     const float length = std::min(maxDistance, MAX_RAY_LENGTH);
-    impl->SyncAll();
+    impl->PushChanges();
 
     const btVector3 from = ToBullet(ray.origin);
     const btVector3 to = ToBullet(ray.origin + direction * length);
@@ -353,8 +421,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, boo
     impl->world.rayTest(from, to, callback);
     if (!callback.m_collisionObject) return false;
 
-    const Impl::Entry& entry = impl->entries[callback.m_collisionObject->getUserIndex()];
-    Collider* collider = impl->Live(entry);
+    const Impl::Entry* entry = impl->EntryOf(callback.m_collisionObject);
+    Collider* collider = entry ? impl->Live(*entry) : nullptr;
     if (!collider) return false;
     hit.distance = callback.bestFraction * length;
     hit.point = ray.origin + direction * hit.distance;
@@ -368,21 +436,21 @@ int PhysicsWorld::OverlapSphere(Vector3 centre, float radius, int layerMask, boo
                                 std::vector<Collider*>& out) {
     out.clear();
     if (!(radius >= 0) || layerMask == 0) return 0;
-    impl->SyncAll();
+    impl->PushChanges();
 
     impl->queryShape.setUnscaledRadius(radius);
     impl->queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(centre)));
-    std::vector<std::pair<uint32_t, float>>& found = impl->overlapScratch;
+    std::vector<std::pair<Handle, float>>& found = impl->overlapScratch;
     found.clear();
     Impl::OverlapCallback callback(*impl, &impl->queryObject, layerMask, hitTriggers, radius, found);
     impl->world.contactTest(&impl->queryObject, callback);
 
     std::sort(found.begin(), found.end(), [this](const auto& a, const auto& b) {
         if (a.second != b.second) return a.second < b.second;
-        return impl->entries[a.first].creationIndex < impl->entries[b.first].creationIndex;
+        return impl->entries.Get(a.first)->creationIndex < impl->entries.Get(b.first)->creationIndex;
     });
-    for (const auto& [slot, distance] : found)
-        if (Collider* collider = impl->Live(impl->entries[slot])) out.push_back(collider);
+    for (const auto& [handle, distance] : found)
+        if (Collider* collider = impl->Live(*impl->entries.Get(handle))) out.push_back(collider);
     return static_cast<int>(out.size());
 }
 

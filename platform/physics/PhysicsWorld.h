@@ -3,15 +3,19 @@
 // engine starts, and gone with the engine.
 // Colliders add and remove themselves; the world owns every collision object it builds for them and
 // refers to a collider only through its id, so a collider that vanished is never touched.
-// Each physics step brings every shape to its object's placement and steps the world; every query
-// does the same first, so a collider moved this frame is found where it now is.
-// Later: rigid bodies join the same world and their trigger and contact callbacks run in PhysicsStep.
+// Bullet is told only what changed: the world watches the transforms of its colliders, and moves and
+// setter changes since the last sync are pushed in before each query and each physics step, so a
+// collider moved this frame is found where it now is while a still world costs nothing to keep.
+// It also holds the names of the layers (LayerMask::SetName), so they last as long as the engine.
 #include "platform/core/Engine.h"
 #include "platform/math/Ray.h"
 #include "platform/math/Vector3.h"
+#include "platform/physics/LayerMask.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -44,13 +48,27 @@ public:
     int OverlapSphere(Vector3 centre, float radius, int layerMask, bool hitTriggers,
                       std::vector<Collider*>& out);
 
-    void SyncColliders(); // every shape to its object's world placement, size and layer
+    // Pushes what changed since the last sync into Bullet now; queries and steps do it themselves.
+    void SyncColliders();
+
+    // The work of every sync since the world began; a still world adds nothing. For tests and benches.
+    struct SyncCounts {
+        size_t synced = 0;     // colliders whose placement and settings were read and compared
+        size_t placements = 0; // shape positions and rotations written to Bullet
+        size_t shapes = 0;     // shapes built
+    };
+    const SyncCounts& Counts() const;
 
     void RunPhase(FramePhase phase, const Clock& clock) override; // the physics step
 
 private:
+    friend class Collider;
+    friend class LayerMask;
+    void ColliderChanged(Collider& collider); // a setter changed its shape or trigger flag
+
     struct Impl;
     std::unique_ptr<Impl> impl;
+    std::array<std::string, LayerMask::LAYER_COUNT> layerNames; // "" for an unnamed layer
 };
 
 } // namespace platform

@@ -5,6 +5,12 @@
 
 namespace platform {
 
+void SphereCollider::SetRadius(float value) {
+    if (radius == value) return;
+    radius = value;
+    ShapeChanged();
+}
+
 Collider::WorldShape SphereCollider::ComputeWorldShape(const Vector3& lossyScale) const {
     WorldShape shape;
     shape.kind = WorldShape::Kind::Sphere;

@@ -6,9 +6,13 @@ namespace platform {
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f; // before the object's scale
+    float Radius() const { return radius; } // before the object's scale
+    void SetRadius(float value);
 
     WorldShape ComputeWorldShape(const Vector3& lossyScale) const override;
+
+private:
+    float radius = 0.5f;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/render/GLBackend.h"
 
+#include "platform/core/DriverScope.h"
 #include "platform/core/Log.h"
 #include "platform/device/Window.h"
 #include "platform/geometry/Mesh.h"
@@ -385,11 +386,13 @@ bool GLBackend::TargetSize(int& width, int& height) const {
 }
 
 void GLBackend::Draw(const RenderFrame& frame) {
+    DriverScope driver;
     DrawFrame(frame, 0);
     window->SwapBuffers();
 }
 
 bool GLBackend::DrawOffscreen(const RenderFrame& frame, std::vector<uint8_t>& rgba, std::string* error) {
+    DriverScope driver;
     State& s = *state;
     if (frame.width <= 0 || frame.height <= 0) {
         if (error) *error = "the screen size is zero";

@@ -1,8 +1,8 @@
 #pragma once
 // TweenSystem: owns every tween of the running engine in a recycled pool and advances them in the
-// engine's tween step. One exists per Engine, created and registered the first time a tween is made;
-// a system left behind by an engine that has shut down is discarded when the next engine first
-// asks, so a stale handle never reaches into a new engine's tweens.
+// engine's tween step. One exists per Engine, which makes it the first time a tween is made and
+// destroys it at shutdown after every object. Generations are counted across engines, so a handle
+// kept from an engine that has gone never matches a tween of a new one.
 #include "platform/core/Engine.h"
 #include "platform/tween/SequenceHandle.h"
 #include "platform/tween/TweenCore.h"

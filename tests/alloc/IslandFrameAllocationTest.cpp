@@ -1,37 +1,103 @@
-// The real island scene, played headless with a finger on the screen, allocates nothing per frame once
-// it has warmed up: HUD tweens, the joystick, the camera follow and the services all reuse their memory.
+// The real island scene, played with a finger on the screen, allocates nothing per frame once it has
+// warmed up: HUD tweens, the joystick, the camera follow, physics and the services all reuse their
+// memory. Headless, and drawn with GL offscreen, where only the driver may allocate.
 #include "bench/support/CountingAllocator.h"
 #include "game/input/InputManager.h"
-#include "platform/core/Transform.h"
+#include "platform/device/Device.h"
+#include "platform/device/Window.h"
+#include "platform/render/GLBackend.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/NeedsGL.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
 namespace {
 
-class IslandFrameAllocation : public testing_support::GameFixture {};
+constexpr int WARM_UP = 2000;
+constexpr int COUNTED = 3000;
+// A GL frame costs a software renderer ~10 ms here; the render lists reach their size in a few frames,
+// and 900 counted frames still span three purges of the backend's caches.
+constexpr int GL_WARM_UP = 600;
+constexpr int GL_COUNTED = 900;
+
+class IslandFrameAllocation : public testing_support::GameFixture {
+protected:
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::RenderSystem> render;
+
+    void TearDown() override {
+        render.reset(); // the backend needs the window and the engine while it goes
+        window.reset();
+        GameFixture::TearDown();
+    }
+
+    // Touches down, drags right and holds, swaying the finger so the joystick keeps changing.
+    struct Counts {
+        uint64_t ours, driver;
+    };
+    Counts PlayHeldDrag(int warmUp, int counted) {
+        platform::UISystem& ui = platform::UISystem::Get();
+        ui.QueuePointerDown(0, {270, 480});
+        RunFrames(2);
+        auto sway = [&ui](int i) {
+            ui.QueuePointerMove(0, {370.0f + static_cast<float>(i % 20), 480.0f + static_cast<float>(i % 7)});
+        };
+        for (int i = 0; i < warmUp; ++i) {
+            sway(i);
+            RunFrames(1);
+        }
+        bench::AllocationScope scope;
+        for (int i = 0; i < counted; ++i) {
+            sway(i);
+            RunFrames(1);
+        }
+        return {scope.Count(), scope.DriverCount()};
+    }
+
+    void ExpectTheFingerDroveTheGame() {
+        ASSERT_TRUE(OrvoTemplate::InputManager::instance);
+        EXPECT_GT(OrvoTemplate::InputManager::instance->LastJoystick().x, 0.9f);
+    }
+};
 
 TEST_F(IslandFrameAllocation, AHeldDragAllocatesNothingAfterWarmUp) {
     ASSERT_TRUE(StartIsland());
-    platform::UISystem& ui = platform::UISystem::Get();
-    ui.QueuePointerDown(0, {270, 480});
-    RunFrames(2);
-    ui.QueuePointerMove(0, {370, 480});
-    RunFrames(240);
+    const Counts counts = PlayHeldDrag(WARM_UP, COUNTED);
+    EXPECT_EQ(counts.ours, 0u) << "allocations over " << COUNTED
+                               << " frames of the island with a finger held";
+    EXPECT_EQ(counts.driver, 0u) << "headless, nothing is a driver's";
+    ExpectTheFingerDroveTheGame();
+}
 
-    bench::AllocationScope scope;
-    for (int i = 0; i < 600; ++i) {
-        // Sway the finger so the joystick keeps changing.
-        ui.QueuePointerMove(0, {370.0f + static_cast<float>(i % 20), 480.0f + static_cast<float>(i % 7)});
-        RunFrames(1);
-    }
-    const uint64_t allocations = scope.Count();
-    EXPECT_EQ(allocations, 0u) << "allocations over 600 frames of the island with a finger held";
+TEST_F(IslandFrameAllocation, DrawnWithGLOnlyTheDriverAllocates) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowOptions options;
+    options.offscreen = true;
+    options.vsync = false;
+    std::string error;
+    window = platform::Window::Open(options, &error);
+    if (!window) END_TEST_WITHOUT_GL(error);
+    std::unique_ptr<platform::RenderBackend> backend = platform::GLBackend::Create(*window, &error);
+    ASSERT_TRUE(backend) << error;
+    render = platform::RenderSystem::Install(*engine, std::move(backend));
+    platform::Device::SetScreenSize(540, 960);
+    ASSERT_TRUE(StartIsland());
 
-    // The finger really was driving the game while it was counted.
-    ASSERT_TRUE(OrvoTemplate::InputManager::instance);
-    EXPECT_GT(OrvoTemplate::InputManager::instance->LastJoystick().x, 0.9f);
+    const Counts counts = PlayHeldDrag(GL_WARM_UP, GL_COUNTED);
+    EXPECT_EQ(counts.ours, 0u) << "our allocations over " << GL_COUNTED << " GL frames of the island";
+    ASSERT_GT(render->Stats().drawCalls, 10) << "the island was drawn";
+    const double perFrame = static_cast<double>(counts.driver) / GL_COUNTED;
+    RecordProperty("driver_allocations_per_frame", std::to_string(perFrame));
+    std::printf("GL island: %.1f driver allocations per frame (counted by %s)\n", perFrame,
+                bench::CountingMethod());
+    ExpectTheFingerDroveTheGame();
 }
 
 } // namespace

@@ -34,8 +34,8 @@ protected:
 // --- the command line ---------------------------------------------------------------------------------
 
 TEST_F(IsleholdRunTest, WrongCommandLinesSayWhatIsWrongAndStartNothing) {
-    const std::string missing = (fs::temp_directory_path() / "islehold-no-such-script.txt").string();
-    const std::string directory = fs::temp_directory_path().string();
+    const std::string missing = (root / "no-such-script.txt").string();
+    const std::string directory = root.Path().string();
     struct Case {
         std::vector<std::string> args;
         std::string named; // stderr must mention this

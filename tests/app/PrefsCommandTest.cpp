@@ -1,6 +1,7 @@
 #include "app/PrefsCommand.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,6 @@ namespace {
 class PrefsCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-prefscmd-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dir = root / "data";
         if (const char* old = std::getenv("XDG_DATA_HOME")) oldXdg = old;
         setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
         platform::Log::SetEcho(false);
@@ -30,7 +27,6 @@ protected:
             unsetenv("XDG_DATA_HOME");
         else
             setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
-        fs::remove_all(root);
     }
 
     void Seed(const fs::path& where) {
@@ -56,8 +52,8 @@ protected:
         return text.str();
     }
 
-    fs::path root;
-    fs::path dir;
+    testing_support::TempDir root{"prefscmd"};
+    fs::path dir = root / "data";
     std::string oldXdg;
 };
 

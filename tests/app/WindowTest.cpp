@@ -5,7 +5,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/NeedsGL.h"
 #include "tests/support/ProcessRunner.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -49,19 +51,11 @@ std::map<std::string, std::string> FilesIn(const fs::path& dir) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    fs::path root, dataDir;
+    testing_support::TempDir root{"window"};
+    fs::path dataDir = root / "data";
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dataDir = root / "data";
-        platform::Log::SetEcho(false);
-    }
-    void TearDown() override {
-        platform::Log::SetEcho(true);
-        fs::remove_all(root);
-    }
+    void SetUp() override { platform::Log::SetEcho(false); }
+    void TearDown() override { platform::Log::SetEcho(true); }
     fs::path Script(const std::string& text) {
         fs::path file = root / "play.txt";
         std::ofstream(file, std::ios::binary) << text;
@@ -128,7 +122,7 @@ TEST_F(WindowTest, HeadlessNeedsNoDisplay) {
 // window's drawable, and the store is closed intact when the run ends.
 TEST_F(WindowTest, AWindowedRunPlaysItsFramesAndClosesItsStore) {
     std::string why;
-    if (!OffscreenGL(&why)) GTEST_SKIP() << "No offscreen GL here: " << why;
+    if (!OffscreenGL(&why)) END_TEST_WITHOUT_GL(why);
     SetPref("tutorial", "1");
     ProcessResult r =
         ProcessRunner::RunIslehold({"--data-dir", dataDir.string(), "--script",
@@ -164,7 +158,7 @@ protected:
         std::string error;
         run = WindowedRun::Open(&error);
         unsetenv("SDL_VIDEODRIVER");
-        if (!run) GTEST_SKIP() << "No offscreen GL here: " << error;
+        if (!run) END_TEST_WITHOUT_GL(error);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {

@@ -4,13 +4,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Material.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,9 +25,8 @@ const char* GOOD = R"({
 
 class ContentDataTest : public ::testing::Test {
 protected:
-    fs::path file = fs::temp_directory_path() / ("islehold-island-" + std::to_string(::getpid()) + ".json");
-
-    void TearDown() override { fs::remove(file); }
+    testing_support::TempDir dir{"island"};
+    fs::path file = dir / "island.json";
 
     void Write(const std::string& text) {
         std::ofstream out(file);

@@ -14,6 +14,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/MathExpect.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,7 @@ using OrvoTemplate::CameraManager;
 using OrvoTemplate::InputManager;
 using platform::Vector2;
 using platform::Vector3;
+using testing_support::Near;
 using json = nlohmann::json;
 
 namespace {
@@ -33,11 +35,6 @@ protected:
     platform::UISystem& Ui() { return platform::UISystem::Get(); }
     platform::Transform& Player() {
         return engine->GetScene().FindObject(content::PLAYER_NAME)->GetTransform();
-    }
-    static void ExpectNear(Vector3 actual, Vector3 expected, float tolerance) {
-        EXPECT_NEAR(actual.x, expected.x, tolerance);
-        EXPECT_NEAR(actual.y, expected.y, tolerance);
-        EXPECT_NEAR(actual.z, expected.z, tolerance);
     }
     // Somewhere on the play area that no HUD element covers.
     Vector2 OpenGround() const {
@@ -118,7 +115,7 @@ TEST_F(InputScenarioTest, TheCameraStartsOnItsMarkAndTrailsThePlayer) {
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera, platform::Camera::Main());
     const Vector3 offset{0, 12, -9};
-    ExpectNear(camera->GetTransform().Position(), Player().Position() + offset, 1e-3f);
+    EXPECT_TRUE(Near(camera->GetTransform().Position(), Player().Position() + offset, 1e-3f));
     EXPECT_GT(platform::Vector3::Dot(camera->GetTransform().Forward(),
                                      (Player().Position() - camera->GetTransform().Position()).Normalized()),
               0.999f)
@@ -135,7 +132,7 @@ TEST_F(InputScenarioTest, TheCameraStartsOnItsMarkAndTrailsThePlayer) {
     const float lag = Vector3::Distance(camera->GetTransform().Position(), away + offset);
     EXPECT_GT(lag, 1.0f) << "smoothed, not snapped";
     RunFrames(180);
-    ExpectNear(camera->GetTransform().Position(), away + offset, 1e-2f);
+    EXPECT_TRUE(Near(camera->GetTransform().Position(), away + offset, 1e-2f));
 }
 
 TEST_F(InputScenarioTest, AfterARestartTheNewSceneTakesTouchesFromScratch) {

@@ -1,9 +1,10 @@
 // Screenshots through the built `islehold`, as a player or a CI job takes them: `--screenshot FILE` and
 // the script command `screenshot FILE`, headless, drawn offscreen. Skipped where no GL 3.3 context can
-// be made offscreen. Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
+// be made offscreen (failed under CI=true). Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
 #include "platform/core/Log.h"
 #include "platform/device/Window.h"
 #include "tests/support/IsleholdRunFixture.h"
+#include "tests/support/NeedsGL.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -43,7 +44,7 @@ protected:
         platform::WindowOptions options;
         options.offscreen = true;
         std::string error;
-        if (!platform::Window::Open(options, &error)) GTEST_SKIP() << "No offscreen GL here: " << error;
+        if (!platform::Window::Open(options, &error)) END_TEST_WITHOUT_GL(error);
         IsleholdRunFixture::SetUp();
     }
     ProcessResult Game(std::vector<std::string> args) {

@@ -1,7 +1,7 @@
 // The island scene drawn for real, offscreen through SDL's offscreen video driver (Mesa over EGL; no
 // display needed), and looked at where a player would look: the sea around the edges, grass under the
 // character, sand between them, the coin panel over the top-left corner. Skipped where no GL 3.3
-// context can be made. Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
+// context can be made (failed under CI=true). Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
 #include "tests/support/GameFixture.h"
 
 #include "content/InputAndCamera.h"
@@ -14,6 +14,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/support/NeedsGL.h"
 
 #include <cmath>
 #include <memory>
@@ -57,7 +58,7 @@ protected:
         options.vsync = false;
         std::string error;
         window = platform::Window::Open(options, &error);
-        if (!window) GTEST_SKIP() << "No GL context can be made here, so nothing can be drawn: " << error;
+        if (!window) END_TEST_WITHOUT_GL(error);
         auto backend = platform::GLBackend::Create(*window, &error);
         ASSERT_TRUE(backend) << error;
         render = platform::RenderSystem::Install(*engine, std::move(backend));

@@ -4,12 +4,12 @@
 #include "content/Sprites.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -21,13 +21,8 @@ protected:
     void SetUp() override {
         platform::Log::SetEcho(false);
         content::RegisterSprites(); // icons are checked against them
-        fs::create_directories(dir);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        platform::Log::SetEcho(true);
-    }
+    void TearDown() override { platform::Log::SetEcho(true); }
     fs::path Write(const std::string& text) {
         const fs::path file = dir / "shop.json";
         std::ofstream(file) << text;
@@ -35,7 +30,7 @@ protected:
     }
 
     platform::Engine engine;
-    fs::path dir = fs::temp_directory_path() / ("islehold-shopdata-" + std::to_string(::getpid()));
+    testing_support::TempDir dir{"shopdata"};
 };
 
 TEST_F(ShopDataTest, TheShippedShopListsTheSixGunLevels) {

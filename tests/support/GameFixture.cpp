@@ -7,21 +7,11 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 
-#include <atomic>
 #include <string>
-#include <unistd.h>
 
 namespace testing_support {
 namespace fs = std::filesystem;
 namespace {
-
-fs::path FreshDirectory(std::string_view purpose) {
-    static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() / ("islehold-" + std::string(purpose) + "-" +
-                                                std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    return dir;
-}
 
 std::unique_ptr<platform::PrefStore> OpenStore(const fs::path& dir) {
     std::string error;
@@ -34,7 +24,6 @@ std::unique_ptr<platform::PrefStore> OpenStore(const fs::path& dir) {
 
 void GameFixture::SetUp() {
     platform::Log::SetEchoLevel(platform::LogLevel::Warning);
-    dataDir = FreshDirectory("game");
     store = OpenStore(dataDir);
     ASSERT_TRUE(store);
     platform::Prefs::Use(store.get());
@@ -57,10 +46,6 @@ void GameFixture::TearDown() {
     engine.reset();
     platform::Prefs::Use(nullptr);
     store.reset();
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
-    for (const fs::path& dir : extraDirs)
-        fs::remove_all(dir, ec);
     platform::Log::SetEchoLevel(platform::LogLevel::Info);
 }
 
@@ -102,8 +87,7 @@ platform::PrefStore& GameFixture::ReopenStore() {
 
 std::unique_ptr<platform::PrefStore> GameFixture::CrashSnapshot() {
     EXPECT_TRUE(store->WaitUntilCommitted());
-    fs::path copy = FreshDirectory("crash");
-    extraDirs.push_back(copy);
+    const fs::path copy = tempDir / ("crash-" + std::to_string(++crashCopies));
     fs::create_directories(copy);
     for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal"})
         if (fs::exists(dataDir / name)) fs::copy_file(dataDir / name, copy / name);

@@ -2,6 +2,7 @@
 // GameFixture: an Engine with a real preference store in a fresh temporary directory and recording
 // device fakes. Tests either build small scenes by hand or start the real island scene.
 #include "tests/support/DeviceFakes.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -49,14 +50,15 @@ protected:
         return found;
     }
 
-    std::filesystem::path dataDir;
+    TempDir tempDir{"game"};
+    std::filesystem::path dataDir = tempDir / "data"; // the store's folder
     std::unique_ptr<platform::PrefStore> store;
     std::unique_ptr<platform::Engine> engine;
     RecordingVibration* vibration = nullptr;
     RecordingAnalytics* analytics = nullptr;
 
 private:
-    std::vector<std::filesystem::path> extraDirs;
+    int crashCopies = 0;
 };
 
 } // namespace testing_support

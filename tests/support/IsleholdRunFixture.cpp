@@ -2,7 +2,6 @@
 
 #include "platform/core/Log.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -11,16 +10,11 @@ namespace fs = std::filesystem;
 namespace testing_support {
 
 void IsleholdRunFixture::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "islehold-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    dataDir = root / "data";
     platform::Log::SetEcho(false);
 }
 
 void IsleholdRunFixture::TearDown() {
     platform::Log::SetEcho(true);
-    if (!root.empty()) fs::remove_all(root);
 }
 
 fs::path IsleholdRunFixture::WriteScript(const std::string& text, const std::string& name) {

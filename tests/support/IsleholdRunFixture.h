@@ -1,6 +1,7 @@
 #pragma once
 // A test that runs the real `islehold` binary headless, with its saves in a fresh temporary directory.
 #include "tests/support/ProcessRunner.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ protected:
         return snapshots;
     }
 
-    std::filesystem::path root;    // removed after the test
-    std::filesystem::path dataDir; // root/data, not created until the game creates it
+    TempDir root{"run"};                           // removed after the test
+    std::filesystem::path dataDir = root / "data"; // not created until the game creates it
 };
 
 } // namespace testing_support

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,11 @@
 
 using namespace platform;
 using OrvoTemplate::CameraManager;
+using testing_support::Near;
 
 namespace {
 
 constexpr float FRAME = 1 / 60.0f;
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class CameraManagerTest : public ::testing::Test {
 protected:
@@ -72,9 +68,9 @@ TEST_F(CameraManagerTest, ThePositionGlidesByMoveLerpSpeedTimesTheFrameTime) {
             m.moveLerpSpeed = c.speed;
         });
         const Vector3 goal = player->Position() + Vector3{0, 12, -9};
-        ExpectNear(manager->calculatePos(), goal);
+        EXPECT_TRUE(Near(manager->calculatePos(), goal));
         Frame(c.dt);
-        ExpectNear(Cam().Position(), start + (goal - start) * c.fraction, 1e-3f);
+        EXPECT_TRUE(Near(Cam().Position(), start + (goal - start) * c.fraction, 1e-3f));
         DestroyImmediate(manager);
     }
 }
@@ -87,7 +83,7 @@ TEST_F(CameraManagerTest, TheLocalOffsetTurnsWithTheTargetButIgnoresItsScale) {
     });
     player->SetRotation(Quaternion::Euler(0, 90, 0)); // behind is now -x
     player->SetLocalScale({3, 3, 3});
-    ExpectNear(manager->calculatePos(), Vector3{2, 0, 3} + Vector3{1, 0, 0} + Vector3{-9, 12, 0});
+    EXPECT_TRUE(Near(manager->calculatePos(), Vector3{2, 0, 3} + Vector3{1, 0, 0} + Vector3{-9, 12, 0}));
 }
 
 TEST_F(CameraManagerTest, ExtraDistancePushesTheGoalAwayFromTheTarget) {
@@ -103,14 +99,14 @@ TEST_F(CameraManagerTest, ExtraDistancePushesTheGoalAwayFromTheTarget) {
             m.globalOffset = {0, 3, -4};
             m.extraDistance = c.extra;
         });
-        ExpectNear(manager->calculatePos(), c.expected);
+        EXPECT_TRUE(Near(manager->calculatePos(), c.expected));
         DestroyImmediate(manager);
     }
     MakeCamera({}, [&](CameraManager& m) {
         m.target = player;
         m.extraDistance = 5;
     });
-    ExpectNear(manager->calculatePos(), player->Position()); // no offset: no direction to push along
+    EXPECT_TRUE(Near(manager->calculatePos(), player->Position())); // no offset: no direction to push along
 }
 
 TEST_F(CameraManagerTest, WithoutTargetsThePlacementIsLeftAlone) {
@@ -123,7 +119,7 @@ TEST_F(CameraManagerTest, WithoutTargetsThePlacementIsLeftAlone) {
     Cam().SetRotation(turned);
     for (int i = 0; i < 5; ++i)
         Frame();
-    ExpectNear(Cam().Position(), {1, 2, 3});
+    EXPECT_TRUE(Near(Cam().Position(), {1, 2, 3}));
     EXPECT_TRUE(Cam().Rotation() == turned);
 
     // A target that dies leaves the camera where it got to.
@@ -133,7 +129,7 @@ TEST_F(CameraManagerTest, WithoutTargetsThePlacementIsLeftAlone) {
     Destroy(&player->GetSceneObject());
     Frame();
     Frame();
-    ExpectNear(Cam().Position(), reached);
+    EXPECT_TRUE(Near(Cam().Position(), reached));
 }
 
 TEST_F(CameraManagerTest, TheRotationTurnsTowardsTheLookPointFromTheNewPosition) {
@@ -148,9 +144,9 @@ TEST_F(CameraManagerTest, TheRotationTurnsTowardsTheLookPointFromTheNewPosition)
     Frame();
     // Both snap: the camera sits at the goal and looks from there at the point above the player.
     const Vector3 position = player->Position() + Vector3{0, 12, -9};
-    ExpectNear(Cam().Position(), position);
+    EXPECT_TRUE(Near(Cam().Position(), position));
     const Vector3 expectedForward = (player->Position() + Vector3{0, 1, 0} - position).Normalized();
-    ExpectNear(Cam().Forward(), expectedForward);
+    EXPECT_TRUE(Near(Cam().Forward(), expectedForward));
 
     // Half-way smoothing covers part of the turn.
     manager->lookLerpSpeed = 15; // a quarter per frame
@@ -180,8 +176,8 @@ TEST_F(CameraManagerTest, ResetAtStartPlacesTheCameraBeforeTheFirstFrame) {
         m.resetAtStart = true;
     });
     Frame();
-    ExpectNear(Cam().Position(), {2, 12, -6});
-    ExpectNear(Cam().Forward(), Vector3{0, -12, 9}.Normalized());
+    EXPECT_TRUE(Near(Cam().Position(), {2, 12, -6}));
+    EXPECT_TRUE(Near(Cam().Forward(), Vector3{0, -12, 9}.Normalized()));
 }
 
 TEST_F(CameraManagerTest, TheFirstLiveManagerIsTheInstanceAndEachTakesItsOwnCamera) {
@@ -212,19 +208,19 @@ protected:
 };
 
 TEST_F(FoldingTest, CalculateWorldPositionBringsAPointBehindToJustInFront) {
-    ExpectNear(manager->CalculateWorldPosition(Along(-4), *camera), Along(0.04f));
+    EXPECT_TRUE(Near(manager->CalculateWorldPosition(Along(-4), *camera), Along(0.04f)));
     // The sideways offset stays.
-    ExpectNear(manager->CalculateWorldPosition(Along(-4, {3, -1}), *camera), Along(0.04f, {3, -1}));
-    ExpectNear(manager->CalculateWorldPosition(Along(6, {2, 0}), *camera), Along(6, {2, 0}));
+    EXPECT_TRUE(Near(manager->CalculateWorldPosition(Along(-4, {3, -1}), *camera), Along(0.04f, {3, -1})));
+    EXPECT_TRUE(Near(manager->CalculateWorldPosition(Along(6, {2, 0}), *camera), Along(6, {2, 0})));
     // A point in the camera plane stays.
-    ExpectNear(manager->CalculateWorldPosition(Along(0, {2, 0}), *camera), Along(0, {2, 0}));
+    EXPECT_TRUE(Near(manager->CalculateWorldPosition(Along(0, {2, 0}), *camera), Along(0, {2, 0})));
 }
 
 TEST_F(FoldingTest, GetFrontVectorMirrorsAPointBehindThroughTheCameraPlane) {
-    ExpectNear(CameraManager::GetFrontVector(Along(-4), *camera), Along(4));
-    ExpectNear(CameraManager::GetFrontVector(Along(-4, {3, -1}), *camera), Along(4, {3, -1}));
-    ExpectNear(CameraManager::GetFrontVector(Along(6, {2, 1}), *camera), Along(6, {2, 1}));
-    ExpectNear(CameraManager::GetFrontVector(Along(0, {2, 0}), *camera), Along(0, {2, 0}));
+    EXPECT_TRUE(Near(CameraManager::GetFrontVector(Along(-4), *camera), Along(4)));
+    EXPECT_TRUE(Near(CameraManager::GetFrontVector(Along(-4, {3, -1}), *camera), Along(4, {3, -1})));
+    EXPECT_TRUE(Near(CameraManager::GetFrontVector(Along(6, {2, 1}), *camera), Along(6, {2, 1})));
+    EXPECT_TRUE(Near(CameraManager::GetFrontVector(Along(0, {2, 0}), *camera), Along(0, {2, 0})));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The play area's touch input, driven through the UI's pointer queue and real frames, as a finger would.
 #include "game/input/InputManager.h"
+
+#include "content/Layers.h"
 #include "game/input/CameraManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +29,10 @@
 using namespace platform;
 using OrvoTemplate::CameraManager;
 using OrvoTemplate::InputManager;
+using testing_support::Near;
 
 namespace {
 
-constexpr float EPS = 1e-4f;
 // One physics step per frame, so every frame samples the pointer exactly once.
 constexpr float STEP = 0.02f;
 // The default headless screen.
@@ -53,16 +56,6 @@ public:
     void OnPick() override { ++picks; }
 };
 
-void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = EPS) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = EPS) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 class InputManagerTest : public ::testing::Test {
 protected:
     Engine engine;
@@ -74,6 +67,7 @@ protected:
 
     void SetUp() override {
         Log::SetEcho(false);
+        content::NameLayers();
         engine.GetScene().BeginBatch();
         SceneObject* canvasObject = SceneObject::Create("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
@@ -147,11 +141,11 @@ protected:
             n += entry == what;
         return n;
     }
-    BoxCollider* GroundBox(int layer = LayerMask::GROUND) {
+    BoxCollider* GroundBox(int layer = content::GROUND_LAYER) {
         SceneObject* object = SceneObject::Create("GroundBox");
         object->SetLayer(layer);
         auto* box = object->AddComponent<BoxCollider>();
-        box->size = {4, 1, 4};
+        box->SetSize({4, 1, 4});
         return box;
     }
 };
@@ -170,8 +164,8 @@ TEST_F(InputManagerTest, TheJoystickIsTheOffsetFromThePressPointFullAtAHundredPi
     for (const Case& c : cases) {
         const Vector2 joystick = HeldAt(c.offset);
         SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << ", " << c.offset.y);
-        ExpectNear(joystick, c.expected);
-        ExpectNear(input->LastJoystick(), c.expected);
+        EXPECT_TRUE(Near(joystick, c.expected));
+        EXPECT_TRUE(Near(input->LastJoystick(), c.expected));
         Up(START + c.offset);
     }
 }
@@ -184,11 +178,11 @@ TEST_F(InputManagerTest, AFingerHeldStillKeepsRaisingTheSameVectorAndNoDrag) {
     ASSERT_EQ(rec.joystick.size(), sampled + 4) << "one joystick event per physics step";
     ASSERT_EQ(rec.dragDelta.size(), rec.joystick.size());
     for (size_t i = sampled; i < rec.joystick.size(); ++i) {
-        ExpectNear(rec.joystick[i], {0.8f, 0.6f});
-        ExpectNear(rec.dragDelta[i], {0, 0});
+        EXPECT_TRUE(Near(rec.joystick[i], {0.8f, 0.6f}));
+        EXPECT_TRUE(Near(rec.dragDelta[i], {0, 0}));
     }
     // The step that first saw the move carried the whole view change.
-    ExpectNear(rec.dragDelta[sampled - 1], {80 / WIDTH, 60 / HEIGHT});
+    EXPECT_TRUE(Near(rec.dragDelta[sampled - 1], {80 / WIDTH, 60 / HEIGHT}));
 }
 
 TEST_F(InputManagerTest, SamplingStartsWithTheFirstPhysicsStepAfterTheDownAndEndsWithTheUp) {
@@ -297,10 +291,10 @@ TEST_F(InputManagerTest, ASecondFingerMovesTheCentreAndLiftingTheFirstEndsThePre
     Down(second, 1);
     Move(second + Vector2{30, 0}, 1);
     Frame();
-    ExpectNear(rec.joystick.back(), {0.3f, 0}); // centred on the second finger
-    Move(START + Vector2{-300, 0}, 0);          // the first finger's moves no longer steer
+    EXPECT_TRUE(Near(rec.joystick.back(), {0.3f, 0})); // centred on the second finger
+    Move(START + Vector2{-300, 0}, 0);                 // the first finger's moves no longer steer
     Frame();
-    ExpectNear(rec.joystick.back(), {0.3f, 0});
+    EXPECT_TRUE(Near(rec.joystick.back(), {0.3f, 0}));
 
     Up(START, 0);
     EXPECT_FALSE(input->eventData.has_value()) << "lifting any finger ends the press";
@@ -336,11 +330,11 @@ TEST_F(InputManagerTest, RaysGoThroughTheCameraOnTheSelectedLayersOnly) {
     // The ray comes from the camera towards the point under the finger: the origin here.
     ASSERT_FALSE(rec.dragRays.empty());
     const Ray ray = rec.dragRays.back();
-    ExpectNear(ray.direction, Vector3{0, -1, 1}.Normalized(), 1e-3f);
+    EXPECT_TRUE(Near(ray.direction, Vector3{0, -1, 1}.Normalized(), 1e-3f));
     EXPECT_LT(Vector3::Distance(ray.origin, {0, 10, -10}), 1.0f) << "starts at the camera's near plane";
-    ExpectNear(rec.drags.back().point, {0, 0.5f, -0.5f}, 1e-2f);
+    EXPECT_TRUE(Near(rec.drags.back().point, {0, 0.5f, -0.5f}, 1e-2f));
 
-    ground->GetSceneObject().SetLayer(LayerMask::ENEMY);
+    ground->GetSceneObject().SetLayer(content::ENEMY_LAYER);
     Frame();
     EXPECT_FALSE(rec.drags.back().collider);
     EXPECT_FALSE(input->hit.collider) << "a miss leaves a hit without a collider";
@@ -411,39 +405,39 @@ TEST_F(InputManagerTest, LayersAreAddedAndRemovedByName) {
 // --- the cursor ---------------------------------------------------------------------------------------
 
 TEST_F(InputManagerTest, TheCursorStartsHiddenAndStaysSoWhenNotUsed) {
-    ExpectNear(cursor->GetTransform().LocalScale(), Vector3::Zero());
+    EXPECT_TRUE(Near(cursor->GetTransform().LocalScale(), Vector3::Zero()));
     Down(START);
     Frame();
     EXPECT_FALSE(Tween::IsTweening(cursor->GetTransform()));
     Up(START);
     EXPECT_FALSE(Tween::IsTweening(cursor->GetTransform())) << "a hidden, unused cursor starts no tween";
-    ExpectNear(cursor->GetTransform().LocalScale(), Vector3::Zero());
+    EXPECT_TRUE(Near(cursor->GetTransform().LocalScale(), Vector3::Zero()));
 }
 
 TEST_F(InputManagerTest, AUsedCursorAppearsUnderTheFingerFollowsItAndShrinksAway) {
     input->useCursor = true;
     const Vector2 canvasSize = canvas->CanvasSize();
     Down(START);
-    ExpectNear(cursor->AnchoredPosition(), Vector2::Scale(canvasSize, {START.x / WIDTH, START.y / HEIGHT}),
-               1e-2f);
+    EXPECT_TRUE(Near(cursor->AnchoredPosition(),
+                     Vector2::Scale(canvasSize, {START.x / WIDTH, START.y / HEIGHT}), 1e-2f));
     EXPECT_TRUE(Tween::IsTweening(cursor->GetTransform()));
     for (int i = 0; i < 20; ++i)
         Frame();
-    ExpectNear(cursor->GetTransform().LocalScale(), Vector3::One());
+    EXPECT_TRUE(Near(cursor->GetTransform().LocalScale(), Vector3::One()));
 
     const Vector2 moved = START + Vector2{100, 50};
     Move(moved);
     Frame();
-    ExpectNear(cursor->AnchoredPosition(), Vector2::Scale(canvasSize, {moved.x / WIDTH, moved.y / HEIGHT}),
-               1e-2f);
+    EXPECT_TRUE(Near(cursor->AnchoredPosition(),
+                     Vector2::Scale(canvasSize, {moved.x / WIDTH, moved.y / HEIGHT}), 1e-2f));
     // Its screen position is the finger's.
     const Vector2 onScreen = canvas->CanvasToScreen(cursor->WorldPosition());
-    ExpectNear(onScreen, moved, 0.5f);
+    EXPECT_TRUE(Near(onScreen, moved, 0.5f));
 
     Up(moved);
     for (int i = 0; i < 20; ++i)
         Frame();
-    ExpectNear(cursor->GetTransform().LocalScale(), Vector3::Zero());
+    EXPECT_TRUE(Near(cursor->GetTransform().LocalScale(), Vector3::Zero()));
 }
 
 // The cursor grows and shrinks over 0.3 s with the tweening library's default ease (an out-quad).
@@ -455,22 +449,22 @@ TEST_F(InputManagerTest, TheCursorGrowsAndShrinksOverAThirdOfASecondAndANewPress
     Down(START); // the delivery frame's tween step already moves it one frame's worth
     for (int frame = 1; frame <= 17; ++frame) {
         SCOPED_TRACE(frame);
-        ExpectNear(scale(), Vector3::One() * eased(frame));
+        EXPECT_TRUE(Near(scale(), Vector3::One() * eased(frame)));
         Frame();
     }
     Up(START);
     for (int frame = 1; frame <= 3; ++frame) {
         SCOPED_TRACE(frame);
-        ExpectNear(scale(), Vector3::One() * (1 - eased(frame)));
+        EXPECT_TRUE(Near(scale(), Vector3::One() * (1 - eased(frame))));
         Frame();
     }
     // Pressed again mid-shrink: the shrink is finished at once and the growth starts from nothing.
     ASSERT_GT(scale().x, 0.3f);
     Down(START);
-    ExpectNear(scale(), Vector3::One() * eased(1));
+    EXPECT_TRUE(Near(scale(), Vector3::One() * eased(1)));
     for (int frame = 0; frame < 15; ++frame)
         Frame();
-    ExpectNear(scale(), Vector3::One());
+    EXPECT_TRUE(Near(scale(), Vector3::One()));
 }
 
 TEST_F(InputManagerTest, TheRayOffsetShiftsTheCursorByItsShareOfTheScreen) {
@@ -479,13 +473,13 @@ TEST_F(InputManagerTest, TheRayOffsetShiftsTheCursorByItsShareOfTheScreen) {
     const Vector2 canvasSize = canvas->CanvasSize();
     const Vector2 shift = Vector2::Scale(canvasSize, {0.1f, -0.2f});
     Down(START);
-    ExpectNear(cursor->AnchoredPosition(),
-               Vector2::Scale(canvasSize, {START.x / WIDTH, START.y / HEIGHT}) + shift, 1e-2f);
+    EXPECT_TRUE(Near(cursor->AnchoredPosition(),
+                     Vector2::Scale(canvasSize, {START.x / WIDTH, START.y / HEIGHT}) + shift, 1e-2f));
     const Vector2 moved = START + Vector2{-60, 120};
     Move(moved);
     Frame();
-    ExpectNear(cursor->AnchoredPosition(),
-               Vector2::Scale(canvasSize, {moved.x / WIDTH, moved.y / HEIGHT}) + shift, 1e-2f);
+    EXPECT_TRUE(Near(cursor->AnchoredPosition(),
+                     Vector2::Scale(canvasSize, {moved.x / WIDTH, moved.y / HEIGHT}) + shift, 1e-2f));
 }
 
 TEST_F(InputManagerTest, AShownCursorShrinksOnReleaseEvenOnceItIsNoLongerUsed) {
@@ -497,12 +491,12 @@ TEST_F(InputManagerTest, AShownCursorShrinksOnReleaseEvenOnceItIsNoLongerUsed) {
     const Vector2 placed = cursor->AnchoredPosition();
     Move(START + Vector2{100, 0});
     Frame();
-    ExpectNear(cursor->AnchoredPosition(), placed); // an unused cursor no longer follows
+    EXPECT_TRUE(Near(cursor->AnchoredPosition(), placed)); // an unused cursor no longer follows
     Up(START);
     EXPECT_TRUE(Tween::IsTweening(cursor->GetTransform()));
     for (int i = 0; i < 20; ++i)
         Frame();
-    ExpectNear(cursor->GetTransform().LocalScale(), Vector3::Zero());
+    EXPECT_TRUE(Near(cursor->GetTransform().LocalScale(), Vector3::Zero()));
 }
 
 // --- the singleton ------------------------------------------------------------------------------------

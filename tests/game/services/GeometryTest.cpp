@@ -9,6 +9,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,9 @@
 #include <vector>
 
 using namespace platform;
+using testing_support::Near;
 
 namespace {
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-void ExpectNear(Vector2 actual, Vector2 expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 // --- Vector3Extensions --------------------------------------------------------------------------------
 
@@ -41,9 +33,9 @@ TEST(Vector3ExtensionsTest, GroundPlaneDistancesIgnoreHeight) {
 }
 
 TEST(Vector3ExtensionsTest, ClampMagnitudeXZDropsTheHeightAndShortensOnlyLongVectors) {
-    ExpectNear(Vector3Extensions::ClampMagnitudeXZ({6, 9, 8}, 5), {3, 0, 4});
-    ExpectNear(Vector3Extensions::ClampMagnitudeXZ({6, 9, 8}, 20), {6, 0, 8});
-    ExpectNear(Vector3Extensions::ClampMagnitudeXZ({0, 9, 0}, 1), {0, 0, 0});
+    EXPECT_TRUE(Near(Vector3Extensions::ClampMagnitudeXZ({6, 9, 8}, 5), {3, 0, 4}));
+    EXPECT_TRUE(Near(Vector3Extensions::ClampMagnitudeXZ({6, 9, 8}, 20), {6, 0, 8}));
+    EXPECT_TRUE(Near(Vector3Extensions::ClampMagnitudeXZ({0, 9, 0}, 1), {0, 0, 0}));
 }
 
 TEST(Vector3ExtensionsTest, LimitClampsEachAxisOnItsOwn) {
@@ -112,7 +104,7 @@ TEST_F(SceneHelpers, RelativeAnchorPointAddsTheCentreOfThePointsBoxSeenFromR) {
     RectTransform& point = place(*pointObject, {300, 200}, {40, 40});
 
     // Point's centre is (200, 100) from R's pivot.
-    ExpectNear(RelativeAnchorPoint(r, point), Vector2{100, 100} + Vector2{200, 100});
+    EXPECT_TRUE(Near(RelativeAnchorPoint(r, point), Vector2{100, 100} + Vector2{200, 100}, 1e-3f));
 
     // A child widens the box: it now spans x 280..420, y 180..220, centred at (350, 200).
     SceneObject* child = SceneObject::Create("Tail", &pointObject->GetTransform());
@@ -120,11 +112,11 @@ TEST_F(SceneHelpers, RelativeAnchorPointAddsTheCentreOfThePointsBoxSeenFromR) {
     tail.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     tail.SetAnchoredPosition({100, 0});
     tail.SetSizeDelta({40, 40});
-    ExpectNear(RelativeAnchorPoint(r, point), Vector2{100, 100} + Vector2{250, 100});
+    EXPECT_TRUE(Near(RelativeAnchorPoint(r, point), Vector2{100, 100} + Vector2{250, 100}, 1e-3f));
 
     // Measured in R's own space: R's scale divides the offset.
     rObject->GetTransform().SetLocalScale({2, 2, 1});
-    ExpectNear(RelativeAnchorPoint(r, point), Vector2{100, 100} + Vector2{125, 50});
+    EXPECT_TRUE(Near(RelativeAnchorPoint(r, point), Vector2{100, 100} + Vector2{125, 50}, 1e-3f));
 }
 
 TEST_F(SceneHelpers, AFollowerTakesOnlyTheChosenAxesOfItsTargetEveryFrame) {
@@ -148,14 +140,15 @@ TEST_F(SceneHelpers, AFollowerTakesOnlyTheChosenAxesOfItsTargetEveryFrame) {
         follower->yAxis = c.y;
         follower->zAxis = c.z;
         engine.RunFrame(1 / 60.0f);
-        ExpectNear(object->GetTransform().Position(), c.expected);
+        EXPECT_TRUE(Near(object->GetTransform().Position(), c.expected));
         EXPECT_TRUE(object->GetTransform().Rotation() == Quaternion::Euler(0, 45, 0));
 
         // It keeps following.
         target->GetTransform().SetPosition({-10, -20, -30});
         engine.RunFrame(1 / 60.0f);
         const Vector3 e = c.expected;
-        ExpectNear(object->GetTransform().Position(), {c.x ? -10 : e.x, c.y ? -20 : e.y, c.z ? -30 : e.z});
+        EXPECT_TRUE(
+            Near(object->GetTransform().Position(), {c.x ? -10 : e.x, c.y ? -20 : e.y, c.z ? -30 : e.z}));
     }
 }
 
@@ -170,7 +163,7 @@ TEST_F(SceneHelpers, AFollowerWithoutATargetSaysSoOnceAndStaysPut) {
     ASSERT_EQ(capture.Count(LogLevel::Error), 1);
     EXPECT_EQ(capture.Entries()[0].message, "Please assign follow target to this");
     EXPECT_EQ(capture.Entries()[0].contextName, "Lost");
-    ExpectNear(object->GetTransform().Position(), {4, 5, 6});
+    EXPECT_TRUE(Near(object->GetTransform().Position(), {4, 5, 6}));
 }
 
 } // namespace

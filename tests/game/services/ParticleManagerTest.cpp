@@ -6,6 +6,7 @@
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
+#include "tests/support/MathExpect.h"
 
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@ using platform::Quaternion;
 using platform::SceneObject;
 using platform::Transform;
 using platform::Vector3;
+using testing_support::Near;
 
 namespace {
 
@@ -31,12 +33,6 @@ protected:
         ParticleManager::instance->PlayParticle(0, Vector3{static_cast<float>(plays), 0, 0});
     }
 };
-
-void ExpectNear(Vector3 actual, Vector3 expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
 
 // Effects "Puff", "Spark" and a second "Puff", authored under one parent, as a scene would hold them.
 class ParticleManagerTest : public testing_support::GameFixture {
@@ -100,18 +96,18 @@ TEST_F(ParticleManagerTest, InstancesAreReusedFrameAfterFrameAndGrowOnlyForMoreP
     EXPECT_EQ(effects->ChildCount(), objectsBefore + 1);
     Transform& clone = Instance(0, 1)->GetTransform();
     EXPECT_EQ(clone.Parent(), effects) << "a clone lives beside its source";
-    ExpectNear(Place(0, 0), {1, 0, 0});
-    ExpectNear(Place(0, 1), {2, 0, 0});
+    EXPECT_TRUE(Near(Place(0, 0), {1, 0, 0}));
+    EXPECT_TRUE(Near(Place(0, 1), {2, 0, 0}));
     EXPECT_TRUE(Instance(0, 0)->IsPlaying());
     EXPECT_TRUE(Instance(0, 1)->IsPlaying());
     RunFrames(1);
     EXPECT_EQ(Pool(0).particleInd, 0);
     EXPECT_EQ(Instance(0, 0)->ParticleCount(), 5);
-    ExpectNear(Instance(0, 1)->WorldPosition(Instance(0, 1)->Particles()[0]), {2, 0, 0});
+    EXPECT_TRUE(Near(Instance(0, 1)->WorldPosition(Instance(0, 1)->Particles()[0]), {2, 0, 0}));
 
     manager->PlayParticle(0, {3, 0, 0});
-    ExpectNear(Place(0, 0), {3, 0, 0});
-    ExpectNear(Place(0, 1), {2, 0, 0});
+    EXPECT_TRUE(Near(Place(0, 0), {3, 0, 0}));
+    EXPECT_TRUE(Near(Place(0, 1), {2, 0, 0}));
     RunFrames(1);
 
     for (int frame = 0; frame < 3; ++frame) {
@@ -121,7 +117,7 @@ TEST_F(ParticleManagerTest, InstancesAreReusedFrameAfterFrameAndGrowOnlyForMoreP
     }
     EXPECT_EQ(Pool(0).particles.size(), 2u);
     EXPECT_EQ(effects->ChildCount(), objectsBefore + 1);
-    ExpectNear(Place(0, 1), {5, 0, 0});
+    EXPECT_TRUE(Near(Place(0, 1), {5, 0, 0}));
     EXPECT_EQ(Pool(1).particles.size(), 1u) << "other effects are untouched";
 }
 
@@ -133,8 +129,8 @@ TEST_F(ParticleManagerTest, AReplayInTheNextFrameBurstsAgainAtTheNewPlace) {
     RunFrames(1);
     ParticleSystem* system = Instance(0, 0);
     ASSERT_EQ(system->ParticleCount(), 10);
-    ExpectNear(system->WorldPosition(system->Particles()[0]), {1, 0, 0});
-    ExpectNear(system->WorldPosition(system->Particles()[9]), {-1, 0, 0});
+    EXPECT_TRUE(Near(system->WorldPosition(system->Particles()[0]), {1, 0, 0}));
+    EXPECT_TRUE(Near(system->WorldPosition(system->Particles()[9]), {-1, 0, 0}));
 }
 
 // Shots and hits come from physics steps; every step of one frame shares the frame's pass.
@@ -144,32 +140,32 @@ TEST_F(ParticleManagerTest, PlaysFromEveryPhysicsStepOfAFrameShareOnePass) {
     ASSERT_GE(player->plays, 3);
     EXPECT_EQ(Pool(0).particles.size(), static_cast<size_t>(player->plays));
     for (int i = 0; i < player->plays; ++i)
-        ExpectNear(Place(0, i), {static_cast<float>(i + 1), 0, 0});
+        EXPECT_TRUE(Near(Place(0, i), {static_cast<float>(i + 1), 0, 0}));
     player->SetEnabled(false);
     RunFrames(1);
     manager->PlayParticle(0, {9, 0, 0});
-    ExpectNear(Place(0, 0), {9, 0, 0});
+    EXPECT_TRUE(Near(Place(0, 0), {9, 0, 0}));
 }
 
 TEST_F(ParticleManagerTest, RotationAndScaleFormsReachTheInstance) {
     manager->PlayParticle(1, {0, 1, 0}, Vector3{0, 90, 0}, 2.0f);
     Transform& t = Instance(1, 0)->GetTransform();
-    ExpectNear(t.Forward(), {1, 0, 0});
-    ExpectNear(t.Up(), {0, 1, 0});
-    ExpectNear(t.LocalScale(), {2, 2, 2});
+    EXPECT_TRUE(Near(t.Forward(), {1, 0, 0}));
+    EXPECT_TRUE(Near(t.Up(), {0, 1, 0}));
+    EXPECT_TRUE(Near(t.LocalScale(), {2, 2, 2}));
     RunFrames(1);
 
     const Quaternion tilt = Quaternion::AngleAxis(30, Vector3::Right());
     manager->PlayParticle(1, {0, 2, 0}, tilt, Vector3{1, 2, 3});
     EXPECT_TRUE(t.Rotation() == tilt);
-    ExpectNear(t.LocalScale(), {1, 2, 3});
+    EXPECT_TRUE(Near(t.LocalScale(), {1, 2, 3}));
     RunFrames(1);
 
     // Every shorter form resets what the previous play left.
     manager->PlayParticle(1, {0, 3, 0});
     EXPECT_TRUE(t.Rotation() == Quaternion::Identity());
-    ExpectNear(t.LocalScale(), {1, 1, 1});
-    ExpectNear(t.Position(), {0, 3, 0});
+    EXPECT_TRUE(Near(t.LocalScale(), {1, 1, 1}));
+    EXPECT_TRUE(Near(t.Position(), {0, 3, 0}));
 }
 
 TEST_F(ParticleManagerTest, NamesPickTheFirstMatchAndAnUnknownNamePlaysNothingQuietly) {
@@ -177,7 +173,7 @@ TEST_F(ParticleManagerTest, NamesPickTheFirstMatchAndAnUnknownNamePlaysNothingQu
     manager->PlayParticle("Puff", {1, 1, 1}, Vector3{0, 0, 0});
     EXPECT_EQ(Pool(0).particleInd, 1);
     EXPECT_EQ(Pool(2).particleInd, 0) << "the second effect named Puff is never chosen";
-    ExpectNear(Place(0, 0), {1, 1, 1});
+    EXPECT_TRUE(Near(Place(0, 0), {1, 1, 1}));
 
     manager->PlayParticle("puff", {7, 7, 7});
     manager->PlayParticle("", {7, 7, 7});
@@ -200,13 +196,13 @@ TEST_F(ParticleManagerTest, ShapeAndScaleApplyToTheInstanceThatPlaysNext) {
     EXPECT_NE(Instance(0, 0)->shape.type, ParticleSystem::ShapeType::Mesh);
     manager->PlayParticle(0, {2, 0, 0});
     EXPECT_EQ(Pool(0).particleInd, 2);
-    ExpectNear(next->GetTransform().Position(), {2, 0, 0});
+    EXPECT_TRUE(Near(next->GetTransform().Position(), {2, 0, 0}));
 
     // A set scale lasts only until that instance plays.
     manager->SetParticleScale(1, {3, 3, 3});
-    ExpectNear(Instance(1, 0)->GetTransform().LocalScale(), {3, 3, 3});
+    EXPECT_TRUE(Near(Instance(1, 0)->GetTransform().LocalScale(), {3, 3, 3}));
     manager->PlayParticle(1, {0, 0, 0});
-    ExpectNear(Instance(1, 0)->GetTransform().LocalScale(), {1, 1, 1});
+    EXPECT_TRUE(Near(Instance(1, 0)->GetTransform().LocalScale(), {1, 1, 1}));
 }
 
 TEST_F(ParticleManagerTest, AnIndexOutsideTheTableIsReportedAndChangesNothing) {

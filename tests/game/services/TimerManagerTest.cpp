@@ -317,6 +317,29 @@ TEST_F(TimerManagerTest, StoppedFromItsOwnCallbackOneShotGoesAtOnceRepeatingOneT
     EXPECT_EQ(journal, (std::vector<std::string>{"once.Fire", "again.Fire"}));
 }
 
+// While its callback runs a one-shot is still the first pending holder of its function: a stop made
+// there takes it, not the next one, and a re-arm queues behind everything already pending.
+TEST_F(TimerManagerTest, InsideItsCallbackAOneShotStillStandsInItsPlace) {
+    Recorder* x = MakeRecorder("x");
+    Recorder* y = MakeRecorder("y");
+    Recorder* z = MakeRecorder("z");
+    size_t pendingSeen = 0;
+    x->onFire = [&pendingSeen](Recorder& self) {
+        pendingSeen = TimerManager::instance->Timers().size();
+        TimerManager::instance->StopTimer(self.FireCall()); // its own holder: nothing else changes
+        TimerManager::instance->SetTimer(0, self.OtherCall());
+    };
+    timers->SetTimer(0, x->FireCall());
+    timers->SetTimer(0.1f, y->FireCall()); // the same function, later
+    timers->SetTimer(0, z->OtherCall());
+    Ticks(1);
+    EXPECT_EQ(pendingSeen, 3u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"x.Fire", "z.Other"}));
+    Ticks(10);
+    EXPECT_EQ(journal, (std::vector<std::string>{"x.Fire", "z.Other", "x.Other", "y.Fire"}));
+    EXPECT_TRUE(timers->Timers().empty());
+}
+
 TEST_F(TimerManagerTest, CallbacksOnDeactivatedObjectsStillRunButDeadOnesDoNot) {
     Recorder* hidden = MakeRecorder("hidden");
     Recorder* gone = MakeRecorder("gone");

@@ -13,31 +13,20 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <string>
-
-namespace platform {
-inline void PrintTo(Vector2 v, std::ostream* os) {
-    *os << "(" << v.x << ", " << v.y << ")";
-}
-} // namespace platform
 
 namespace {
 
 using platform::RectTransform;
 using platform::SceneObject;
 using platform::Vector2;
+using testing_support::Near;
 using Dir = TutorialPanel::DragDir;
-
-testing::AssertionResult Near(Vector2 actual, Vector2 expected, float tolerance = 1.0f) {
-    if (Vector2::Distance(actual, expected) <= tolerance) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not within "
-                                       << tolerance << " of (" << expected.x << ", " << expected.y << ")";
-}
 
 // The default 540 x 960 screen shows a 1080 x 1920 canvas. The hand is anchored at the lower-left
 // corner, so its anchored position is a canvas point; the text is 100 x 50 at the canvas centre.
@@ -243,14 +232,14 @@ TEST_F(TutorialPanelTest, ADirectionDragSlidesByAShareOfTheScreenAndBackEveryThr
     EXPECT_LT(HandPoint().y, end.y - 10);
     EXPECT_NEAR(HandPoint().x, start.x, 1e-3f);
     Seconds(0.75f); // 1.75 s
-    EXPECT_TRUE(Near(HandPoint(), end));
+    EXPECT_TRUE(Near(HandPoint(), end, 1.0f));
     Seconds(0.25f); // 2 s
     EXPECT_NEAR(HandAlpha(), 0.5f, 0.02f);
     EXPECT_NEAR(HandScale(), 1.3f, 0.02f);
     Seconds(1.25f); // 3.25 s: the next cycle, fading in at the start
-    EXPECT_TRUE(Near(HandPoint(), start));
+    EXPECT_TRUE(Near(HandPoint(), start, 1.0f));
     Seconds(1.5f); // 4.75 s
-    EXPECT_TRUE(Near(HandPoint(), end));
+    EXPECT_TRUE(Near(HandPoint(), end, 1.0f));
 
     struct Case {
         Dir dir;
@@ -261,7 +250,7 @@ TEST_F(TutorialPanelTest, ADirectionDragSlidesByAShareOfTheScreenAndBackEveryThr
         SCOPED_TRACE(static_cast<int>(c.dir));
         panel->StartTutorialDrag(start, c.dir, Vector2::Zero(), "swipe", 0.5f);
         Seconds(1.75f);
-        EXPECT_TRUE(Near(HandPoint(), start + c.step));
+        EXPECT_TRUE(Near(HandPoint(), start + c.step, 1.0f));
     }
 }
 
@@ -280,11 +269,11 @@ TEST_F(TutorialPanelTest, ATwoPointDragFadesOutAtTheEndAndJumpsBack) {
     panel->StartTutorialDrag(first, last, "drag it");
     EXPECT_EQ(textRect->AnchoredPosition(), defaultText);
     Seconds(1.75f);
-    EXPECT_TRUE(Near(HandPoint(), last));
+    EXPECT_TRUE(Near(HandPoint(), last, 1.0f));
     Seconds(0.3f); // 2.05 s: gone, on its way back
     EXPECT_NEAR(HandAlpha(), 0, 0.02f);
     Seconds(0.1f); // 2.15 s: the next cycle has begun at the start
-    EXPECT_TRUE(Near(HandPoint(), first));
+    EXPECT_TRUE(Near(HandPoint(), first, 1.0f));
     EXPECT_GT(HandAlpha(), 0.45f);
 
     // With a text offset the text stands at that canvas point.
@@ -292,14 +281,14 @@ TEST_F(TutorialPanelTest, ATwoPointDragFadesOutAtTheEndAndJumpsBack) {
     EXPECT_TRUE(Near(HandPoint(), {108, 192}, 1e-2f));
     EXPECT_TRUE(Near(TextPoint(), {500, 1200}, 1e-2f));
     Seconds(1.75f);
-    EXPECT_TRUE(Near(HandPoint(), {972, 1728}));
+    EXPECT_TRUE(Near(HandPoint(), {972, 1728}, 1.0f));
     // Mixed forms: only the named end is a viewport point.
     panel->StartTutorialDragFirstViewport({0.5f, 0.5f}, {100, 100}, "drag");
     EXPECT_TRUE(Near(HandPoint(), centre, 1e-2f));
     panel->StartTutorialDragSecondViewport({100, 100}, {0.5f, 0.5f}, "drag");
     EXPECT_TRUE(Near(HandPoint(), {100, 100}, 1e-2f));
     Seconds(1.75f);
-    EXPECT_TRUE(Near(HandPoint(), centre));
+    EXPECT_TRUE(Near(HandPoint(), centre, 1.0f));
 }
 
 TEST_F(TutorialPanelTest, ACircleHintTurnsAroundItsCentreUntilTheNextHint) {

@@ -6,10 +6,11 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneLoader.h"
 
-#include "tests/platform/math/MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 using namespace platform;
 using namespace coretest;
+using testing_support::Near;
 
 namespace {
 

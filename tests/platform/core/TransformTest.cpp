@@ -3,10 +3,12 @@
 
 #include "platform/core/Log.h"
 
-#include "tests/platform/math/MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 using namespace platform;
 using namespace coretest;
+using testing_support::Near;
+using testing_support::SameRotation;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/geometry/Mesh.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 using namespace platform;
+using testing_support::Near;
 
 namespace {
 
@@ -40,12 +42,6 @@ std::vector<PrimitiveCase> Primitives() {
     };
 }
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-
 } // namespace
 
 TEST(MeshPrimitives, CountsBoundsAndOutwardWinding) {
@@ -57,8 +53,8 @@ TEST(MeshPrimitives, CountsBoundsAndOutwardWinding) {
         EXPECT_EQ(mesh->TriangleCount(), c.triangles);
         EXPECT_EQ(mesh->normals.size(), mesh->vertices.size());
         EXPECT_EQ(mesh->uvs.size(), mesh->vertices.size());
-        ExpectNear(mesh->GetBounds().Size(), c.size, 1e-4f, "bounds size");
-        ExpectNear(mesh->GetBounds().center, Vector3::Zero(), 1e-4f, "centred");
+        EXPECT_TRUE(Near(mesh->GetBounds().Size(), c.size, 1e-4f)) << "bounds size";
+        EXPECT_TRUE(Near(mesh->GetBounds().center, Vector3::Zero(), 1e-4f)) << "centred";
 
         Vector3 areaWeighted;
         for (size_t t = 0; t < mesh->indices.size(); t += 3) {
@@ -80,7 +76,9 @@ TEST(MeshPrimitives, CountsBoundsAndOutwardWinding) {
             }
         }
         // A closed surface's area-weighted normals cancel out; a hole or a flipped face would not.
-        if (c.closed) ExpectNear(areaWeighted, Vector3::Zero(), 1e-4f, "closed");
+        if (c.closed) {
+            EXPECT_TRUE(Near(areaWeighted, Vector3::Zero(), 1e-4f)) << "closed";
+        }
     }
 }
 
@@ -104,11 +102,11 @@ TEST(MeshEditing, MarkModifiedFollowsTheVerticesAndValidateNamesTheFault) {
     uint64_t before = mesh.Version();
     mesh.MarkModified();
     EXPECT_NE(mesh.Version(), before);
-    ExpectNear(mesh.GetBounds().Max(), {4, 0, 2}, 1e-6f, "max");
+    EXPECT_TRUE(Near(mesh.GetBounds().Max(), {4, 0, 2}, 1e-6f)) << "max";
 
     mesh.RecalculateNormals();
     ASSERT_EQ(mesh.normals.size(), 3u);
-    ExpectNear(mesh.normals[0], Vector3::Up(), 1e-5f, "flat normal");
+    EXPECT_TRUE(Near(mesh.normals[0], Vector3::Up(), 1e-5f)) << "flat normal";
     EXPECT_TRUE(mesh.Validate());
 
     mesh.indices = {0, 1, 7};

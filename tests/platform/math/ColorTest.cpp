@@ -1,10 +1,12 @@
-#include "MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 #include <string>
 #include <vector>
 
 namespace platform {
 namespace {
+
+using testing_support::Near;
 
 TEST(ColorTest, ParsesHtmlForms) {
     struct Case {

@@ -1,9 +1,11 @@
-#include "MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 #include <vector>
 
 namespace platform {
 namespace {
+
+using testing_support::Near;
 
 TEST(BoundsTest, ContainsIncludesTheFaces) {
     Bounds box{{0, 1, 0}, {4, 2, 6}};

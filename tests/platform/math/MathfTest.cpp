@@ -1,9 +1,11 @@
-#include "MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 #include <vector>
 
 namespace platform {
 namespace {
+
+using testing_support::Near;
 
 TEST(MathfTest, AngleHelpersWrapTheShortWayRound) {
     struct Case {

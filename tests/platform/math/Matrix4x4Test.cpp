@@ -1,4 +1,4 @@
-#include "MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 #include "platform/core/Log.h"
 
@@ -6,6 +6,9 @@
 
 namespace platform {
 namespace {
+
+using testing_support::Near;
+using testing_support::SameRotation;
 
 struct Transform {
     Vector3 position;

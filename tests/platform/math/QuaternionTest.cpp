@@ -1,9 +1,12 @@
-#include "MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 #include <vector>
 
 namespace platform {
 namespace {
+
+using testing_support::Near;
+using testing_support::SameRotation;
 
 TEST(QuaternionTest, KnownRotationsOfTheAxes) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "MathTestUtil.h"
+#include "tests/support/MathExpect.h"
 
 #include "platform/core/Log.h"
 
@@ -6,6 +6,8 @@
 
 namespace platform {
 namespace {
+
+using testing_support::Near;
 
 TEST(VectorTest, AxesAreLeftHanded) {
     EXPECT_EQ(Vector3::Cross(Vector3::Right(), Vector3::Up()), Vector3::Forward());

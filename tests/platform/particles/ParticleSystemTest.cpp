@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/geometry/Mesh.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace platform;
+using testing_support::Near;
 
 namespace {
 
@@ -58,19 +60,6 @@ protected:
             engine.RunFrame(DT);
     }
 };
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectNear(const Color& actual, const Color& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.r, expected.r, tolerance);
-    EXPECT_NEAR(actual.g, expected.g, tolerance);
-    EXPECT_NEAR(actual.b, expected.b, tolerance);
-    EXPECT_NEAR(actual.a, expected.a, tolerance);
-}
 
 } // namespace
 
@@ -156,7 +145,7 @@ TEST_F(ParticleFixture, BurstParticlesAgeAndDieAfterTheirLifetime) {
 
     Frames(5);
     EXPECT_NEAR(system->Particles()[0].age, 0.5f, 1e-4f);
-    ExpectNear(system->Particles()[0].position, {0, 0, 0.5f});
+    EXPECT_TRUE(Near(system->Particles()[0].position, {0, 0, 0.5f}));
     EXPECT_TRUE(system->IsPlaying());
 
     Frames(4); // age 0.9
@@ -208,7 +197,7 @@ TEST_F(ParticleFixture, ColourAndSizeFollowTheirCurvesByAge) {
         {0.25f, 0.75f, Color(0, 0.5f, 0.5f, 0.25f), 0.5f},
     };
     const Particle& born = system->Particles()[0];
-    ExpectNear(born.color, Color(1, 0, 0, 0.5f));
+    EXPECT_TRUE(Near(born.color, Color(1, 0, 0, 0.5f)));
     EXPECT_FLOAT_EQ(born.size, 2);
     for (const AgeCase& c : ages) {
         SCOPED_TRACE(c.age);
@@ -216,7 +205,7 @@ TEST_F(ParticleFixture, ColourAndSizeFollowTheirCurvesByAge) {
         ASSERT_EQ(system->ParticleCount(), 1);
         const Particle& p = system->Particles()[0];
         EXPECT_NEAR(p.age, c.age, 1e-5f);
-        ExpectNear(p.color, c.color);
+        EXPECT_TRUE(Near(p.color, c.color));
         EXPECT_NEAR(p.size, c.size, 1e-5f);
     }
 }
@@ -236,7 +225,7 @@ TEST_F(ParticleFixture, SpeedMultiplierAndGravityShapeTheFlight) {
     slow->Emit(1);
     falling->Emit(1);
     Frames(10);
-    ExpectNear(slow->Particles()[0].position, {0, 0, 5});
+    EXPECT_TRUE(Near(slow->Particles()[0].position, {0, 0, 5}));
     // Velocity changes before the move in each step: y = -g * dt^2 * (1 + 2 + ... + 10).
     EXPECT_NEAR(falling->Particles()[0].velocity.y, -ParticleSystem::GRAVITY, 1e-3f);
     EXPECT_NEAR(falling->Particles()[0].position.y, -ParticleSystem::GRAVITY * 0.55f, 1e-3f);
@@ -254,8 +243,8 @@ TEST(ParticleCurves, EvaluateBetweenAndBeyondKeys) {
         EXPECT_NEAR(curve.Evaluate(c.t), c.expected, 1e-5f);
     }
     ParticleSystem::Gradient gradient{{{0, Color::Black()}, {1, Color::White().WithAlpha(0)}}};
-    ExpectNear(gradient.Evaluate(0.5f), Color(0.5f, 0.5f, 0.5f, 0.5f));
-    ExpectNear(ParticleSystem::Gradient{}.Evaluate(0.5f), Color::White());
+    EXPECT_TRUE(Near(gradient.Evaluate(0.5f), Color(0.5f, 0.5f, 0.5f, 0.5f)));
+    EXPECT_TRUE(Near(ParticleSystem::Gradient{}.Evaluate(0.5f), Color::White()));
 }
 
 // ---- Simulation space ----------------------------------------------------------------------------
@@ -286,8 +275,8 @@ TEST_F(ParticleFixture, WorldParticlesStayBehindAMovingEmitterLocalOnesFollowIt)
         transform.SetRotation(Quaternion::Euler(0, 90, 0));
         Frames(3);
         ASSERT_EQ(system->ParticleCount(), 1);
-        ExpectNear(system->Particles()[0].position, c.storedAfterMove);
-        ExpectNear(system->WorldPosition(system->Particles()[0]), c.worldAfterMove);
+        EXPECT_TRUE(Near(system->Particles()[0].position, c.storedAfterMove));
+        EXPECT_TRUE(Near(system->WorldPosition(system->Particles()[0]), c.worldAfterMove));
         Destroy(&system->GetSceneObject());
         Frames(1);
     }
@@ -304,8 +293,8 @@ TEST_F(ParticleFixture, WorldEmissionStartsAtTheEmitterAndFliesAlongItsForward) 
     system->GetTransform().SetRotation(Quaternion::Euler(0, 90, 0)); // forward is now +x
     system->Emit(1);
     const Particle& p = system->Particles()[0];
-    ExpectNear(p.position, {4, 1, 0});
-    ExpectNear(p.velocity, {2, 0, 0});
+    EXPECT_TRUE(Near(p.position, {4, 1, 0}));
+    EXPECT_TRUE(Near(p.velocity, {2, 0, 0}));
 }
 
 TEST_F(ParticleFixture, ShapesKeepStartPointsAndDirectionsInBounds) {
@@ -337,7 +326,7 @@ TEST_F(ParticleFixture, ShapesKeepStartPointsAndDirectionsInBounds) {
              EXPECT_LE(std::abs(p.position.x), 0.5f);
              EXPECT_LE(std::abs(p.position.y), 1.0f);
              EXPECT_LE(std::abs(p.position.z), 1.5f);
-             ExpectNear(p.velocity, {0, 0, 1});
+             EXPECT_TRUE(Near(p.velocity, {0, 0, 1}));
          }},
     };
     for (const ShapeCase& c : cases) {
@@ -411,10 +400,10 @@ TEST_F(ParticleFixture, MeshShapeEmitsFromTheTrianglesByArea) {
         const Vector3 localVelocity = transform.InverseTransformDirection(p.velocity);
         if (floor.Holds(local)) {
             ++onFloor;
-            ExpectNear(localVelocity, floor.Normal());
+            EXPECT_TRUE(Near(localVelocity, floor.Normal()));
         } else if (wall.Holds(local)) {
             ++onWall;
-            ExpectNear(localVelocity, wall.Normal());
+            EXPECT_TRUE(Near(localVelocity, wall.Normal()));
         } else {
             ADD_FAILURE() << "particle at local (" << local.x << ", " << local.y << ", " << local.z
                           << ") is on neither triangle";
@@ -469,12 +458,12 @@ TEST_F(ParticleFixture, BrokenEmitterMeshesAreReportedAndNeverReadPast) {
     // Emptied after it was set: particles start at the emitter instead of reading freed vertices.
     mesh->vertices.clear();
     system->Emit(5);
-    ExpectNear(system->Particles().back().position, {0, 0, 0});
+    EXPECT_TRUE(Near(system->Particles().back().position, {0, 0, 0}));
 
     system->SetShapeMesh(nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no emitter mesh"));
     system->Emit(1);
-    ExpectNear(system->Particles().back().position, {0, 0, 0});
+    EXPECT_TRUE(Near(system->Particles().back().position, {0, 0, 0}));
 }
 
 // ---- Playback ------------------------------------------------------------------------------------
@@ -609,7 +598,7 @@ TEST_F(ParticleFixture, CloneOfALiveSystemStartsAfreshWhereItIs) {
     EXPECT_EQ(copy->bursts.size(), 2u);
     Frames(1);
     ASSERT_EQ(copy->ParticleCount(), 3); // its own cycle, from the start
-    ExpectNear(copy->Particles()[0].position, {9, 0, 0});
+    EXPECT_TRUE(Near(copy->Particles()[0].position, {9, 0, 0}));
     EXPECT_EQ(original->ParticleCount(), 5);
 }
 

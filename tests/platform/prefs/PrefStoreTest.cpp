@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,17 +66,8 @@ int RunInChild(const std::function<int()>& body) {
 
 class PrefStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "islehold-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dir = root / "data";
-        platform::Log::SetEcho(false);
-    }
-    void TearDown() override {
-        platform::Log::SetEcho(true);
-        fs::remove_all(root);
-    }
+    void SetUp() override { platform::Log::SetEcho(false); }
+    void TearDown() override { platform::Log::SetEcho(true); }
 
     std::unique_ptr<PrefStore> OpenStore() {
         std::string error;
@@ -86,8 +78,8 @@ protected:
 
     fs::path File() const { return dir / "prefs.sqlite"; }
 
-    fs::path root;
-    fs::path dir;
+    testing_support::TempDir root{"prefs"};
+    fs::path dir = root / "data";
 };
 
 TEST_F(PrefStoreTest, ReadsReturnDefaultsUntilWrittenAndFollowEveryWrite) {
@@ -249,7 +241,6 @@ TEST_F(PrefStoreTest, ASecondGameOnTheSameDirectoryIsRefusedUntilTheFirstCloses)
 }
 
 TEST_F(PrefStoreTest, ADirectoryThatCannotBeMadeIsReported) {
-    fs::create_directories(root);
     WriteBytes(root / "file", "not a directory");
     const std::vector<fs::path> unusable = {root / "file", root / "file" / "sub", fs::path()};
     for (const auto& path : unusable) {

@@ -5,12 +5,14 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace platform;
+using testing_support::Near;
 
 namespace {
 
@@ -28,12 +30,6 @@ protected:
         return object->AddComponent<Camera>();
     }
 };
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 } // namespace
 
@@ -58,15 +54,15 @@ TEST_F(CameraFixture, WorldPointsLandWhereTheFrustumSaysInEveryPose) {
             Vector3 world = t.Position() + t.Forward() * s.depth + t.Right() * (s.a * halfWidth * s.depth) +
                             t.Up() * (s.b * halfHeight * s.depth);
             Vector3 viewport = camera->WorldToViewportPoint(world);
-            ExpectNear(viewport, {0.5f + s.a * 0.5f, 0.5f + s.b * 0.5f, s.depth},
-                       2e-4f * std::max(1.0f, s.depth));
+            EXPECT_TRUE(Near(viewport, {0.5f + s.a * 0.5f, 0.5f + s.b * 0.5f, s.depth},
+                             2e-4f * std::max(1.0f, s.depth)));
             Vector3 screen = camera->WorldToScreenPoint(world);
-            ExpectNear(screen, {viewport.x * 300, viewport.y * 600, s.depth},
-                       0.05f * std::max(1.0f, s.depth / 10));
+            EXPECT_TRUE(Near(screen, {viewport.x * 300, viewport.y * 600, s.depth},
+                             0.05f * std::max(1.0f, s.depth / 10)));
             // The view matrix keeps +z forward: no flip.
-            ExpectNear(camera->WorldToCameraMatrix().MultiplyPoint3x4(world),
-                       {s.a * halfWidth * s.depth, s.b * halfHeight * s.depth, s.depth},
-                       1e-3f * std::max(1.0f, s.depth));
+            EXPECT_TRUE(Near(camera->WorldToCameraMatrix().MultiplyPoint3x4(world),
+                             {s.a * halfWidth * s.depth, s.b * halfHeight * s.depth, s.depth},
+                             1e-3f * std::max(1.0f, s.depth)));
         }
         Destroy(&camera->GetSceneObject());
         engine.RunFrame(0.016f);
@@ -90,7 +86,7 @@ TEST_F(CameraFixture, ScreenRaysRoundTripThroughTheirPixels) {
             EXPECT_NEAR(back.y, sp.y, 0.02f);
         }
         Vector3 world = camera->ScreenToWorldPoint({sp.x, sp.y, 15});
-        ExpectNear(camera->WorldToScreenPoint(world), {sp.x, sp.y, 15}, 0.02f);
+        EXPECT_TRUE(Near(camera->WorldToScreenPoint(world), {sp.x, sp.y, 15}, 0.02f));
     }
     Matrix4x4 product = camera->WorldToCameraMatrix() * camera->CameraToWorldMatrix();
     for (int i = 0; i < 16; ++i)
@@ -102,13 +98,13 @@ TEST_F(CameraFixture, OrthographicIgnoresDepthAndFollowsTheScreenAspect) {
     camera->orthographic = true;
     camera->orthographicSize = 4;
     for (float z : {1.0f, 50.0f}) {
-        ExpectNear(camera->WorldToViewportPoint({0, 4, z}), {0.5f, 1, z + 10}, 1e-4f);
-        ExpectNear(camera->WorldToViewportPoint({-2, -4, z}), {0, 0, z + 10}, 1e-4f);
+        EXPECT_TRUE(Near(camera->WorldToViewportPoint({0, 4, z}), {0.5f, 1, z + 10}, 1e-4f));
+        EXPECT_TRUE(Near(camera->WorldToViewportPoint({-2, -4, z}), {0, 0, z + 10}, 1e-4f));
     }
     Ray ray = camera->ViewportPointToRay({1, 0.5f, 0});
-    ExpectNear(ray.direction, Vector3::Forward(), 1e-5f);
+    EXPECT_TRUE(Near(ray.direction, Vector3::Forward(), 1e-5f));
     Device::SetScreenSize(600, 600); // a wider screen shows more
-    ExpectNear(camera->WorldToViewportPoint({4, 0, 0}), {1, 0.5f, 10}, 1e-4f);
+    EXPECT_TRUE(Near(camera->WorldToViewportPoint({4, 0, 0}), {1, 0.5f, 10}, 1e-4f));
 }
 
 TEST_F(CameraFixture, MainPrefersTheTaggedEnabledCamera) {

@@ -8,6 +8,7 @@
 #include "platform/render/Light.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "tests/support/NeedsGL.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
         options.offscreen = true;
         std::string error;
         window = Window::Open(options, &error);
-        if (!window) GTEST_SKIP() << "No GL context can be made here, so nothing can be drawn: " << error;
+        if (!window) END_TEST_WITHOUT_GL(error);
         auto backend = GLBackend::Create(*window, &error);
         ASSERT_TRUE(backend) << error;
         render = RenderSystem::Install(engine, std::move(backend));

@@ -6,25 +6,15 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-namespace platform {
-inline std::ostream& operator<<(std::ostream& os, Vector3 v) {
-    return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-} // namespace platform
 
 namespace tweentest {
 
-constexpr float FRAME = 1 / 60.f;
+using testing_support::Near;
 
-inline testing::AssertionResult Near(platform::Vector3 actual, platform::Vector3 expected,
-                                     float tolerance = 1e-3f) {
-    if (platform::Vector3::Distance(actual, expected) <= tolerance) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << actual << " is not within " << tolerance << " of " << expected;
-}
+constexpr float FRAME = 1 / 60.f;
 
 class TweenFixture : public testing::Test {
 protected:

@@ -74,26 +74,26 @@ TEST_F(TweenTest, EveryKindOfValueReachesItsEnd) {
              return Tween::LocalMove(child, {0, 2, 0}, 0.5f);
          },
          [&] {
-             return Near(child.Position(), {5, 2, 0});
+             return Near(child.Position(), {5, 2, 0}, 1e-3f);
          }},
         {"MoveZ", [&] { return Tween::MoveZ(parent, 3, 0.5f); },
          [&] {
-             return Near(parent.Position(), {5, 0, 3});
+             return Near(parent.Position(), {5, 0, 3}, 1e-3f);
          }},
         {"Scale", [&] { return Tween::Scale(parent, 2, 0.5f); },
          [&] {
-             return Near(parent.LocalScale(), {2, 2, 2});
+             return Near(parent.LocalScale(), {2, 2, 2}, 1e-3f);
          }},
         {"Rotate",
          [&] {
              return Tween::Rotate(parent, {0, 90, 0}, 0.5f);
          },
-         [&] { return Near(parent.Forward(), Vector3::Right()); }},
+         [&] { return Near(parent.Forward(), Vector3::Right(), 1e-3f); }},
         {"LocalRotate",
          [&] {
              return Tween::LocalRotate(child, {-90, 0, 0}, 0.5f);
          },
-         [&] { return Near(child.Forward(), Vector3::Up()); }},
+         [&] { return Near(child.Forward(), Vector3::Up(), 1e-3f); }},
         {"Vector2",
          [&] {
              return Tween::To([&v2] { return v2; }, [&v2](Vector2 v) { v2 = v; }, {3, -4}, 0.5f);

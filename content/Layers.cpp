@@ -1,0 +1,20 @@
+#include "content/Layers.h"
+
+#include "platform/physics/LayerMask.h"
+
+namespace content {
+
+void NameLayers() {
+    using platform::LayerMask;
+    LayerMask::SetName(DEFAULT_LAYER, "Default");
+    LayerMask::SetName(TRANSPARENT_FX_LAYER, "TransparentFX");
+    LayerMask::SetName(IGNORE_RAYCAST_LAYER, "Ignore Raycast");
+    LayerMask::SetName(WATER_LAYER, "Water");
+    LayerMask::SetName(UI_LAYER, "UI");
+    LayerMask::SetName(BUILDING_LAYER, "Building");
+    LayerMask::SetName(PLAYER_LAYER, "Player");
+    LayerMask::SetName(ENEMY_LAYER, "Enemy");
+    LayerMask::SetName(GROUND_LAYER, "Ground");
+}
+
+} // namespace content
