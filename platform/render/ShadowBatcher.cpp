@@ -9,6 +9,43 @@
 
 namespace platform {
 
+void ShadowBatcher::GroupByMesh(const std::vector<MeshBatcher::Item>& items) {
+    // A counting sort: casters are few meshes many times over, and already in creation order, which each
+    // mesh's group keeps. Groups go by mesh address, as the opaque batches do.
+    meshes.clear();
+    size_t last = 0;
+    for (uint32_t index : casters) {
+        const Mesh* mesh = items[index].mesh;
+        if (last < meshes.size() && meshes[last].mesh == mesh) {
+            ++meshes[last].count;
+            continue;
+        }
+        last = 0;
+        while (last < meshes.size() && meshes[last].mesh != mesh)
+            ++last;
+        if (last == meshes.size()) meshes.push_back({mesh, 0, 0});
+        ++meshes[last].count;
+    }
+    std::sort(meshes.begin(), meshes.end(), [](const MeshGroup& a, const MeshGroup& b) {
+        return std::less<const Mesh*>()(a.mesh, b.mesh);
+    });
+    uint32_t next = 0;
+    for (MeshGroup& group : meshes) {
+        group.next = next;
+        next += group.count;
+    }
+    grouped.resize(casters.size());
+    for (uint32_t index : casters) {
+        const Mesh* mesh = items[index].mesh;
+        auto group =
+            std::lower_bound(meshes.begin(), meshes.end(), mesh, [](const MeshGroup& g, const Mesh* m) {
+                return std::less<const Mesh*>()(g.mesh, m);
+            });
+        grouped[group->next++] = index;
+    }
+    casters.swap(grouped);
+}
+
 void ShadowBatcher::Build(const std::vector<MeshBatcher::Item>& items, const Light& light,
                           RenderFrame& frame) {
     casters.clear();
@@ -82,10 +119,7 @@ void ShadowBatcher::Build(const std::vector<MeshBatcher::Item>& items, const Lig
         return false;
     });
 
-    std::sort(casters.begin(), casters.end(), [&items](uint32_t a, uint32_t b) {
-        const Mesh *x = items[a].mesh, *y = items[b].mesh;
-        return x != y ? std::less<const Mesh*>()(x, y) : a < b;
-    });
+    GroupByMesh(items);
     for (uint32_t index : casters) {
         const MeshBatcher::Item& item = items[index];
         auto instanceIndex = static_cast<uint32_t>(frame.shadowInstances.size());

@@ -12,6 +12,7 @@
 namespace platform {
 
 class Light;
+class Mesh;
 
 class ShadowBatcher {
 public:
@@ -19,7 +20,14 @@ public:
     void Build(const std::vector<MeshBatcher::Item>& items, const Light& light, RenderFrame& frame);
 
 private:
-    std::vector<uint32_t> casters;
+    struct MeshGroup {
+        const Mesh* mesh;
+        uint32_t count, next;
+    };
+    void GroupByMesh(const std::vector<MeshBatcher::Item>& items); // casters, by mesh then creation
+
+    std::vector<uint32_t> casters, grouped;
+    std::vector<MeshGroup> meshes;
 };
 
 } // namespace platform
