@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include "platform/core/Object.h"
+#include "platform/math/Misuse.h"
 
 #include <cstdio>
 #include <mutex>
@@ -20,6 +21,13 @@ LogState& State() {
     static LogState state;
     return state;
 }
+
+void ReportMisuse(std::string_view message) {
+    Log::Error(message);
+}
+// Maths reports through Misuse (it sits below the log); wherever the log is linked, those reports
+// are log errors like any other.
+[[maybe_unused]] const bool misuseGoesToTheLog = (Misuse::SetReporter(&ReportMisuse), true);
 
 } // namespace
 

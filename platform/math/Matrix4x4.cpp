@@ -1,6 +1,6 @@
 #include "platform/math/Matrix4x4.h"
 
-#include "platform/core/Log.h"
+#include "platform/math/Misuse.h"
 
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -26,8 +26,8 @@ Matrix4x4 FromGlm(const glm::mat4& a) {
 } // namespace
 
 int Matrix4x4::ReportBadIndex(int row, int col) {
-    Log::Error("Matrix4x4: element (" + std::to_string(row) + ", " + std::to_string(col) +
-               ") is out of range");
+    Misuse::Report("Matrix4x4: element (" + std::to_string(row) + ", " + std::to_string(col) +
+                   ") is out of range");
     return Mathf::Clamp(col, 0, 3) * 4 + Mathf::Clamp(row, 0, 3);
 }
 

@@ -1,13 +1,13 @@
 #include "platform/math/Vector2.h"
 
-#include "platform/core/Log.h"
+#include "platform/math/Misuse.h"
 
 #include <string>
 
 namespace platform {
 
 void detail::ReportBadComponentIndex(const char* type, int index) {
-    Log::Error(std::string(type) + ": component index " + std::to_string(index) + " is out of range");
+    Misuse::Report(std::string(type) + ": component index " + std::to_string(index) + " is out of range");
 }
 
 Vector2 Vector2::SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime,
