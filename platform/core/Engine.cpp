@@ -6,7 +6,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Scheduler.h"
-#include "platform/device/Device.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,7 +35,6 @@ Engine::Engine() {
     loader = std::make_unique<SceneLoader>(*this);
     resources = std::make_unique<Resources>();
     random = std::make_unique<RandomSource>();
-    device = std::make_unique<DeviceServices>();
     MakeBuiltInSystems();
 }
 

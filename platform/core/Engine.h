@@ -1,6 +1,6 @@
 #pragma once
-// Engine: owns the scene, the scheduler, the clock, resources, scenes and device services, and runs one
-// frame in a fixed order. Subsystems (physics, navigation, animation, audio, UI, tweens, render) are
+// Engine: owns the scene, the scheduler, the clock, resources and scenes, and runs one frame in a fixed
+// order. Subsystems (device services, physics, navigation, animation, audio, UI, tweens, render) are
 // EngineSystems that register for the named phases of that frame, each with an explicit order.
 #include "platform/core/Time.h"
 
@@ -16,7 +16,6 @@ class Scheduler;
 class SceneLoader;
 class Resources;
 class RandomSource;
-class DeviceServices;
 class Transform;
 
 // The points of a frame where systems run, in frame order (the behaviour hooks sit between them).
@@ -43,7 +42,7 @@ public:
 
 // The engine's own systems, in the order an engine makes them when it starts. Each one registers a
 // maker from its own source file, so a program holds the systems it links and no others.
-enum class BuiltInSystem : uint8_t { Physics, Navigation, Animation, Audio, UI, Tweens, COUNT };
+enum class BuiltInSystem : uint8_t { Device, Physics, Navigation, Animation, Audio, UI, Tweens, COUNT };
 using SystemMaker = std::unique_ptr<EngineSystem> (*)();
 struct BuiltInSystemMaker {
     BuiltInSystemMaker(BuiltInSystem which, SystemMaker make);
@@ -77,7 +76,6 @@ public:
     SceneLoader& GetSceneLoader() { return *loader; }
     Resources& GetResources() { return *resources; }
     RandomSource& GetRandom() { return *random; }
-    DeviceServices& GetDevice() { return *device; }
 
     // Systems: added ones get the scene load notices and run in the phases they register for, by
     // order (lower first; equal orders in registration order). Removing one drops its phases too.
@@ -110,7 +108,6 @@ private:
     std::unique_ptr<SceneLoader> loader;
     std::unique_ptr<Resources> resources;
     std::unique_ptr<RandomSource> random;
-    std::unique_ptr<DeviceServices> device;
 
     struct PhaseEntry {
         int order;

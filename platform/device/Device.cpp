@@ -23,9 +23,12 @@ public:
 
 const char* ToString(RuntimePlatform platform) {
     switch (platform) {
-    case RuntimePlatform::Desktop: return "desktop";
-    case RuntimePlatform::Android: return "android";
-    case RuntimePlatform::IPhonePlayer: return "ios";
+    case RuntimePlatform::Desktop:
+        return "desktop";
+    case RuntimePlatform::Android:
+        return "android";
+    case RuntimePlatform::IPhonePlayer:
+        return "ios";
     }
     return "desktop";
 }
@@ -39,10 +42,14 @@ std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view text) {
 
 const char* ToString(HapticTypes type) {
     switch (type) {
-    case HapticTypes::Heavy: return "heavy";
-    case HapticTypes::Medium: return "medium";
-    case HapticTypes::Light: return "light";
-    case HapticTypes::Selection: return "selection";
+    case HapticTypes::Heavy:
+        return "heavy";
+    case HapticTypes::Medium:
+        return "medium";
+    case HapticTypes::Light:
+        return "light";
+    case HapticTypes::Selection:
+        return "selection";
     }
     return "?";
 }
@@ -52,30 +59,67 @@ DeviceServices::DeviceServices()
 
 DeviceServices::~DeviceServices() = default;
 
-RuntimePlatform Device::Platform() { return Engine::Current().GetDevice().platform; }
-void Device::SetPlatform(RuntimePlatform platform) { Engine::Current().GetDevice().platform = platform; }
-void Device::Vibrate(HapticTypes type) { Engine::Current().GetDevice().vibration->Pulse(type); }
-void Device::InitializeAnalytics() { Engine::Current().GetDevice().analytics->Initialize(); }
+const BuiltInSystemMaker deviceMaker(BuiltInSystem::Device, [] {
+    return std::unique_ptr<EngineSystem>(std::make_unique<DeviceServices>());
+});
+
+namespace {
+
+// The running engine's services; none once it has let them go at shutdown.
+DeviceServices* Services() {
+    DeviceServices* services = Engine::Current().BuiltIn<DeviceServices>();
+    if (!services) Log::Error("Device: the engine has no device services any more (it has shut down)");
+    return services;
+}
+
+} // namespace
+
+RuntimePlatform Device::Platform() {
+    DeviceServices* services = Services();
+    return services ? services->platform : RuntimePlatform::Desktop;
+}
+
+void Device::SetPlatform(RuntimePlatform platform) {
+    if (DeviceServices* services = Services()) services->platform = platform;
+}
+
+void Device::Vibrate(HapticTypes type) {
+    if (DeviceServices* services = Services()) services->vibration->Pulse(type);
+}
+
+void Device::InitializeAnalytics() {
+    if (DeviceServices* services = Services()) services->analytics->Initialize();
+}
 
 void Device::SetVibrationService(std::unique_ptr<VibrationService> service) {
-    if (service) Engine::Current().GetDevice().vibration = std::move(service);
+    DeviceServices* services = Services();
+    if (services && service) services->vibration = std::move(service);
 }
 
 void Device::SetAnalyticsService(std::unique_ptr<AnalyticsService> service) {
-    if (service) Engine::Current().GetDevice().analytics = std::move(service);
+    DeviceServices* services = Services();
+    if (services && service) services->analytics = std::move(service);
 }
 
-int Device::ScreenWidth() { return Engine::Current().GetDevice().screenWidth; }
-int Device::ScreenHeight() { return Engine::Current().GetDevice().screenHeight; }
+int Device::ScreenWidth() {
+    DeviceServices* services = Services();
+    return services ? services->screenWidth : DeviceServices::DEFAULT_SCREEN_WIDTH;
+}
+
+int Device::ScreenHeight() {
+    DeviceServices* services = Services();
+    return services ? services->screenHeight : DeviceServices::DEFAULT_SCREEN_HEIGHT;
+}
 
 void Device::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         Log::Error("Screen size must be positive");
         return;
     }
-    DeviceServices& device = Engine::Current().GetDevice();
-    device.screenWidth = width;
-    device.screenHeight = height;
+    if (DeviceServices* services = Services()) {
+        services->screenWidth = width;
+        services->screenHeight = height;
+    }
 }
 
 } // namespace platform

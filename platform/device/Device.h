@@ -1,6 +1,8 @@
 #pragma once
 // Device services the game sees: the running platform, vibration pulses, analytics and the screen.
 // Tests replace vibration and analytics with recording fakes.
+#include "platform/core/Engine.h"
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -27,15 +29,19 @@ public:
     virtual void Initialize() = 0;
 };
 
-// The services of the running engine.
-class DeviceServices {
+// The services of the running engine: a built-in system that every engine makes first and lets go last.
+class DeviceServices final : public EngineSystem {
 public:
+    static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::Device;
+
     DeviceServices();
-    ~DeviceServices();
+    ~DeviceServices() override;
+
+    static constexpr int DEFAULT_SCREEN_WIDTH = 540, DEFAULT_SCREEN_HEIGHT = 960;
 
     RuntimePlatform platform = RuntimePlatform::Desktop;
-    int screenWidth = 540;
-    int screenHeight = 960;
+    int screenWidth = DEFAULT_SCREEN_WIDTH;
+    int screenHeight = DEFAULT_SCREEN_HEIGHT;
     std::unique_ptr<VibrationService> vibration;
     std::unique_ptr<AnalyticsService> analytics;
 };
