@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,7 +54,6 @@ TEST(IncludeFoldersTest, OnlyThePlatformLibrarySeesTheThirdPartyFolders) {
     ASSERT_TRUE(in) << commandsFile << " is missing; the top CMakeLists.txt exports it";
     const nlohmann::json commands = nlohmann::json::parse(in);
 
-    const std::regex targetOf(R"(CMakeFiles/([^/]+)\.dir/)");
     std::map<std::string, std::set<std::string>> outsideFolders; // target → folders outside the tree
     for (const nlohmann::json& entry : commands) {
         std::vector<std::string> args;
@@ -63,7 +61,7 @@ TEST(IncludeFoldersTest, OnlyThePlatformLibrarySeesTheThirdPartyFolders) {
             args = entry["arguments"].get<std::vector<std::string>>();
         else
             args = Words(entry["command"].get<std::string>());
-        std::string target, output;
+        std::string output, target;
         std::vector<std::string> folders;
         for (size_t i = 0; i < args.size(); ++i) {
             for (const char* flag : {"-I", "-isystem", "-iquote", "-idirafter"}) {
@@ -75,8 +73,10 @@ TEST(IncludeFoldersTest, OnlyThePlatformLibrarySeesTheThirdPartyFolders) {
             }
             if (args[i] == "-o" && i + 1 < args.size()) output = args[i + 1];
         }
-        std::smatch m;
-        if (std::regex_search(output, m, targetOf)) target = m[1];
+        // Objects are written to ".../CMakeFiles/<target>.dir/...".
+        const size_t from = output.find("CMakeFiles/"), to = output.find(".dir/", from);
+        if (from != std::string::npos && to != std::string::npos)
+            target = output.substr(from + 11, to - from - 11);
         ASSERT_FALSE(target.empty()) << "no target in the output of " << entry["file"];
         for (const std::string& folder : folders) {
             const fs::path absolute = fs::path(folder).is_absolute()
