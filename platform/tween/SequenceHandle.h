@@ -34,7 +34,7 @@ public:
 
 private:
     friend class TweenSystem;
-    SequenceHandle(uint32_t index, uint32_t generation) : TweenHandle(index, generation) {}
+    explicit SequenceHandle(Handle handle) : TweenHandle(handle) {}
     SequenceHandle Same(TweenHandle) const { return *this; }
 };
 

@@ -59,7 +59,7 @@ struct alignas(64) TweenCore {
     TweenValue change; // end - start; for a Quaternion: angle-axis of the turn (x, y, z, degrees)
     TweenAccessor accessor;
 
-    uint32_t generation = 0;
+    Handle handle; // its slot in the system's pool, given back when the record is released
     ObjectId target;
     TweenValue end;
     // Punch: offset and count of half swings; shake: strength per axis and shakes per second;

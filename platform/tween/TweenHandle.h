@@ -1,8 +1,9 @@
 #pragma once
-// TweenHandle: a small generational handle to a running tween or sequence. A stale handle (the tween
-// finished, was killed, or belongs to an engine that has shut down) is harmless: setters do nothing
-// and queries answer "not active".
+// TweenHandle: the engine's generational Handle to a running tween or sequence. A stale handle (the
+// tween finished or was killed) is harmless: setters do nothing and queries answer "not active". A
+// handle belongs to the engine that made it; with no engine running it is inert.
 #include "platform/core/Delegate.h"
+#include "platform/core/SlotPool.h"
 #include "platform/tween/Ease.h"
 
 #include <cstdint>
@@ -55,10 +56,9 @@ public:
 
 protected:
     friend class TweenSystem;
-    TweenHandle(uint32_t index, uint32_t generation) : index(index), generation(generation) {}
+    explicit TweenHandle(Handle handle) : handle(handle) {}
 
-    uint32_t index = 0;
-    uint32_t generation = 0; // 0 never names a live tween
+    Handle handle; // a slot of the tween system's pool; none by default
 };
 
 } // namespace platform

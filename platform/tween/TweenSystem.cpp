@@ -14,13 +14,6 @@ namespace {
 // Frame times add up in float steps; a tween this close to its end has ended.
 constexpr double END_SLACK = 1e-5;
 
-// Counted across engines, so a handle kept from an engine that has gone never matches a new tween.
-uint32_t NextGeneration() {
-    static uint32_t next = 1;
-    if (next == 0) next = 1;
-    return next++;
-}
-
 uint32_t Mix(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7feb352du;
@@ -137,7 +130,7 @@ inline bool StepWithinCycle(TweenCore& c, double time) {
 
 TweenSystem::TweenSystem() {
     active.reserve(CHUNK);
-    freeSlots.reserve(CHUNK);
+    slots.Reserve(CHUNK);
 }
 
 TweenSystem::~TweenSystem() = default;
@@ -162,18 +155,14 @@ TweenSystem* TweenSystem::Instance() {
 }
 
 uint32_t TweenSystem::Allocate(TweenCore::Kind kind) {
-    uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        if ((count >> CHUNK_BITS) == chunks.size()) chunks.push_back(std::make_unique<TweenCore[]>(CHUNK));
-        index = count++;
-    }
+    const Handle handle = slots.Add(nullptr);
+    const uint32_t index = handle.index;
+    if ((index >> CHUNK_BITS) == chunks.size()) chunks.push_back(std::make_unique<TweenCore[]>(CHUNK));
     TweenCore& c = At(index);
+    *slots.Get(handle) = &c;
+    c.handle = handle;
     c.state = TweenCore::State::Running;
     c.kind = kind;
-    c.generation = NextGeneration();
     if (kind == TweenCore::Kind::Sequence) c.ease = Ease::Linear;
     active.push_back(index);
     return index;
@@ -186,9 +175,10 @@ void TweenSystem::Release(uint32_t index) {
     // Keep the timeline's storage so a recycled sequence does not allocate again.
     std::vector<TweenCore::Item> items = std::move(c.items);
     items.clear();
+    const Handle handle = c.handle;
     c = TweenCore{};
     c.items = std::move(items);
-    freeSlots.push_back(index);
+    slots.Remove(handle);
 }
 
 void TweenSystem::Compact() {
@@ -227,24 +217,23 @@ TweenHandle TweenSystem::Create(const Recipe& recipe) {
         c.target = recipe.target->Id();
         c.hasTarget = true;
     }
-    return TweenHandle(index, c.generation);
+    return TweenHandle(c.handle);
 }
 
 SequenceHandle TweenSystem::CreateSequence() {
     const uint32_t index = Allocate(TweenCore::Kind::Sequence);
-    return SequenceHandle(index, At(index).generation);
+    return SequenceHandle(At(index).handle);
 }
 
+// A tween that has ended keeps its slot until it is released, but its handle reads as none at once.
 TweenCore* TweenSystem::Resolve(TweenHandle handle) {
-    if (handle.generation == 0 || handle.index >= count) return nullptr;
-    TweenCore& c = At(handle.index);
-    return c.generation == handle.generation ? &c : nullptr;
+    TweenCore* const* record = slots.Get(handle.handle);
+    return record && (*record)->state == TweenCore::State::Running ? *record : nullptr;
 }
 
 const TweenCore* TweenSystem::Resolve(TweenHandle handle) const {
-    if (handle.generation == 0 || handle.index >= count) return nullptr;
-    const TweenCore& c = At(handle.index);
-    return c.generation == handle.generation ? &c : nullptr;
+    TweenCore* const* record = slots.Get(handle.handle);
+    return record && (*record)->state == TweenCore::State::Running ? *record : nullptr;
 }
 
 void TweenSystem::Kill(TweenHandle handle, bool complete) {
@@ -268,7 +257,6 @@ void TweenSystem::EndQuietly(TweenCore& c) {
     if (c.state != TweenCore::State::Running) return;
     c.state = TweenCore::State::Dead;
     needsCompaction = true;
-    c.generation = 0;
     for (const TweenCore::Item& item : c.items)
         if (item.child != TweenCore::NONE) EndQuietly(At(item.child));
 }
@@ -622,8 +610,8 @@ void TweenSystem::Append(SequenceHandle sequence, TweenHandle tween, float at, A
         return;
     }
     // Adding a sequence into itself or into one of its own parts would loop forever.
-    for (uint32_t i = sequence.index; i != TweenCore::NONE; i = At(i).parent) {
-        if (i == tween.index) {
+    for (uint32_t i = sequence.handle.index; i != TweenCore::NONE; i = At(i).parent) {
+        if (i == tween.handle.index) {
             Log::Warning("Tween: a sequence cannot contain itself");
             return;
         }
@@ -636,10 +624,10 @@ void TweenSystem::Append(SequenceHandle sequence, TweenHandle tween, float at, A
     if (mode == AppendMode::Join) time = s->lastItemAt;
     if (mode == AppendMode::Insert) time = SanitizeDuration(at, "an insert time");
     const float length = ChildLength(*t);
-    s->items.push_back({time, length, tween.index, {}});
+    s->items.push_back({time, length, tween.handle.index, {}});
     s->duration = std::max(s->duration, time + length);
     s->lastItemAt = time;
-    t->parent = sequence.index;
+    t->parent = sequence.handle.index;
     needsCompaction = true; // it leaves the top-level list
 }
 
@@ -686,7 +674,7 @@ int TweenSystem::CompleteTarget(ObjectId target, bool withCallbacks) {
 }
 
 bool TweenSystem::IsTweening(ObjectId target) const {
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 1; i <= slots.Capacity(); ++i) {
         const TweenCore& c = At(i);
         if (c.state != TweenCore::State::Running || !c.hasTarget || c.target != target) continue;
         bool playing = true;

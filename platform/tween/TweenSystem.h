@@ -1,9 +1,10 @@
 #pragma once
-// TweenSystem: owns every tween of the running engine in a recycled pool and advances them in the
-// engine's tween step. One exists per Engine, which makes it the first time a tween is made and
-// destroys it at shutdown after every object. Generations are counted across engines, so a handle
-// kept from an engine that has gone never matches a tween of a new one.
+// TweenSystem: owns every tween of the running engine and advances them in the engine's tween phase.
+// A built-in system: every engine makes one when it starts and lets it go after its objects. Handles
+// are slots of the engine's SlotPool; the records sit in fixed chunks beside it, so a record never
+// moves while callbacks make new tweens.
 #include "platform/core/Engine.h"
+#include "platform/core/SlotPool.h"
 #include "platform/tween/SequenceHandle.h"
 #include "platform/tween/TweenCore.h"
 #include "platform/tween/TweenHandle.h"
@@ -39,9 +40,9 @@ public:
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;
 
-    // The running engine's system, created on first use; null (with a logged error) when no engine runs.
+    // The running engine's system; null, with a logged error, when no engine runs.
     static TweenSystem* Instance();
-    // The running engine's system if it has one; never creates.
+    // The running engine's system, or null when no engine runs; quiet, for queries and settings.
     static TweenSystem* Existing();
 
     TweenHandle Create(const Recipe& recipe);
@@ -65,8 +66,8 @@ public:
     bool IsTweening(ObjectId target) const; // a playing tween, nested ones included
     int KillAll(bool complete);
 
-    size_t ActiveCount() const; // running top-level tweens and sequences
-    size_t PoolSize() const { return count; }
+    size_t ActiveCount() const;                          // running top-level tweens and sequences
+    size_t PoolSize() const { return slots.Capacity(); } // records made so far
 
     void AdvanceTweens(float scaled, float unscaled);
     void RunPhase(FramePhase, const Clock& clock) override {
@@ -80,7 +81,7 @@ private:
 
     TweenCore& At(uint32_t index) { return chunks[index >> CHUNK_BITS][index & (CHUNK - 1)]; }
     const TweenCore& At(uint32_t index) const { return chunks[index >> CHUNK_BITS][index & (CHUNK - 1)]; }
-    uint32_t Allocate(TweenCore::Kind kind);
+    uint32_t Allocate(TweenCore::Kind kind); // the new record's index, which is its slot's
     void Release(uint32_t index);
     void Compact();
 
@@ -102,11 +103,12 @@ private:
     // Time a child takes on its parent's timeline.
     static float ChildLength(const TweenCore& child);
 
-    std::vector<std::unique_ptr<TweenCore[]>> chunks;
-    uint32_t count = 0; // slots handed out so far
-    std::vector<uint32_t> freeSlots;
-    std::vector<uint32_t> active; // top-level tweens in creation order
-    bool needsCompaction = false; // something in `active` died or joined a sequence
+    // A record keeps its slot until it is released at a compaction, so a dead tween's callback may
+    // run from its record while new tweens are made.
+    SlotPool<TweenCore*> slots;
+    std::vector<std::unique_ptr<TweenCore[]>> chunks; // record i belongs to slot i
+    std::vector<uint32_t> active;                     // top-level tweens in creation order
+    bool needsCompaction = false;                     // something in `active` died or joined a sequence
 };
 
 } // namespace platform

@@ -529,6 +529,47 @@ TEST_F(TweenTest, RecycledSlotsDoNotWakeStaleHandles) {
     EXPECT_TRUE(fresh.IsActive());
 }
 
+TEST_F(TweenTest, CallbacksMayMakeHundredsOfTweensWhileTheirOwnKeepsPlaying) {
+    // Each burst outgrows the pool from inside a running tween's callback: a record that moved under
+    // it would show here, and under the sanitizers.
+    Transform& mover = Make("mover");
+    Transform& crowd = Make("crowd");
+    std::vector<TweenHandle> first, second;
+    std::vector<TweenHandle>* into = &first;
+    auto burst = [&] {
+        for (int i = 0; i < 600; ++i)
+            into->push_back(Tween::LocalMoveZ(crowd, 5, 0.2f));
+    };
+    int updates = 0, completions = 0;
+    Tween::Sequence()
+        .Append(Tween::MoveX(mover, 1, 0.5f).SetEase(Ease::Linear).OnUpdate(Callback([&updates, &burst] {
+            if (updates++ == 0) burst();
+        })))
+        .Append(Tween::MoveY(mover, 2, 0.5f).SetEase(Ease::Linear))
+        .OnComplete(Callback([&completions, &into, &second, &burst] {
+            ++completions;
+            into = &second;
+            burst();
+        }));
+    Frames(6);
+    EXPECT_NEAR(mover.Position().x, 0.2f, 1e-3f);
+    ASSERT_EQ(first.size(), 600u);
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](TweenHandle h) { return h.IsActive(); }));
+    const size_t pool = TweenSystem::Existing()->PoolSize();
+
+    Frames(55); // just past the end of the sequence
+    EXPECT_TRUE(Near(mover.Position(), {1, 2, 0}));
+    EXPECT_EQ(completions, 1);
+    ASSERT_EQ(second.size(), 600u);
+    EXPECT_EQ(TweenSystem::Existing()->PoolSize(), pool) << "the second burst reuses the first one's slots";
+    EXPECT_TRUE(std::none_of(first.begin(), first.end(), [](TweenHandle h) { return h.IsActive(); }));
+    EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](TweenHandle h) { return h.IsActive(); }));
+
+    Frames(15);
+    EXPECT_EQ(crowd.LocalPosition().z, 5);
+    EXPECT_EQ(Tween::ActiveCount(), 0u);
+}
+
 TEST_F(TweenTest, BadValuesAreReportedAndSafe) {
     LogCapture log;
     Transform& box = Make("box");
