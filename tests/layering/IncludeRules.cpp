@@ -35,135 +35,26 @@ constexpr std::array<ModuleLevel, 12> MODULES = {{
 }};
 
 // The C++ standard library, its C headers and their C names.
-const std::set<std::string, std::less<>>& StandardHeaders() {
-    static const std::set<std::string, std::less<>> names = {"algorithm",
-                                                             "any",
-                                                             "array",
-                                                             "atomic",
-                                                             "barrier",
-                                                             "bit",
-                                                             "bitset",
-                                                             "cassert",
-                                                             "cctype",
-                                                             "cerrno",
-                                                             "cfenv",
-                                                             "cfloat",
-                                                             "charconv",
-                                                             "chrono",
-                                                             "cinttypes",
-                                                             "climits",
-                                                             "clocale",
-                                                             "cmath",
-                                                             "codecvt",
-                                                             "compare",
-                                                             "complex",
-                                                             "concepts",
-                                                             "condition_variable",
-                                                             "coroutine",
-                                                             "csetjmp",
-                                                             "csignal",
-                                                             "cstdarg",
-                                                             "cstddef",
-                                                             "cstdint",
-                                                             "cstdio",
-                                                             "cstdlib",
-                                                             "cstring",
-                                                             "ctime",
-                                                             "cuchar",
-                                                             "cwchar",
-                                                             "cwctype",
-                                                             "deque",
-                                                             "exception",
-                                                             "execution",
-                                                             "expected",
-                                                             "filesystem",
-                                                             "format",
-                                                             "forward_list",
-                                                             "fstream",
-                                                             "functional",
-                                                             "future",
-                                                             "initializer_list",
-                                                             "iomanip",
-                                                             "ios",
-                                                             "iosfwd",
-                                                             "iostream",
-                                                             "istream",
-                                                             "iterator",
-                                                             "latch",
-                                                             "limits",
-                                                             "list",
-                                                             "locale",
-                                                             "map",
-                                                             "memory",
-                                                             "memory_resource",
-                                                             "mutex",
-                                                             "new",
-                                                             "numbers",
-                                                             "numeric",
-                                                             "optional",
-                                                             "ostream",
-                                                             "print",
-                                                             "queue",
-                                                             "random",
-                                                             "ranges",
-                                                             "ratio",
-                                                             "regex",
-                                                             "scoped_allocator",
-                                                             "semaphore",
-                                                             "set",
-                                                             "shared_mutex",
-                                                             "source_location",
-                                                             "span",
-                                                             "spanstream",
-                                                             "sstream",
-                                                             "stack",
-                                                             "stacktrace",
-                                                             "stdexcept",
-                                                             "stop_token",
-                                                             "streambuf",
-                                                             "string",
-                                                             "string_view",
-                                                             "syncstream",
-                                                             "system_error",
-                                                             "thread",
-                                                             "tuple",
-                                                             "type_traits",
-                                                             "typeindex",
-                                                             "typeinfo",
-                                                             "unordered_map",
-                                                             "unordered_set",
-                                                             "utility",
-                                                             "valarray",
-                                                             "variant",
-                                                             "vector",
-                                                             "version",
-                                                             "assert.h",
-                                                             "complex.h",
-                                                             "ctype.h",
-                                                             "errno.h",
-                                                             "fenv.h",
-                                                             "float.h",
-                                                             "inttypes.h",
-                                                             "iso646.h",
-                                                             "limits.h",
-                                                             "locale.h",
-                                                             "math.h",
-                                                             "setjmp.h",
-                                                             "signal.h",
-                                                             "stdalign.h",
-                                                             "stdarg.h",
-                                                             "stdbool.h",
-                                                             "stddef.h",
-                                                             "stdint.h",
-                                                             "stdio.h",
-                                                             "stdlib.h",
-                                                             "string.h",
-                                                             "tgmath.h",
-                                                             "time.h",
-                                                             "uchar.h",
-                                                             "wchar.h",
-                                                             "wctype.h"};
-    return names;
+constexpr std::string_view STANDARD_HEADERS =
+    "algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono "
+    "cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp "
+    "csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception "
+    "execution expected filesystem format forward_list fstream functional future initializer_list iomanip "
+    "ios iosfwd iostream istream iterator latch limits list locale map memory memory_resource mutex new "
+    "numbers numeric optional ostream print queue random ranges ratio regex scoped_allocator semaphore set "
+    "shared_mutex source_location span spanstream sstream stack stacktrace stdexcept stop_token streambuf "
+    "string string_view syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map "
+    "unordered_set utility valarray variant vector version assert.h complex.h ctype.h errno.h fenv.h "
+    "float.h inttypes.h iso646.h limits.h locale.h math.h setjmp.h signal.h stdalign.h stdarg.h stdbool.h "
+    "stddef.h stdint.h stdio.h stdlib.h string.h tgmath.h time.h uchar.h wchar.h wctype.h";
+
+bool IsStandard(std::string_view header) {
+    for (size_t at = 0; at < STANDARD_HEADERS.size();) {
+        const size_t end = std::min(STANDARD_HEADERS.find(' ', at), STANDARD_HEADERS.size());
+        if (STANDARD_HEADERS.substr(at, end - at) == header) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 bool IsHeader(std::string_view path) {
@@ -378,7 +269,7 @@ private:
     }
 
     static std::optional<Violation> CheckOutside(const std::string& from, const std::string& spelled) {
-        if (StandardHeaders().count(spelled) || IsTestOrBench(from)) return std::nullopt;
+        if (IsStandard(spelled) || IsTestOrBench(from)) return std::nullopt;
         const std::string_view top = TopOf(from);
         const bool source = !IsHeader(from);
         if (top == "platform") {
