@@ -1,5 +1,6 @@
-// What the engine core costs per frame: hook dispatch next to a plain loop of virtual calls over the
-// same number of heap objects, and whole frames of a busy scene.
+// What the engine core costs per frame: hook dispatch (over a scene where half the behaviours do not use
+// the hook) next to a plain loop of virtual calls over the behaviours that do, and whole frames of a
+// busy scene.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -27,6 +28,15 @@ protected:
     void OnFrame() override { ++count; }
 };
 
+// Behaviours that use no per-frame hook, in the same scene: the dispatch must not pay for them.
+class Bystander : public platform::Behaviour {
+public:
+    int64_t enabled = 0;
+
+protected:
+    void OnEnable() override { ++enabled; }
+};
+
 // The plain loop's objects: the same trivial virtual, nothing else.
 class TickBase {
 public:
@@ -44,8 +54,11 @@ struct DispatchScene {
     platform::Engine engine;
     std::vector<Counter*> counters;
     DispatchScene() {
-        for (int i = 0; i < BEHAVIOURS; ++i)
+        // Interleaved with as many bystanders, so the ratio is against a loop over the users only.
+        for (int i = 0; i < BEHAVIOURS; ++i) {
             counters.push_back(platform::SceneObject::Create("counter")->AddComponent<Counter>());
+            platform::SceneObject::Create("bystander")->AddComponent<Bystander>();
+        }
         engine.RunFrame(1.0f / 60.0f); // every OnStart has run
     }
     void Dispatch() { engine.GetScene().DispatchFrame(); }
