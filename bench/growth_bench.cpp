@@ -110,7 +110,7 @@ struct IslandRig {
             const float column = static_cast<float>(i % 50), row = static_cast<float>(i / 50);
             object->GetTransform().SetPosition(corner + Vector3{column * 2, 0, row * 2});
             auto* renderer = object->AddComponent<MeshRenderer>();
-            renderer->mesh = mesh;
+            renderer->SetMesh(mesh);
             renderer->SetMaterial(material);
             object->AddComponent<BoxCollider>();
         }
