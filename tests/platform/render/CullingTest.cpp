@@ -103,6 +103,7 @@ TEST_F(Culling, EveryChangeThatMattersShowsInTheNextFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MeshRenderer* renderer = AddMesh(box, marked, c.start);
+        const ObjectId id = renderer->Id(); // the renderer may be gone after the change
         EXPECT_EQ(Marked().size(), c.drawnBefore ? 1u : 0u);
         c.change(*renderer);
         const std::vector<Vector3> drawn = Marked();
@@ -110,7 +111,7 @@ TEST_F(Culling, EveryChangeThatMattersShowsInTheNextFrame) {
         if (c.drawnAfter) {
             EXPECT_EQ(drawn[0], renderer->GetTransform().Position());
         }
-        if (Object::Find(renderer->Id()) == renderer) DestroyImmediate(&renderer->GetSceneObject());
+        if (Object::Find(id)) DestroyImmediate(&renderer->GetSceneObject());
         EXPECT_TRUE(Marked().empty());
     }
 }
