@@ -1,6 +1,7 @@
 // What a frame costs as the scene grows with things that ask for no work: the real island plus 0, 100,
 // 500 and 2,000 inert objects (a mesh renderer and a box collider each, static, no game logic, placed
-// behind the camera), with the render lists built for the headless backend and drawn with GL offscreen
+// far out at sea where nothing of them is seen), with the render lists built for the headless backend
+// and drawn with GL offscreen
 // (SDL's offscreen driver); and the joystick's raycast against 0, 500 and 2,000 static colliders.
 // Every case is one line, all in one run; a table at the end sets each against its case with 0.
 // Targets: 2,000 inert objects cost at most 1.3x the frame with none, with as many draw calls; a
@@ -26,7 +27,6 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/render/Camera.h"
 #include "platform/render/GLBackend.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -49,7 +49,8 @@ constexpr float FRAME = 1.0f / 60;
 constexpr int WARM_UP_FRAMES = 120; // uploads, first-use work and every buffer at its size
 
 // The island's layers by number: what the joystick's ray looks for, and what else stands about.
-constexpr int GROUND = content::GROUND_LAYER, BUILDING = content::BUILDING_LAYER, ENEMY = content::ENEMY_LAYER;
+constexpr int GROUND = content::GROUND_LAYER, BUILDING = content::BUILDING_LAYER,
+              ENEMY = content::ENEMY_LAYER;
 
 struct IslandRig {
     Engine engine;
@@ -94,22 +95,22 @@ struct IslandRig {
 
     bool Ready() const { return render != nullptr; }
 
-    // Rows of boxes sharing one mesh and one material, behind the camera and facing away from it.
+    // A field of boxes sharing one mesh and one material, on the ground's level but 2 km out to sea.
+    // Behind the camera would not do: the sun throws their shadows forward onto the island, so they
+    // would be part of the picture. This far they lie beyond the camera's far plane from anywhere
+    // on the island and far outside the shadow map, which covers only tens of metres around the view.
     void AddInert(int count) {
-        const Camera* camera = Camera::Main();
-        if (!camera || count == 0) return;
-        const Transform& view = camera->GetTransform();
-        const Vector3 behind = view.Position() - view.Forward() * 40.0f;
-        const Vector3 right = view.Right(), up = view.Up();
+        if (count == 0) return;
+        const Vector3 corner{-2000, 0.5f, -2000};
         auto mesh = Mesh::Box();
         auto material = std::make_shared<Material>("Inert", Color(0.6f, 0.6f, 0.65f));
         Transform& parent = SceneObject::Create("Inert")->GetTransform();
         for (int i = 0; i < count; ++i) {
             SceneObject* object = SceneObject::Create("Crate", &parent);
-            const float column = static_cast<float>(i % 50) - 24.5f, row = static_cast<float>(i / 50) - 20;
-            object->GetTransform().SetPosition(behind + right * (column * 2) + up * (row * 2));
+            const float column = static_cast<float>(i % 50), row = static_cast<float>(i / 50);
+            object->GetTransform().SetPosition(corner + Vector3{column * 2, 0, row * 2});
             auto* renderer = object->AddComponent<MeshRenderer>();
-            renderer->mesh = mesh;
+            renderer->SetMesh(mesh);
             renderer->SetMaterial(material);
             object->AddComponent<BoxCollider>();
         }

@@ -66,7 +66,7 @@ struct Rig {
         object->GetTransform().SetPosition(position);
         object->GetTransform().SetLocalScale(scale);
         auto* renderer = object->AddComponent<MeshRenderer>();
-        renderer->mesh = mesh;
+        renderer->SetMesh(mesh);
         renderer->SetMaterial(material);
         return renderer;
     }

@@ -51,7 +51,7 @@ Transform& FindOrBuildPlayer() {
     SceneObject* body = SceneObject::Create("Body", &player->GetTransform());
     body->GetTransform().SetLocalPosition({0, PLAYER_HEIGHT / 2, 0});
     auto* renderer = body->AddComponent<platform::MeshRenderer>();
-    renderer->mesh = platform::Mesh::Capsule(PLAYER_RADIUS, PLAYER_HEIGHT);
+    renderer->SetMesh(platform::Mesh::Capsule(PLAYER_RADIUS, PLAYER_HEIGHT));
     renderer->SetMaterial(
         std::make_shared<platform::Material>("playerMat", platform::Color{0.2f, 0.45f, 0.9f, 1}));
     return player->GetTransform();

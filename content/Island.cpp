@@ -82,7 +82,7 @@ SceneObject* Part(const std::string& name, Transform* parent, Vector3 position, 
     object->GetTransform().SetLocalPosition(position);
     object->GetTransform().SetLocalScale(scale);
     auto* renderer = object->AddComponent<MeshRenderer>();
-    renderer->mesh = mesh;
+    renderer->SetMesh(mesh);
     renderer->SetMaterial(material);
     renderer->castShadows = castShadows;
     return object;
@@ -101,7 +101,7 @@ void ShapeFloorTiles(const Shapes& shapes) {
     std::vector<MeshRenderer*> tiles;
     floors->GetComponentsInChildren<MeshRenderer>(tiles, true);
     for (MeshRenderer* tile : tiles) {
-        if (!tile->mesh) tile->mesh = shapes.tile;
+        if (!tile->GetMesh()) tile->SetMesh(shapes.tile);
         tile->castShadows = false;
     }
 }

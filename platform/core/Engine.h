@@ -42,7 +42,17 @@ public:
 
 // The engine's own systems, in the order an engine makes them when it starts. Each one registers a
 // maker from its own source file, so a program holds the systems it links and no others.
-enum class BuiltInSystem : uint8_t { Device, Physics, Navigation, Animation, Audio, UI, Tweens, COUNT };
+enum class BuiltInSystem : uint8_t {
+    Device,
+    Physics,
+    Navigation,
+    Animation,
+    Audio,
+    Renderers,
+    UI,
+    Tweens,
+    COUNT
+};
 using SystemMaker = std::unique_ptr<EngineSystem> (*)();
 struct BuiltInSystemMaker {
     BuiltInSystemMaker(BuiltInSystem which, SystemMaker make);

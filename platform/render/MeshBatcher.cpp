@@ -1,10 +1,10 @@
 #include "platform/render/MeshBatcher.h"
 
-#include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RendererGrid.h"
 
 #include <algorithm>
 #include <functional>
@@ -33,38 +33,68 @@ MeshInstance InstanceOf(const MeshRenderer& renderer, const Material& material) 
 
 } // namespace
 
-void MeshBatcher::Gather(Scene& scene, const Material& defaultMaterial, const RenderFrame& frame) {
-    items.clear();
-    for (MeshRenderer* renderer : scene.ComponentsOf<MeshRenderer>()) {
-        if (!renderer->Enabled() || !renderer->GetSceneObject().ActiveInHierarchy()) continue;
-        if (!renderer->mesh || renderer->mesh->indices.empty()) continue;
-        const Material* material =
-            renderer->sharedMaterial ? renderer->sharedMaterial.get() : &defaultMaterial;
-        Item item;
-        item.renderer = renderer;
-        item.material = material;
-        item.mesh = renderer->mesh.get();
-        item.queue = material->RenderQueue();
-        item.castsShadows = renderer->castShadows;
-        item.bounds = renderer->WorldBounds();
-        // Without a camera nothing in the world is seen.
-        item.visible = frame.hasCamera;
-        const Bounds& b = item.bounds;
-        for (const float* p : frustum) {
-            if (!item.visible) break;
-            float r = b.extents.x * Mathf::Abs(p[0]) + b.extents.y * Mathf::Abs(p[1]) +
-                      b.extents.z * Mathf::Abs(p[2]);
-            item.visible = p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3] + r >= 0;
-        }
-        if (item.visible)
-            item.distance =
-                (renderer->GetTransform().LocalToWorldMatrix().GetPosition() - frame.cameraPosition)
-                    .SqrMagnitude();
-        items.push_back(item);
+bool MeshBatcher::InFrustum(const Bounds& b) const {
+    for (const float* p : frustum) {
+        float r =
+            b.extents.x * Mathf::Abs(p[0]) + b.extents.y * Mathf::Abs(p[1]) + b.extents.z * Mathf::Abs(p[2]);
+        if (p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3] + r < 0) return false;
     }
+    return true;
 }
 
-void MeshBatcher::Build(Scene& scene, const std::shared_ptr<Material>& defaultMaterial, RenderFrame& frame) {
+bool MeshBatcher::MakeItem(const MeshRenderer& renderer, const Bounds& bounds, uint64_t creationIndex,
+                           const Material& defaultMaterial, Item& item) {
+    const Mesh* mesh = renderer.GetMesh().get();
+    if (!mesh || mesh->indices.empty()) return false;
+    const Material* material = renderer.sharedMaterial ? renderer.sharedMaterial.get() : &defaultMaterial;
+    item = Item();
+    item.renderer = &renderer;
+    item.material = material;
+    item.mesh = mesh;
+    item.queue = material->RenderQueue();
+    item.castsShadows = renderer.castShadows;
+    item.bounds = bounds;
+    item.creationIndex = creationIndex;
+    return true;
+}
+
+void MeshBatcher::Gather(RendererGrid& grid, const Material& defaultMaterial, const Bounds* shadowFocus,
+                         const RenderFrame& frame) {
+    items.clear();
+    grid.Refresh();
+    gatheredCells.assign(grid.CellCount(), 0);
+    bool sorted = true;
+    for (size_t cell = 0; cell < grid.CellCount(); ++cell) {
+        const Bounds& box = grid.CellBounds(cell);
+        // Without a camera nothing in the world is seen, but the shadow pass still gets everything.
+        const bool seen = frame.hasCamera && InFrustum(box);
+        const bool nearShadows =
+            !frame.hasCamera ||
+            (shadowFocus && box.Min().x <= shadowFocus->Max().x && box.Max().x >= shadowFocus->Min().x &&
+             box.Min().z <= shadowFocus->Max().z && box.Max().z >= shadowFocus->Min().z);
+        if (!seen && !nearShadows) continue;
+        gatheredCells[cell] = 1;
+        for (uint32_t index : grid.CellEntries(cell)) {
+            const RendererGrid::Entry& entry = grid.Look(index);
+            Item item;
+            if (!MakeItem(*entry.renderer, entry.bounds, entry.creationIndex, defaultMaterial, item))
+                continue;
+            item.visible = seen && InFrustum(item.bounds);
+            if (item.visible)
+                item.distance =
+                    (entry.renderer->GetTransform().LocalToWorldMatrix().GetPosition() - frame.cameraPosition)
+                        .SqrMagnitude();
+            if (!items.empty() && items.back().creationIndex > item.creationIndex) sorted = false;
+            items.push_back(item);
+        }
+    }
+    if (!sorted)
+        std::sort(items.begin(), items.end(),
+                  [](const Item& a, const Item& b) { return a.creationIndex < b.creationIndex; });
+}
+
+void MeshBatcher::Build(RendererGrid& grid, const std::shared_ptr<Material>& defaultMaterial,
+                        const Bounds* shadowFocus, RenderFrame& frame) {
     if (frame.hasCamera) {
         Matrix4x4 vp = frame.projection * frame.view;
         for (int i = 0; i < 3; ++i)
@@ -75,7 +105,7 @@ void MeshBatcher::Build(Scene& scene, const std::shared_ptr<Material>& defaultMa
                     plane[c] = vp(3, c) + s * vp(i, c);
             }
     }
-    Gather(scene, *defaultMaterial, frame);
+    Gather(grid, *defaultMaterial, shadowFocus, frame);
 
     order.clear();
     for (uint32_t i = 0; i < items.size(); ++i)
@@ -108,7 +138,7 @@ void MeshBatcher::Build(Scene& scene, const std::shared_ptr<Material>& defaultMa
             }
         }
         MeshBatch batch;
-        batch.mesh = item.renderer->mesh;
+        batch.mesh = item.renderer->GetMesh();
         batch.material = item.renderer->sharedMaterial ? item.renderer->sharedMaterial : defaultMaterial;
         batch.firstInstance = instanceIndex;
         batch.instanceCount = 1;

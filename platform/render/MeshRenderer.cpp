@@ -2,8 +2,35 @@
 
 #include "platform/core/Transform.h"
 #include "platform/geometry/Mesh.h"
+#include "platform/render/RendererGrid.h"
 
 namespace platform {
+
+// A copy is a renderer of its own: it joins the grid when it is enabled.
+MeshRenderer::MeshRenderer(const MeshRenderer& other)
+    : Behaviour(other), sharedMaterial(other.sharedMaterial), castShadows(other.castShadows),
+      receiveShadows(other.receiveShadows), mesh(other.mesh), block(other.block),
+      ownsMaterial(other.ownsMaterial) {}
+
+void MeshRenderer::SetMesh(std::shared_ptr<Mesh> value) {
+    if (value == mesh) return;
+    mesh = std::move(value);
+    if (gridSlot != UINT32_MAX)
+        if (RendererGrid* grid = RendererGrid::Current()) grid->MeshChanged(*this);
+}
+
+void MeshRenderer::OnEnable() {
+    if (RendererGrid* grid = RendererGrid::Current()) grid->Add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    if (gridSlot == UINT32_MAX) return;
+    if (RendererGrid* grid = RendererGrid::Current()) grid->Remove(*this);
+}
+
+void MeshRenderer::OnDestroy() {
+    OnDisable();
+}
 
 std::shared_ptr<Material> MeshRenderer::GetMaterial() {
     if (!sharedMaterial) sharedMaterial = std::make_shared<Material>("Default");

@@ -2,11 +2,13 @@
 // MeshRenderer: draws its object's mesh with a material. `sharedMaterial` may be shared by many
 // renderers; GetMaterial() gives this renderer its own copy the first time it is asked. Renderers that
 // share a mesh and a material draw together in one instanced call; the property block's "_Color",
-// "_EmissionColor" and "_Arc1" vary per renderer without breaking that.
+// "_EmissionColor" and "_Arc1" vary per renderer without breaking that. The mesh is set through
+// SetMesh() so the renderer grid hears of it; a mesh edited in place calls Mesh::MarkModified().
 #include "platform/core/Behaviour.h"
 #include "platform/math/Bounds.h"
 #include "platform/render/Material.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -15,7 +17,12 @@ class Mesh;
 
 class MeshRenderer : public Behaviour {
 public:
-    std::shared_ptr<Mesh> mesh; // none draws nothing
+    MeshRenderer() = default;
+    MeshRenderer(const MeshRenderer& other);
+
+    const std::shared_ptr<Mesh>& GetMesh() const { return mesh; }
+    void SetMesh(std::shared_ptr<Mesh> value); // none draws nothing
+
     std::shared_ptr<Material> sharedMaterial;
     bool castShadows = true;
     bool receiveShadows = true;
@@ -31,7 +38,15 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& value) { block = value; }
     const MaterialPropertyBlock& PropertyBlock() const { return block; }
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
+    friend class RendererGrid;
+    std::shared_ptr<Mesh> mesh;
+    uint32_t gridSlot = UINT32_MAX; // this renderer's entry in the grid while enabled
     MaterialPropertyBlock block;
     bool ownsMaterial = false;
 };

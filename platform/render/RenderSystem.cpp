@@ -11,6 +11,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/RendererGrid.h"
 
 #include <algorithm>
 
@@ -91,8 +92,13 @@ void RenderSystem::BuildFrame(int width, int height) {
     Light* light = Light::Main();
     if (camera) BuildCamera(*camera);
     if (light) BuildLight(*light);
-    meshes.Build(scene, defaultMaterial, frame);
-    if (light && frame.shadows) shadows.Build(meshes.Items(), *light, frame);
+    if (RendererGrid* grid = engine->BuiltIn<RendererGrid>()) {
+        Bounds focus;
+        const bool shadowed = light && frame.shadows;
+        const bool focused = shadowed && ShadowBatcher::Focus(frame, *light, focus);
+        meshes.Build(*grid, defaultMaterial, focused ? &focus : nullptr, frame);
+        if (shadowed) shadows.Build(meshes, *grid, *defaultMaterial, *light, frame);
+    }
     if (camera) worldQuads.Build(scene, *camera, faces, frame);
     screenList.Clear();
     if (ScreenDrawSource* source = ScreenSource()) source->BuildScreenDrawList(screenList);

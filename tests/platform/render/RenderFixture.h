@@ -35,7 +35,7 @@ inline MeshRenderer* AddMesh(const std::shared_ptr<Mesh>& mesh, const std::share
     SceneObject* object = SceneObject::Create("Mesh", parent);
     object->GetTransform().SetPosition(position);
     auto* renderer = object->AddComponent<MeshRenderer>();
-    renderer->mesh = mesh;
+    renderer->SetMesh(mesh);
     renderer->SetMaterial(material);
     return renderer;
 }

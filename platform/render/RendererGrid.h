@@ -1,0 +1,91 @@
+#pragma once
+// RendererGrid: where the enabled mesh renderers are, so a frame looks only at what is near the view.
+// Each renderer sits in a cell of a grid on x/z by the centre of its world bounds, and each cell keeps
+// the box around what it holds, so the render system skips a cell whole. The grid never re-reads
+// renderers to stay current; it is told: OnEnable/OnDisable for membership, the transform watcher for
+// moves (its own or a parent's), SetMesh for the mesh, and a mesh edited in place shows in its version
+// when its entry is looked at. Cells are buckets of a fixed table, so a frame allocates nothing.
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/math/Bounds.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class Mesh;
+class MeshRenderer;
+class Transform;
+
+class RendererGrid final : public EngineSystem, public TransformWatcher {
+public:
+    static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::Renderers;
+    static constexpr uint32_t NONE = UINT32_MAX;
+    static constexpr float CELL_SIZE = 16; // world units on x and z
+
+    struct Entry {
+        MeshRenderer* renderer = nullptr; // null while the slot is free
+        const Mesh* mesh = nullptr;       // as of the last look
+        uint64_t meshVersion = 0;
+        uint64_t creationIndex = 0;
+        Bounds bounds; // in the world, as of the last look
+        uint32_t cell = NONE, at = 0;
+        uint32_t nextOnTransform = NONE;
+        ObjectId transformId;
+        bool queued = false;
+    };
+
+    RendererGrid();
+    ~RendererGrid() override;
+    RendererGrid(const RendererGrid&) = delete;
+    RendererGrid& operator=(const RendererGrid&) = delete;
+
+    static RendererGrid* Current(); // the running engine's, if any
+
+    // Told by MeshRenderer.
+    void Add(MeshRenderer& renderer);
+    void Remove(MeshRenderer& renderer);
+    void MeshChanged(MeshRenderer& renderer);
+    void TransformMoved(Transform& transform) override;
+
+    // Re-places whatever moved or changed since the last call; cell boxes are exact afterwards.
+    void Refresh();
+
+    // The cells that hold something and the box around what each holds.
+    size_t CellCount() const { return occupied.size(); }
+    const Bounds& CellBounds(size_t i) const { return cells[occupied[i]].bounds; }
+    const std::vector<uint32_t>& CellEntries(size_t i) const { return cells[occupied[i]].entries; }
+    // An entry, its bounds brought up to date first if its mesh was edited in place since.
+    const Entry& Look(uint32_t index);
+    size_t Count() const { return live; }
+
+private:
+    struct Cell {
+        std::vector<uint32_t> entries;
+        Bounds bounds;
+        uint32_t listedAt = NONE; // in `occupied`
+        bool stale = false;       // bounds may be larger than what it holds
+    };
+    struct Link { // the entries of one transform, by the transform's object index
+        uint32_t generation = 0;
+        uint32_t first = NONE;
+    };
+    static constexpr uint32_t CELLS = 1024;
+
+    void Queue(uint32_t index);
+    void Place(uint32_t index);
+    void Leave(Entry& entry);
+    void Enter(uint32_t index, uint32_t cell);
+    void Unlink(uint32_t index);
+    static uint32_t CellOf(const Vector3& point);
+
+    std::vector<Entry> entries;
+    std::vector<uint32_t> freeSlots, changed, staleCells, occupied;
+    std::vector<Cell> cells;
+    std::vector<Link> links;
+    size_t live = 0;
+    int watchBit = -1;
+};
+
+} // namespace platform
