@@ -74,7 +74,7 @@ void MeshBatcher::Gather(RendererGrid& grid, const Material& defaultMaterial, co
              box.Min().z <= shadowFocus->Max().z && box.Max().z >= shadowFocus->Min().z);
         if (!seen && !nearShadows) continue;
         gatheredCells[cell] = 1;
-        for (uint32_t index : grid.CellEntries(cell)) {
+        for (Handle index : grid.CellEntries(cell)) {
             const RendererGrid::Entry& entry = grid.Look(index);
             Item item;
             if (!MakeItem(*entry.renderer, entry.bounds, entry.creationIndex, defaultMaterial, item))

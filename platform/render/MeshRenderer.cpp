@@ -15,7 +15,7 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
 void MeshRenderer::SetMesh(std::shared_ptr<Mesh> value) {
     if (value == mesh) return;
     mesh = std::move(value);
-    if (gridSlot != UINT32_MAX)
+    if (gridSlot)
         if (RendererGrid* grid = RendererGrid::Current()) grid->MeshChanged(*this);
 }
 
@@ -24,7 +24,7 @@ void MeshRenderer::OnEnable() {
 }
 
 void MeshRenderer::OnDisable() {
-    if (gridSlot == UINT32_MAX) return;
+    if (!gridSlot) return;
     if (RendererGrid* grid = RendererGrid::Current()) grid->Remove(*this);
 }
 

@@ -46,7 +46,7 @@ protected:
 private:
     friend class RendererGrid;
     std::shared_ptr<Mesh> mesh;
-    uint32_t gridSlot = UINT32_MAX; // this renderer's entry in the grid while enabled
+    Handle gridSlot; // this renderer's entry in the grid while enabled
     MaterialPropertyBlock block;
     bool ownsMaterial = false;
 };

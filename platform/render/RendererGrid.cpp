@@ -18,8 +18,7 @@ RendererGrid::RendererGrid() : cells(CELLS) {
 
 RendererGrid::~RendererGrid() {
     if (Engine* engine = Engine::CurrentOrNull()) engine->RemoveTransformWatcher(*this);
-    for (Entry& entry : entries)
-        if (entry.renderer) entry.renderer->gridSlot = NONE;
+    entries.ForEach([](Handle, Entry& entry) { entry.renderer->gridSlot = {}; });
 }
 
 RendererGrid* RendererGrid::Current() {
@@ -35,28 +34,19 @@ uint32_t RendererGrid::CellOf(const Vector3& point) {
 }
 
 void RendererGrid::Add(MeshRenderer& renderer) {
-    if (renderer.gridSlot != NONE) return;
-    uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(entries.size());
-        entries.emplace_back();
-    }
-    Entry& entry = entries[index];
-    entry = Entry();
+    if (entries.Get(renderer.gridSlot)) return;
+    const Handle index = entries.Add();
+    Entry& entry = *entries.Get(index);
     entry.renderer = &renderer;
     entry.creationIndex = renderer.CreationIndex();
     renderer.gridSlot = index;
-    ++live;
 
     Transform& transform = renderer.GetTransform();
     const ObjectId id = transform.Id();
     if (id.index >= links.size()) links.resize(id.index + 1);
     Link& link = links[id.index];
-    if (link.generation != id.generation || link.first == NONE) {
-        link = {id.generation, NONE};
+    if (link.generation != id.generation || !link.first) {
+        link = {id.generation, {}};
         transform.Watch(watchBit);
     }
     entry.transformId = id;
@@ -65,46 +55,44 @@ void RendererGrid::Add(MeshRenderer& renderer) {
     Queue(index); // placed at the next refresh, once its fields are set
 }
 
-void RendererGrid::Unlink(uint32_t index) {
-    Entry& entry = entries[index];
+void RendererGrid::Unlink(Handle index) {
+    Entry& entry = *entries.Get(index);
     if (entry.transformId.index >= links.size()) return;
     Link& link = links[entry.transformId.index];
     if (link.generation != entry.transformId.generation) return;
-    for (uint32_t* at = &link.first; *at != NONE; at = &entries[*at].nextOnTransform)
+    for (Handle* at = &link.first; *at; at = &entries.Get(*at)->nextOnTransform)
         if (*at == index) {
             *at = entry.nextOnTransform;
             break;
         }
-    if (link.first != NONE) return;
+    if (link.first) return;
     link = {};
     entry.renderer->GetTransform().Watch(watchBit, false);
 }
 
 void RendererGrid::Remove(MeshRenderer& renderer) {
-    const uint32_t index = renderer.gridSlot;
-    if (index == NONE || index >= entries.size() || entries[index].renderer != &renderer) return;
+    const Handle index = renderer.gridSlot;
+    Entry* entry = entries.Get(index);
+    if (!entry || entry->renderer != &renderer) return;
     Unlink(index);
-    Entry& entry = entries[index];
-    Leave(entry);
-    entry.renderer = nullptr;
-    renderer.gridSlot = NONE;
-    freeSlots.push_back(index);
-    --live;
+    Leave(*entry);
+    entries.Remove(index);
+    renderer.gridSlot = {};
 }
 
 void RendererGrid::MeshChanged(MeshRenderer& renderer) {
-    if (renderer.gridSlot != NONE) Queue(renderer.gridSlot);
+    if (entries.Get(renderer.gridSlot)) Queue(renderer.gridSlot);
 }
 
 void RendererGrid::TransformMoved(Transform& transform) {
     const ObjectId id = transform.Id();
     if (id.index >= links.size() || links[id.index].generation != id.generation) return;
-    for (uint32_t i = links[id.index].first; i != NONE; i = entries[i].nextOnTransform)
+    for (Handle i = links[id.index].first; i; i = entries.Get(i)->nextOnTransform)
         Queue(i);
 }
 
-void RendererGrid::Queue(uint32_t index) {
-    Entry& entry = entries[index];
+void RendererGrid::Queue(Handle index) {
+    Entry& entry = *entries.Get(index);
     if (entry.queued) return;
     entry.queued = true;
     changed.push_back(index);
@@ -113,9 +101,9 @@ void RendererGrid::Queue(uint32_t index) {
 void RendererGrid::Leave(Entry& entry) {
     if (entry.cell == NONE) return;
     Cell& cell = cells[entry.cell];
-    const uint32_t last = cell.entries.back();
+    const Handle last = cell.entries.back();
     cell.entries[entry.at] = last;
-    entries[last].at = entry.at;
+    entries.Get(last)->at = entry.at;
     cell.entries.pop_back();
     if (!cell.stale) {
         cell.stale = true;
@@ -124,8 +112,8 @@ void RendererGrid::Leave(Entry& entry) {
     entry.cell = NONE;
 }
 
-void RendererGrid::Enter(uint32_t index, uint32_t cellIndex) {
-    Entry& entry = entries[index];
+void RendererGrid::Enter(Handle index, uint32_t cellIndex) {
+    Entry& entry = *entries.Get(index);
     Cell& cell = cells[cellIndex];
     entry.cell = cellIndex;
     entry.at = static_cast<uint32_t>(cell.entries.size());
@@ -139,10 +127,11 @@ void RendererGrid::Enter(uint32_t index, uint32_t cellIndex) {
     }
 }
 
-void RendererGrid::Place(uint32_t index) {
-    Entry& entry = entries[index];
+void RendererGrid::Place(Handle index) {
+    Entry* found = entries.Get(index);
+    if (!found) return; // removed since it was queued
+    Entry& entry = *found;
     entry.queued = false;
-    if (!entry.renderer) return; // removed since it was queued
     const MeshRenderer& renderer = *entry.renderer;
     entry.mesh = renderer.GetMesh().get();
     entry.meshVersion = entry.mesh ? entry.mesh->Version() : 0;
@@ -163,8 +152,7 @@ void RendererGrid::Place(uint32_t index) {
 
 void RendererGrid::Refresh() {
     if (watchBit < 0) // no reports come: everything counts as moved
-        for (uint32_t i = 0; i < entries.size(); ++i)
-            if (entries[i].renderer) Queue(i);
+        entries.ForEach([this](Handle i, Entry&) { Queue(i); });
     // By index: placing never queues, but keep it safe should a bounds read ever report.
     for (size_t i = 0; i < changed.size(); ++i)
         Place(changed[i]);
@@ -181,15 +169,15 @@ void RendererGrid::Refresh() {
             cell.listedAt = NONE;
             continue;
         }
-        cell.bounds = entries[cell.entries.front()].bounds;
-        for (uint32_t e : cell.entries)
-            cell.bounds.Encapsulate(entries[e].bounds);
+        cell.bounds = entries.Get(cell.entries.front())->bounds;
+        for (Handle e : cell.entries)
+            cell.bounds.Encapsulate(entries.Get(e)->bounds);
     }
     staleCells.clear();
 }
 
-const RendererGrid::Entry& RendererGrid::Look(uint32_t index) {
-    Entry& entry = entries[index];
+const RendererGrid::Entry& RendererGrid::Look(Handle index) {
+    Entry& entry = *entries.Get(index);
     if (entry.mesh && entry.mesh->Version() != entry.meshVersion) {
         entry.meshVersion = entry.mesh->Version();
         entry.bounds = entry.renderer->WorldBounds();

@@ -7,6 +7,7 @@
 // when its entry is looked at. Cells are buckets of a fixed table, so a frame allocates nothing.
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/SlotPool.h"
 #include "platform/math/Bounds.h"
 
 #include <cstdint>
@@ -25,13 +26,13 @@ public:
     static constexpr float CELL_SIZE = 16; // world units on x and z
 
     struct Entry {
-        MeshRenderer* renderer = nullptr; // null while the slot is free
-        const Mesh* mesh = nullptr;       // as of the last look
+        MeshRenderer* renderer = nullptr;
+        const Mesh* mesh = nullptr; // as of the last look
         uint64_t meshVersion = 0;
         uint64_t creationIndex = 0;
         Bounds bounds; // in the world, as of the last look
         uint32_t cell = NONE, at = 0;
-        uint32_t nextOnTransform = NONE;
+        Handle nextOnTransform; // the next entry on the same transform
         ObjectId transformId;
         bool queued = false;
     };
@@ -55,36 +56,36 @@ public:
     // The cells that hold something and the box around what each holds.
     size_t CellCount() const { return occupied.size(); }
     const Bounds& CellBounds(size_t i) const { return cells[occupied[i]].bounds; }
-    const std::vector<uint32_t>& CellEntries(size_t i) const { return cells[occupied[i]].entries; }
-    // An entry, its bounds brought up to date first if its mesh was edited in place since.
-    const Entry& Look(uint32_t index);
-    size_t Count() const { return live; }
+    const std::vector<Handle>& CellEntries(size_t i) const { return cells[occupied[i]].entries; }
+    // A listed entry, its bounds brought up to date first if its mesh was edited in place since.
+    const Entry& Look(Handle entry);
+    size_t Count() const { return entries.Size(); }
 
 private:
     struct Cell {
-        std::vector<uint32_t> entries;
+        std::vector<Handle> entries;
         Bounds bounds;
         uint32_t listedAt = NONE; // in `occupied`
         bool stale = false;       // bounds may be larger than what it holds
     };
     struct Link { // the entries of one transform, by the transform's object index
         uint32_t generation = 0;
-        uint32_t first = NONE;
+        Handle first;
     };
     static constexpr uint32_t CELLS = 1024;
 
-    void Queue(uint32_t index);
-    void Place(uint32_t index);
+    void Queue(Handle entry);
+    void Place(Handle entry);
     void Leave(Entry& entry);
-    void Enter(uint32_t index, uint32_t cell);
-    void Unlink(uint32_t index);
+    void Enter(Handle entry, uint32_t cell);
+    void Unlink(Handle entry);
     static uint32_t CellOf(const Vector3& point);
 
-    std::vector<Entry> entries;
-    std::vector<uint32_t> freeSlots, changed, staleCells, occupied;
+    SlotPool<Entry> entries;
+    std::vector<Handle> changed;
+    std::vector<uint32_t> staleCells, occupied;
     std::vector<Cell> cells;
     std::vector<Link> links;
-    size_t live = 0;
     int watchBit = -1;
 };
 

@@ -130,7 +130,7 @@ void ShadowBatcher::Build(const MeshBatcher& gathered, RendererGrid& grid, const
     // Cells the mesh batcher passed over still matter where they reach into the light's box.
     for (size_t cell = 0; cell < grid.CellCount(); ++cell) {
         if (gathered.Gathered(cell) || !Overlaps(lightView, grid.CellBounds(cell), boxMin, boxMax)) continue;
-        for (uint32_t index : grid.CellEntries(cell)) {
+        for (Handle index : grid.CellEntries(cell)) {
             const RendererGrid::Entry& entry = grid.Look(index);
             Item item;
             if (!MeshBatcher::MakeItem(*entry.renderer, entry.bounds, entry.creationIndex, defaultMaterial,
