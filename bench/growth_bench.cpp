@@ -156,6 +156,7 @@ BENCHMARK(BM_IslandFrameHeadless)
     ->Arg(100)
     ->Arg(500)
     ->Arg(2000)
+    ->MinWarmUpTime(0.5) // the first case must not pay for a cold machine and flatter the ratios
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
@@ -165,6 +166,7 @@ BENCHMARK(BM_IslandFrameGL)
     ->Arg(100)
     ->Arg(500)
     ->Arg(2000)
+    ->MinWarmUpTime(0.5) // the first case must not pay for a cold machine and flatter the ratios
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
@@ -210,6 +212,7 @@ BENCHMARK(BM_JoystickRaycast)
     ->Arg(0)
     ->Arg(500)
     ->Arg(2000)
+    ->MinWarmUpTime(0.5) // the first case must not pay for a cold machine and flatter the ratios
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
