@@ -27,7 +27,8 @@ using platform::Transform;
 using platform::Vector2;
 using platform::Vector3;
 
-// The camera sits behind and above the character and looks down at it.
+// The camera sits behind and above the character and looks down at it. The offset is in world axes:
+// in the character's own it would orbit with every turn, and screen-right would stop being world +x.
 constexpr Vector3 CAMERA_OFFSET{0, 12, -9};
 constexpr float CAMERA_SMOOTHING = 5; // per second, for both position and rotation
 constexpr Vector3 PLAYER_START{0, 0, 0};
@@ -63,7 +64,7 @@ void BuildCamera(Transform& player) {
     object->AddComponent<platform::Camera>();
     auto* manager = object->AddComponent<OrvoTemplate::CameraManager>();
     manager->target = &player;
-    manager->localOffset = CAMERA_OFFSET;
+    manager->globalOffset = CAMERA_OFFSET;
     manager->moveLerpSpeed = CAMERA_SMOOTHING;
     manager->lookTarget = &player;
     manager->lookLerpSpeed = CAMERA_SMOOTHING;

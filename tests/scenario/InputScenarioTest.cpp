@@ -135,6 +135,21 @@ TEST_F(InputScenarioTest, TheCameraStartsOnItsMarkAndTrailsThePlayer) {
     EXPECT_TRUE(Near(camera->GetTransform().Position(), away + offset, 1e-2f));
 }
 
+TEST_F(InputScenarioTest, TheCameraKeepsItsWorldOffsetWhenThePlayerTurns) {
+    ASSERT_TRUE(StartIsland());
+    platform::Camera* camera = CameraManager::instance->cam.Get();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 offset{0, 12, -9};
+    for (float yaw : {90.0f, 180.0f, -45.0f}) {
+        Player().SetEulerAngles({0, yaw, 0});
+        RunFrames(180);
+        EXPECT_TRUE(Near(camera->GetTransform().Position(), Player().Position() + offset, 1e-2f))
+            << "turned to " << yaw << " degrees";
+        EXPECT_GT(Vector3::Dot(camera->GetTransform().Right(), Vector3::Right()), 0.999f)
+            << "screen-right stays world +x at " << yaw << " degrees";
+    }
+}
+
 TEST_F(InputScenarioTest, AfterARestartTheNewSceneTakesTouchesFromScratch) {
     ASSERT_TRUE(StartIsland());
     const Vector2 start = OpenGround();
