@@ -143,7 +143,7 @@ MainPanel* BuildMainPanel(Transform& canvas) {
 // The coin panel: icon first, then a holder whose first child is the label the money counter reads.
 SceneObject* BuildCoinPanel(Transform& gamePanel) {
     SceneObject* coin = Box("CoinPanel", gamePanel, TOP_LEFT, {30, -30}, {320, 110});
-    AddImage(*coin, SpriteNames::ROUNDED, PANEL_SHADE);
+    AddImage(*coin, SpriteNames::ROUNDED, PANEL_SHADE, false); // read, not pressed: the joystick's
     AddImage(*Box("Icon", coin->GetTransform(), LEFT, {15, 0}, {84, 84}), SpriteNames::MONEY, Color::White(),
              false);
     SceneObject* amount = Box("Amount", coin->GetTransform(), LEFT, {112, 0}, {196, 96});
@@ -185,7 +185,7 @@ SettingsPanel* BuildSettings(Transform& gamePanel) {
 EnemyCountPanel* BuildEnemyCount(Transform& gamePanel) {
     SceneObject* root = Box("EnemyCountPanel", gamePanel, TOP, {0, -40}, {320, 110});
     auto* panel = AddPanel<EnemyCountPanel>(*root);
-    AddImage(*root, SpriteNames::ROUNDED, PANEL_SHADE);
+    AddImage(*root, SpriteNames::ROUNDED, PANEL_SHADE, false); // read, not pressed: the joystick's
     panel->counterText = Label("CounterText", root->GetTransform(), "0/0", 64);
     // Hidden until a wave starts.
     panel->Active(false);

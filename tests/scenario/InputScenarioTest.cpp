@@ -6,6 +6,7 @@
 #include "content/InputAndCamera.h"
 #include "game/input/CameraManager.h"
 #include "game/input/InputManager.h"
+#include "game/ui/EnemyCountPanel.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/render/Camera.h"
@@ -106,6 +107,30 @@ TEST_F(InputScenarioTest, TheTouchAreaLiesUnderEveryHudButton) {
     EXPECT_EQ(downs, 1);
     ASSERT_GT(area->ChildCount(), 0u);
     EXPECT_EQ(area->GetChild(0)->LocalScale(), Vector3::Zero());
+}
+
+// Only buttons take a finger away from the joystick: the HUD's counters are read, not pressed.
+TEST_F(InputScenarioTest, AFingerPutDownOnTheHudsCountersPressesTheJoystick) {
+    ASSERT_TRUE(StartIsland());
+    ASSERT_FALSE(FindAll<EnemyCountPanel>().empty());
+    FindAll<EnemyCountPanel>().front()->Active(true); // as during a wave
+    RunFrames(1);
+    int downs = 0;
+    InputManager::instance->onDown.Add([&downs] { ++downs; });
+    for (const char* name : {"CoinPanel", "EnemyCountPanel"}) {
+        platform::SceneObject* panel = engine->GetScene().FindObject(name);
+        ASSERT_NE(panel, nullptr) << name;
+        const auto* rect = panel->GetComponent<platform::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        const Vector2 centre = rect->GetCanvas()->CanvasToScreen(rect->WorldRect().Center());
+        const int before = downs;
+        Ui().QueuePointerDown(0, centre);
+        RunFrames(1);
+        EXPECT_EQ(downs, before + 1) << "a finger on " << name << " reaches the joystick";
+        EXPECT_TRUE(Snapshot()["input"]["pressed"]) << name;
+        Ui().QueuePointerUp(0, centre);
+        RunFrames(1);
+    }
 }
 
 TEST_F(InputScenarioTest, TheCameraStartsOnItsMarkAndTrailsThePlayer) {
