@@ -6,6 +6,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
 
 #include <string>
@@ -54,6 +57,21 @@ SceneObject* FindForClick(std::string_view path) {
     return withButton ? withButton : first;
 }
 
+// Why a finger could not press the button at its middle, or empty when it could: a script may press
+// only what a player can.
+std::string Unreachable(SceneObject& object) {
+    const auto* rect = object.GetComponent<platform::RectTransform>();
+    const platform::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!canvas) return "is not on a canvas";
+    const platform::Rect area = rect->WorldRect();
+    if (area.width <= 0 || area.height <= 0) return "has no size on screen";
+    const platform::Graphic* top = platform::UISystem::Get().Raycast(canvas->CanvasToScreen(area.Center()));
+    if (!top) return "has nothing under its middle that takes a touch";
+    if (!top->GetTransform().IsChildOf(object.GetTransform()))
+        return "is covered by '" + ObjectPath(top->GetSceneObject()) + "'";
+    return {};
+}
+
 void Click(GameSession& session, const Script::Line& line) {
     if (session.Stopped()) return;
     const std::string& name = line.Text(0);
@@ -64,6 +82,8 @@ void Click(GameSession& session, const Script::Line& line) {
     platform::Button* button = object->GetComponent<platform::Button>();
     if (!button) return session.Fail(where + "'" + path + "' has no button");
     if (!object->ActiveInHierarchy()) return session.Fail(where + "the button '" + path + "' is not active");
+    if (const std::string why = Unreachable(*object); !why.empty())
+        return session.Fail(where + "the button '" + path + "' cannot be reached by a finger: it " + why);
     if (!platform::UISystem::Get().ClickButton(*button))
         session.Fail(where + "the button '" + path + "' is not interactable");
 }

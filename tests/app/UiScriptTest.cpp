@@ -107,6 +107,9 @@ TEST_F(UiScriptTest, AClickThatCannotPressAButtonStopsTheRunWithStatusTwo) {
         {"GamePanel/NoSuchButton", "no object named 'GamePanel/NoSuchButton'"},
         {"CoinPanel", "'Canvas/GamePanel/CoinPanel' has no button"},
         {"Fail/ContinueButton", "'Canvas/EndPanel/Fail/ContinueButton' is not active"},
+        // The menu is closed: its toggles are shrunk to nothing behind the settings button.
+        {"GamePanel/SettingsPanel/SoundButton", "'Canvas/GamePanel/SettingsPanel/SoundButton' cannot be "
+                                                "reached by a finger: it has no size on screen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
