@@ -326,11 +326,13 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& transition) 
 
 bool Animator::ExitTimeReached(const AnimatorController::Transition& transition) const {
     if (!transition.hasExitTime) return !transition.conditions.empty();
-    const bool loop = controller->States()[current.state].loop;
-    // A looping state leaves at its exit time in whichever loop the conditions first hold.
-    if (loop && transition.exitTime < 1)
-        return Passes(current.previous, current.time, transition.exitTime, true, true) > 0;
-    return current.time >= transition.exitTime;
+    const double exit = transition.exitTime;
+    if (!controller->States()[current.state].loop) return current.time >= exit;
+    // A looping state leaves when it passes its exit time, or that point of a later loop: conditions
+    // that come true mid-loop wait for the next pass.
+    if (current.previous < exit && current.time >= exit) return true;
+    const float within = static_cast<float>(exit - std::floor(exit));
+    return current.time >= exit && Passes(current.previous, current.time, within, true, current.fresh) > 0;
 }
 
 void Animator::StartTransition(const AnimatorController::Transition& transition) {

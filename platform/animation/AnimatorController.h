@@ -56,7 +56,8 @@ public:
         float speed = 1;  // multiplies playback; 0 holds the pose
         bool loop = true; // a clip that does not loop holds its last pose
     };
-    // A transition needs an exit time or a condition; one with neither is never taken.
+    // A transition needs an exit time or a condition; one with neither is never taken. Transitions
+    // from any state test their conditions only.
     struct Transition {
         int from = ANY_STATE;
         int to = 0;

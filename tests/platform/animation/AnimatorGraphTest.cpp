@@ -141,6 +141,21 @@ TEST_F(AnimatorGraph, ExitTimeOnALoopingStateFiresInTheLoopWhereTheConditionsHol
     EXPECT_EQ(animator->CurrentStateName(), "Wave");
 }
 
+TEST_F(AnimatorGraph, AnExitTimeOfOneOnALoopingStateWaitsForTheEndOfALoop) {
+    graph->AddState("Rest", Hold("rest", 0));
+    graph->AddTransition("Run", "Rest").WhenLess("Speed", -1).ExitTime(1);
+    Start();
+    animator->SetBool("Running", true);
+    Frames(2);  // Run from frame 1
+    Frames(90); // one and a half loops, the condition false
+    animator->SetFloat("Speed", -2);
+    Frames(28);
+    EXPECT_EQ(animator->CurrentStateName(), "Run");
+    EXPECT_LT(animator->NormalizedTime(), 2);
+    Frames(2);
+    EXPECT_EQ(animator->CurrentStateName(), "Rest");
+}
+
 TEST_F(AnimatorGraph, ABlendTakesItsDurationAndLeavesTheDestinationPlaying) {
     graph->AddState("Walk", Hold("walk", 3));
     graph->AddTransition("Idle", "Walk").WhenGreater("Speed", 0.1f).Blend(0.5f);
