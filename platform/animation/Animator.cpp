@@ -53,6 +53,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> graph) {
         for (const auto& p : controller->Parameters())
             values.push_back(p.defaultValue);
     clipWeights.assign(controller ? controller->Clips().size() : 0, 0.0f);
+    childWeights.assign(controller ? controller->MostChildren() : 0, 0.0f);
     current = Playing{};
     next = Playing{};
     bound = false;
@@ -241,23 +242,29 @@ void Animator::Enter(Playing& playing, int state) {
     playing.state = state;
 }
 
-float Animator::MotionLength(const AnimatorController::State& state) const {
+const float* Animator::ChildWeights(const AnimatorController::State& state) {
+    if (childWeights.size() < state.motion.children.size()) childWeights.resize(state.motion.children.size());
+    AnimatorController::ChildWeights(state.motion, values.data(), childWeights.data());
+    return childWeights.data();
+}
+
+float Animator::MotionLength(const AnimatorController::State& state) {
+    const float* weights = ChildWeights(state);
     float length = 0, weight = 0;
     for (size_t i = 0; i < state.motion.children.size(); ++i) {
-        const float w = AnimatorController::ChildWeight(state.motion, i, values.data());
-        length += w * controller->Clips()[state.motion.children[i].clip].clip->Length();
-        weight += w;
+        length += weights[i] * controller->Clips()[state.motion.children[i].clip].clip->Length();
+        weight += weights[i];
     }
     return weight > 0 && length > 1e-4f ? length / weight : 1.0f;
 }
 
-int Animator::DominantChild(const AnimatorController::State& state) const {
+int Animator::DominantChild(const AnimatorController::State& state) {
+    const float* weights = ChildWeights(state);
     int best = -1;
     float bestWeight = 0;
     for (size_t i = 0; i < state.motion.children.size(); ++i) {
-        const float w = AnimatorController::ChildWeight(state.motion, i, values.data());
-        if (w > bestWeight) {
-            bestWeight = w;
+        if (weights[i] > bestWeight) {
+            bestWeight = weights[i];
             best = static_cast<int>(i);
         }
     }
@@ -394,10 +401,11 @@ void Animator::AddPose(const Playing& playing, float weight) {
     if (playing.state < 0 || weight <= 0) return;
     const AnimatorController::State& state = controller->States()[playing.state];
     const double whole = std::floor(playing.time);
+    const float* weights = ChildWeights(state);
     const float t = state.loop ? static_cast<float>(playing.time - whole)
                                : Mathf::Clamp01(static_cast<float>(playing.time));
     for (size_t i = 0; i < state.motion.children.size(); ++i) {
-        const float w = weight * AnimatorController::ChildWeight(state.motion, i, values.data());
+        const float w = weight * weights[i];
         if (w <= 0) continue;
         const auto& use = controller->Clips()[state.motion.children[i].clip];
         clipWeights[state.motion.children[i].clip] += w;

@@ -114,8 +114,9 @@ private:
     void Enter(Playing& playing, int state);
     bool AdvanceState(Playing& playing, float deltaTime); // false when an event callback ended this pass
     bool FireEvents(const Playing& playing);
-    float MotionLength(const AnimatorController::State& state) const;
-    int DominantChild(const AnimatorController::State& state) const;
+    const float* ChildWeights(const AnimatorController::State& state); // valid until the next call
+    float MotionLength(const AnimatorController::State& state);
+    int DominantChild(const AnimatorController::State& state);
     bool ConditionsHold(const AnimatorController::Transition& transition) const;
     bool ExitTimeReached(const AnimatorController::Transition& transition) const;
     void CheckTransitions();
@@ -133,6 +134,7 @@ private:
     float blendDuration = 0;
     std::vector<Binding> bindings; // the graph's paths first, then the IK bones
     std::vector<float> clipWeights;
+    std::vector<float> childWeights; // scratch: the weights of one state's clips
     std::vector<EventReceiver> receivers;
     std::vector<std::string> silentEvents; // events with no receiver, reported once each
     Arm arms[2];

@@ -209,6 +209,41 @@ AnimatorController::TransitionBuilder& AnimatorController::TransitionBuilder::To
     return *this;
 }
 
+size_t AnimatorController::MostChildren() const {
+    size_t most = 0;
+    for (const State& state : states)
+        most = std::max(most, state.motion.children.size());
+    return most;
+}
+
+void AnimatorController::ChildWeights(const Motion& motion, const float* values, float* out) {
+    const size_t n = motion.children.size();
+    if (motion.kind != Motion::Kind::Blend2D || n < 2) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = ChildWeight(motion, i, values);
+        return;
+    }
+    // As ChildWeight, with each influence worked out once.
+    const Vector2 p{values[motion.parameterX], values[motion.parameterY]};
+    float sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vector2 pi = motion.children[i].position;
+        float h = 1;
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            const Vector2 d = motion.children[j].position - pi;
+            const float len2 = d.SqrMagnitude();
+            if (len2 <= 0) continue;
+            const Vector2 v = p - pi;
+            h = Mathf::Min(h, Mathf::Clamp01(1.0f - (v.x * d.x + v.y * d.y) / len2));
+        }
+        out[i] = h;
+        sum += h;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = sum > 0 ? out[i] / sum : (i == 0 ? 1.0f : 0.0f);
+}
+
 float AnimatorController::ChildWeight(const Motion& motion, size_t child, const float* values) {
     const size_t n = motion.children.size();
     if (child >= n) return 0;

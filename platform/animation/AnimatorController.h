@@ -127,6 +127,9 @@ public:
 
     // The weight of each child of a motion for the given parameter values (they sum to 1).
     static float ChildWeight(const Motion& motion, size_t child, const float* parameterValues);
+    // Every child's weight at once into out (motion.children.size() of them).
+    static void ChildWeights(const Motion& motion, const float* parameterValues, float* out);
+    size_t MostChildren() const; // the largest number of children of any state's motion
 
 private:
     int AddParameter(std::string_view parameter, ParameterKind kind, float defaultValue);
