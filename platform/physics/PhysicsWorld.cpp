@@ -2,8 +2,10 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -30,14 +32,30 @@ Vector3 FromBullet(const btVector3& v) {
 btQuaternion ToBullet(const Quaternion& q) {
     return {q.x, q.y, q.z, q.w};
 }
-
-// Whether two placements share rotation and scale (they may differ in position).
-bool SameBasis(const Matrix4x4& a, const Matrix4x4& b) {
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            if (a.m[column * 4 + row] != b.m[column * 4 + row]) return false;
+Quaternion FromBullet(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+btTransform PlacementOf(const Matrix4x4& matrix, const Vector3& center) {
+    return btTransform(ToBullet(matrix.Rotation()), ToBullet(matrix.MultiplyPoint3x4(center)));
+}
+// Recomputing a part's place in its body from two world placements rounds differently each time.
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    constexpr float TOLERANCE = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > TOLERANCE * TOLERANCE) return false;
+    for (int row = 0; row < 3; ++row)
+        if ((a.getBasis()[row] - b.getBasis()[row]).length2() > TOLERANCE * TOLERANCE) return false;
     return true;
 }
+
+// Broadphase groups: static shapes never meet each other; kinematic ones (bodies moved by their
+// transform, and triggers carried by a body) meet everything so triggers see them.
+constexpr int GROUP_DYNAMIC = btBroadphaseProxy::DefaultFilter;
+constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
+constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
+constexpr int MASK_STATIC = GROUP_DYNAMIC | GROUP_KINEMATIC;
+constexpr int MASK_MOVING = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
+// Marks a Bullet object as a body's (its user indices hold the body's handle, not a collider's).
+constexpr int BODY_MARK = 1;
 
 std::unique_ptr<btCollisionShape> BuildShape(const Collider::WorldShape& shape) {
     switch (shape.kind) {
@@ -71,13 +89,34 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         bool trigger = false;
         bool inBullet = false;
         bool queued = false; // in `changed`
+        Handle body;         // the body it is part of (solid) or carried by (trigger); none when static
+        int child = -1;      // its index in the body's compound shape; -1 when it is its own object
+        btTransform local = btTransform::getIdentity(); // its placement in the body, while a child
         std::unique_ptr<btCollisionShape> btShape;
-        std::unique_ptr<btCollisionObject> object;
+        std::unique_ptr<btCollisionObject> object; // its own Bullet object, unused while a child
+    };
+    struct Body {
+        Rigidbody* rigidbody = nullptr; // trusted only while Object::Find(bodyId) still returns it
+        ObjectId bodyId;
+        ObjectId transformId;
+        uint64_t creationIndex = 0;
+        Matrix4x4 matrix; // the placement last pushed in or written back
+        bool inBullet = false;
+        bool queued = false;
+        bool placed = false;           // Bullet holds a placement from its transform
+        bool shapeDirty = true;        // children came or went: mass properties and membership to redo
+        bool awake = false;            // moved in the last step, so its transform was written
+        bool kinematic = false;        // what Bullet was given last
+        std::vector<Handle> children;  // compound child index -> collider entry
+        std::vector<Handle> followers; // triggers carried by the body
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> object;
     };
     // The colliders of one transform, found by the transform's object index.
     struct TransformLink {
         uint32_t generation = 0;
         Handle first;
+        Handle body;
     };
 
     btDefaultCollisionConfiguration configuration;
@@ -87,8 +126,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     SlotPool<Entry> entries;
+    SlotPool<Body> bodies;
     std::vector<TransformLink> links; // indexed by ObjectId::index of the transform
     std::vector<Handle> changed;      // entries to push into Bullet at the next sync
+    std::vector<Handle> changedBodies;
+    bool writingBack = false; // the moves reported now are the world's own
     int watchBit = -1;
     SyncCounts counts;
 
@@ -109,18 +151,35 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         entries.ForEach([this](Handle, Entry& entry) {
             if (entry.inBullet) world.removeCollisionObject(entry.object.get());
         });
+        bodies.ForEach([this](Handle, Body& body) {
+            if (body.inBullet) world.removeRigidBody(body.object.get());
+        });
+    }
+
+    Rigidbody* Live(const Body& body) const {
+        return Object::Find(body.bodyId) == body.rigidbody ? body.rigidbody : nullptr;
     }
 
     Collider* Live(const Entry& entry) const {
         return Object::Find(entry.colliderId) == entry.collider ? entry.collider : nullptr;
     }
 
-    Entry* EntryOf(const btCollisionObject* object) {
-        return entries.Get(Handle{static_cast<uint32_t>(object->getUserIndex()),
-                                  static_cast<uint32_t>(object->getUserIndex2())});
+    static Handle HandleOf(const btCollisionObject* object) {
+        return Handle{static_cast<uint32_t>(object->getUserIndex()),
+                      static_cast<uint32_t>(object->getUserIndex2())};
     }
-    const Entry* EntryOf(const btCollisionObject* object) const {
-        return const_cast<Impl*>(this)->EntryOf(object);
+    // The collider behind a Bullet object; for a body, the one at that child of its compound.
+    Handle ColliderHandleOf(const btCollisionObject* object, int child) const {
+        if (object->getUserIndex3() != BODY_MARK) return HandleOf(object);
+        const Body* body = bodies.Get(HandleOf(object));
+        if (!body || child < 0 || child >= static_cast<int>(body->children.size())) return {};
+        return body->children[static_cast<size_t>(child)];
+    }
+    Entry* EntryOf(const btCollisionObject* object, int child = -1) {
+        return entries.Get(ColliderHandleOf(object, child));
+    }
+    const Entry* EntryOf(const btCollisionObject* object, int child = -1) const {
+        return const_cast<Impl*>(this)->EntryOf(object, child);
     }
 
     TransformLink* LinkOf(ObjectId transformId) {
@@ -134,17 +193,24 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         entry.queued = true;
         changed.push_back(handle);
     }
+    void QueueBody(Handle handle, Body& body) {
+        if (body.queued) return;
+        body.queued = true;
+        changedBodies.push_back(handle);
+    }
 
     // Reported once per change after the sync read the placement, for the transform itself or an
     // ancestor; each collider on it is queued once.
     void TransformMoved(Transform& transform) override {
+        if (writingBack) return; // a body's own placement, and the children it carries with it
         TransformLink* link = LinkOf(transform.Id());
         if (!link) return;
+        if (Body* body = bodies.Get(link->body)) QueueBody(link->body, *body);
         for (Handle h = link->first; Entry* entry = entries.Get(h); h = entry->nextOnTransform)
             Queue(h, *entry);
     }
 
-    void Link(Handle handle, Entry& entry, Transform& transform) {
+    TransformLink& LinkFor(Transform& transform) {
         const ObjectId id = transform.Id();
         if (id.index >= links.size()) links.resize(id.index + 1);
         TransformLink& link = links[id.index];
@@ -155,9 +221,16 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 Drop(h, *stale);
                 h = next;
             }
-            link = {id.generation, {}};
+            if (Body* stale = bodies.Get(link.body)) DropBody(link.body, *stale);
+            link = {id.generation, {}, {}};
             transform.Watch(watchBit);
         }
+        return link;
+    }
+
+    void Link(Handle handle, Entry& entry, Transform& transform) {
+        const ObjectId id = transform.Id();
+        TransformLink& link = LinkFor(transform);
         entry.transformId = id;
         entry.nextOnTransform = link.first;
         link.first = handle;
@@ -172,6 +245,14 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 *at = entry.nextOnTransform;
                 break;
             }
+        if (link->first || link->body) return false;
+        *link = {};
+        return true;
+    }
+    bool UnlinkBody(const Body& body) {
+        TransformLink* link = LinkOf(body.transformId);
+        if (!link) return false;
+        link->body = {};
         if (link->first) return false;
         *link = {};
         return true;
@@ -179,8 +260,68 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // Takes the entry out of Bullet and frees it, touching nothing of its collider.
     void Drop(Handle handle, Entry& entry) {
-        if (entry.inBullet) world.removeCollisionObject(entry.object.get());
+        Detach(handle, entry);
         entries.Remove(handle);
+    }
+
+    // Takes the collider out of Bullet, whether it is its own object or a child of a body.
+    void Detach(Handle handle, Entry& entry) {
+        if (entry.inBullet) world.removeCollisionObject(entry.object.get());
+        entry.inBullet = false;
+        const Handle bodyHandle = entry.body;
+        Body* body = bodies.Get(bodyHandle);
+        entry.body = {};
+        if (!body) {
+            entry.child = -1;
+            return;
+        }
+        if (entry.child >= 0) {
+            const auto at = static_cast<size_t>(entry.child);
+            // Bullet moves the last child into the hole; so does the list.
+            body->compound->removeChildShapeByIndex(entry.child);
+            body->children[at] = body->children.back();
+            body->children.pop_back();
+            if (at < body->children.size()) entries.Get(body->children[at])->child = entry.child;
+            body->shapeDirty = true;
+            QueueBody(bodyHandle, *body);
+        } else {
+            auto& followers = body->followers;
+            followers.erase(std::remove(followers.begin(), followers.end(), handle), followers.end());
+        }
+        entry.child = -1;
+    }
+
+    // Frees the body; its colliders become static or join the next body up at the next sync.
+    void DropBody(Handle handle, Body& body) {
+        while (!body.children.empty()) {
+            const Handle h = body.children.back();
+            Entry& entry = *entries.Get(h);
+            Detach(h, entry);
+            Queue(h, entry);
+        }
+        while (!body.followers.empty()) {
+            const Handle h = body.followers.back();
+            Entry& entry = *entries.Get(h);
+            Detach(h, entry);
+            Queue(h, entry);
+        }
+        if (body.inBullet) world.removeRigidBody(body.object.get());
+        bodies.Remove(handle);
+    }
+
+    void ReleaseBody(Handle handle, Body& body) {
+        Rigidbody* rigidbody = Live(body);
+        if (UnlinkBody(body) && rigidbody) rigidbody->GetTransform().Watch(watchBit, false);
+        DropBody(handle, body);
+    }
+
+    // The nearest body up the parents, the collider's own object first.
+    Handle BodyFor(const Collider& collider) const {
+        for (Transform* t = &collider.GetTransform(); t; t = t->Parent())
+            if (const Rigidbody* rigidbody = t->GetSceneObject().GetComponent<Rigidbody>();
+                rigidbody && rigidbody->handle && bodies.Get(rigidbody->handle))
+                return rigidbody->handle;
+        return {};
     }
 
     void Release(Handle handle, Entry& entry) {
@@ -192,72 +333,203 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     // The one place where placements go into Bullet: each collider queued since the last sync, once.
     // Reading the placement re-arms its transform's report.
     void PushChanges() {
-        if (watchBit < 0) // no report ever comes, so everything counts as moved
+        if (watchBit < 0) { // no report ever comes, so everything counts as moved
             entries.ForEach([this](Handle h, Entry& entry) { Queue(h, entry); });
+            bodies.ForEach([this](Handle h, Body& body) { QueueBody(h, body); });
+        }
+        // Colliders first: they tell their bodies when the compound shape changed.
         for (size_t i = 0; i < changed.size(); ++i) {
             const Handle h = changed[i];
             Entry* entry = entries.Get(h);
             if (!entry) continue; // removed since it was queued
             entry->queued = false;
             if (Collider* collider = Live(*entry))
-                Push(*entry, *collider);
+                Push(h, *entry, *collider);
             else
                 Release(h, *entry); // freed without its disable hook; nothing to follow any more
         }
         changed.clear();
+        for (size_t i = 0; i < changedBodies.size(); ++i) {
+            const Handle h = changedBodies[i];
+            Body* body = bodies.Get(h);
+            if (!body) continue;
+            body->queued = false;
+            if (Rigidbody* rigidbody = Live(*body))
+                PushBody(*body, *rigidbody);
+            else
+                ReleaseBody(h, *body);
+        }
+        changedBodies.clear();
+        // Releasing a body hands its colliders back; place them now rather than a step late.
+        if (!changed.empty()) PushChanges();
     }
+
+    // The body's placement without scale: what Bullet's rigid transform holds.
+    static btTransform BodyPlacement(const Matrix4x4& matrix) { return PlacementOf(matrix, Vector3::Zero()); }
 
     // Writes what differs from what Bullet holds; rebuilds the shape only when its size changed, so a
     // moving scene allocates nothing.
-    void Push(Entry& entry, const Collider& collider) {
+    void Push(Handle handle, Entry& entry, const Collider& collider) {
         ++counts.synced;
-        btCollisionObject& object = *entry.object;
         const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
-        const bool turned = !entry.inBullet || !SameBasis(matrix, entry.matrix);
-        bool place = turned || !(matrix == entry.matrix) || collider.Center() != entry.center;
+        const Handle bodyHandle = BodyFor(collider);
+        const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
+        const bool reshape = !entry.btShape || !(shape == entry.shape);
+        const bool joined = entry.child >= 0 || entry.inBullet;
+        if (reshape || bodyHandle != entry.body || collider.IsTrigger() != entry.trigger) {
+            Detach(handle, entry);
+            if (reshape) {
+                entry.btShape = BuildShape(shape);
+                entry.shape = shape;
+                entry.object->setCollisionShape(entry.btShape.get());
+                ++counts.shapes;
+            }
+            entry.trigger = collider.IsTrigger();
+        } else if (joined && matrix == entry.matrix && collider.Center() == entry.center) {
+            return; // the move was its body's, which carries it
+        }
         entry.matrix = matrix;
         entry.center = collider.Center();
+        const btTransform placement = PlacementOf(matrix, entry.center);
+        Body* body = bodies.Get(bodyHandle);
 
-        const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
-        if (!entry.btShape || !(shape == entry.shape)) {
-            if (entry.inBullet)
-                broadphase.getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(),
-                                                                          &dispatcher);
-            entry.btShape = BuildShape(shape);
-            entry.shape = shape;
-            object.setCollisionShape(entry.btShape.get());
-            ++counts.shapes;
-            place = true;
+        if (body && !entry.trigger) { // a solid part of the body's compound shape
+            const btTransform local =
+                BodyPlacement(Live(*body)->GetTransform().LocalToWorldMatrix()).inverseTimes(placement);
+            if (entry.child < 0) {
+                entry.body = bodyHandle;
+                entry.child = static_cast<int>(body->children.size());
+                body->compound->addChildShape(local, entry.btShape.get());
+                body->children.push_back(handle);
+                body->shapeDirty = true;
+                QueueBody(bodyHandle, *body);
+            } else if (!SameTransform(local, entry.local)) {
+                body->compound->updateChildTransform(entry.child, local, true);
+            } else {
+                return;
+            }
+            entry.local = local;
+            ++counts.placements;
+            return;
         }
-        if (collider.IsTrigger() != entry.trigger) {
-            entry.trigger = collider.IsTrigger();
-            const int flags = object.getCollisionFlags();
-            object.setCollisionFlags(entry.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
-                                                   : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        }
-        if (!place) return;
-        btTransform placement = object.getWorldTransform();
-        if (turned) placement.setRotation(ToBullet(matrix.Rotation())); // most moves only slide
-        placement.setOrigin(ToBullet(matrix.MultiplyPoint3x4(entry.center)));
+
+        btCollisionObject& object = *entry.object;
         object.setWorldTransform(placement);
         ++counts.placements;
         if (entry.inBullet) {
             world.updateSingleAabb(&object);
             return;
         }
-        world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Its own object: static, or a trigger the body carries along.
+        const int response = entry.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        if (body) {
+            entry.body = bodyHandle;
+            body->followers.push_back(handle);
+            object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
+            object.forceActivationState(DISABLE_DEACTIVATION);
+            world.addCollisionObject(&object, GROUP_KINEMATIC, MASK_MOVING);
+        } else {
+            object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
+            // Only the world moves static shapes, and it updates their bounds itself when it does.
+            object.forceActivationState(ISLAND_SLEEPING);
+            world.addCollisionObject(&object, GROUP_STATIC, MASK_STATIC);
+        }
         entry.inBullet = true;
     }
 
-    // The one place where Bullet's results are read back after a step. Colliders alone never move in
-    // Bullet, so there is nothing to read yet; rigid bodies will copy their placements out here.
-    void ReadBack() {}
+    // Settings, shape and placement of a body; its placement only when its transform moved by
+    // anything other than the world's own write-back.
+    void PushBody(Body& body, const Rigidbody& rigidbody) {
+        ++counts.synced;
+        btRigidBody& object = *body.object;
+        const bool kinematic = rigidbody.kinematic;
+        const bool regroup = body.inBullet && (body.shapeDirty || kinematic != body.kinematic);
+        if (regroup) world.removeRigidBody(&object);
+        if (regroup || !body.inBullet) {
+            body.inBullet = false;
+            body.kinematic = kinematic;
+            object.setCollisionFlags(kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
+            btVector3 inertia(0, 0, 0);
+            if (!kinematic && !body.children.empty())
+                body.compound->calculateLocalInertia(rigidbody.mass, inertia);
+            object.setMassProps(kinematic ? 0 : rigidbody.mass, inertia);
+            object.updateInertiaTensor();
+            body.shapeDirty = false;
+            if (!body.children.empty()) {
+                object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+                world.addRigidBody(&object, kinematic ? GROUP_KINEMATIC : GROUP_DYNAMIC,
+                                   kinematic ? MASK_MOVING : btBroadphaseProxy::AllFilter);
+                object.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+                body.inBullet = true;
+                body.placed = false;
+            }
+        } else if (object.getMass() != (kinematic ? 0 : rigidbody.mass)) {
+            btVector3 inertia(0, 0, 0);
+            body.compound->calculateLocalInertia(rigidbody.mass, inertia);
+            object.setMassProps(rigidbody.mass, inertia);
+            object.updateInertiaTensor();
+        }
+        object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+        object.setGravity(rigidbody.gravity ? world.getGravity() : btVector3(0, 0, 0));
+        const uint8_t frozen = rigidbody.constraints;
+        object.setAngularFactor(btVector3(frozen & Rigidbody::FREEZE_ROTATION_X ? 0.0f : 1.0f,
+                                          frozen & Rigidbody::FREEZE_ROTATION_Y ? 0.0f : 1.0f,
+                                          frozen & Rigidbody::FREEZE_ROTATION_Z ? 0.0f : 1.0f));
+
+        const Matrix4x4& matrix = rigidbody.GetTransform().LocalToWorldMatrix();
+        if (body.placed && matrix == body.matrix) return;
+        body.matrix = matrix;
+        const btTransform placement = BodyPlacement(matrix);
+        object.setWorldTransform(placement);
+        if (!kinematic || !body.placed) object.setInterpolationWorldTransform(placement);
+        body.placed = true;
+        ++counts.placements;
+        if (body.inBullet) {
+            world.updateSingleAabb(&object);
+            if (!kinematic) object.activate(true);
+        }
+        QueueFollowers(body);
+    }
+
+    void QueueFollowers(Body& body) {
+        for (const Handle h : body.followers)
+            if (Entry* entry = entries.Get(h)) Queue(h, *entry);
+    }
+
+    // The one place where Bullet's results are read back after a step: each dynamic body that moved
+    // writes its placement and velocities. Its transform's report is the world's own, so it is
+    // ignored; reading the placement back re-arms it for the next move made by anyone else.
+    void ReadBack() {
+        writingBack = true;
+        bodies.ForEach([this](Handle, Body& body) {
+            if (!body.inBullet || body.kinematic) return;
+            btRigidBody& object = *body.object;
+            const bool awake = object.isActive();
+            if (!awake && !body.awake) return; // asleep since the last write
+            body.awake = awake;
+            Rigidbody* rigidbody = Live(body);
+            if (!rigidbody) return; // released at the next sync
+            const btTransform& placement = object.getWorldTransform();
+            Transform& transform = rigidbody->GetTransform();
+            transform.SetPositionAndRotation(FromBullet(placement.getOrigin()),
+                                             FromBullet(placement.getRotation()));
+            body.matrix = transform.LocalToWorldMatrix();
+            rigidbody->velocity = awake ? FromBullet(object.getLinearVelocity()) : Vector3::Zero();
+            rigidbody->angularVelocity =
+                awake ? FromBullet(object.getAngularVelocity()) * Mathf::Rad2Deg : Vector3::Zero();
+            QueueFollowers(body);
+        });
+        writingBack = false;
+    }
 
     // Whether a query on this mask sees this object; the layer is read from the object now.
+    // A body's parts are told apart by their results, so the body itself passes here.
     bool Accepts(const btCollisionObject* object, int layerMask, bool hitTriggers) const {
         if (!object || object == &queryObject) return false;
-        const Entry* entry = EntryOf(object);
+        if (object->getUserIndex3() == BODY_MARK) return true;
+        return Accepts(EntryOf(object), layerMask, hitTriggers);
+    }
+    bool Accepts(const Entry* entry, int layerMask, bool hitTriggers) const {
         if (!entry || (entry->trigger && !hitTriggers)) return false;
         const Collider* collider = Live(*entry);
         return collider && LayerMask::Contains(layerMask, collider->GetSceneObject().Layer());
@@ -270,6 +542,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         float tieFraction;
         float bestFraction = 2;
         uint64_t bestOrder = 0;
+        Handle hitEntry;
         btVector3 normal{0, 0, 0};
 
         NearestRayCallback(const Impl& impl, int layerMask, bool hitTriggers, float tieFraction)
@@ -282,14 +555,18 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
             const btCollisionObject* object = result.m_collisionObject;
+            const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+            const Entry* entry = impl.EntryOf(object, child);
+            if (!impl.Accepts(entry, layerMask, hitTriggers)) return m_closestHitFraction;
             const float fraction = result.m_hitFraction;
-            const uint64_t order = impl.EntryOf(object)->creationIndex;
+            const uint64_t order = entry->creationIndex;
             const bool nearer = fraction < bestFraction - tieFraction;
             const bool tiedButOlder = !nearer && fraction <= bestFraction + tieFraction && order < bestOrder;
             if (m_collisionObject && !nearer && !tiedButOlder) return m_closestHitFraction;
             bestFraction = fraction;
             bestOrder = order;
             m_collisionObject = object;
+            hitEntry = impl.ColliderHandleOf(object, child);
             normal = normalInWorldSpace ? result.m_hitNormalLocal
                                         : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
             // Bullet only offers hits nearer than this; leave room for ties.
@@ -316,14 +593,14 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                                 hitTriggers);
         }
 
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                                 const btCollisionObjectWrapper* b, int, int) override {
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                                 const btCollisionObjectWrapper* b, int, int indexB) override {
             // Points within the shapes' margins come too; only touching or overlapping counts.
             if (point.getDistance() > 0) return 0;
-            const btCollisionObject* other =
-                a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-            const Handle handle{static_cast<uint32_t>(other->getUserIndex()),
-                                static_cast<uint32_t>(other->getUserIndex2())};
+            const bool queryIsA = a->getCollisionObject() == query;
+            const btCollisionObject* other = queryIsA ? b->getCollisionObject() : a->getCollisionObject();
+            const Handle handle = impl.ColliderHandleOf(other, queryIsA ? indexB : indexA);
+            if (!impl.Accepts(impl.entries.Get(handle), layerMask, hitTriggers)) return 0;
             const float surface = std::max(0.0f, radius + point.getDistance());
             for (auto& [known, distance] : found)
                 if (known == handle) {
@@ -381,6 +658,91 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (entry && entry->collider == &collider) impl->Release(handle, *entry);
 }
 
+void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
+    if (const Impl::Body* body = impl->bodies.Get(rigidbody.handle); body && body->rigidbody == &rigidbody)
+        return;
+    const Handle handle = impl->bodies.Add();
+    rigidbody.handle = handle;
+    Impl::Body& body = *impl->bodies.Get(handle);
+    body.rigidbody = &rigidbody;
+    body.bodyId = rigidbody.Id();
+    body.creationIndex = rigidbody.CreationIndex();
+    body.compound = std::make_unique<btCompoundShape>(true, 0);
+    body.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
+        rigidbody.mass, nullptr, body.compound.get(), btVector3(0, 0, 0)));
+    body.object->setUserIndex(static_cast<int>(handle.index));
+    body.object->setUserIndex2(static_cast<int>(handle.generation));
+    body.object->setUserIndex3(BODY_MARK);
+    body.object->setLinearVelocity(ToBullet(rigidbody.velocity));
+    body.object->setAngularVelocity(ToBullet(rigidbody.angularVelocity * Mathf::Deg2Rad));
+    Transform& transform = rigidbody.GetTransform();
+    Impl::TransformLink& link = impl->LinkFor(transform);
+    body.transformId = transform.Id();
+    link.body = handle;
+    impl->QueueBody(handle, body);
+    // Colliders already on or under it now belong to it, unless a nearer body holds them.
+    std::vector<Collider*> colliders;
+    rigidbody.GetSceneObject().GetComponentsInChildren(colliders);
+    for (Collider* collider : colliders)
+        ColliderChanged(*collider);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
+    const Handle handle = rigidbody.handle;
+    rigidbody.handle = {};
+    Impl::Body* body = impl->bodies.Get(handle);
+    if (body && body->rigidbody == &rigidbody) impl->ReleaseBody(handle, *body);
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& rigidbody) {
+    if (Impl::Body* body = impl->bodies.Get(rigidbody.handle); body && body->rigidbody == &rigidbody)
+        impl->QueueBody(rigidbody.handle, *body);
+}
+
+void PhysicsWorld::SetBodyVelocity(Rigidbody& rigidbody) {
+    Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    if (!body || body->rigidbody != &rigidbody) return;
+    body->object->setLinearVelocity(ToBullet(rigidbody.velocity));
+    body->object->setAngularVelocity(ToBullet(rigidbody.angularVelocity * Mathf::Deg2Rad));
+    if (!rigidbody.kinematic && body->inBullet) body->object->activate(true);
+}
+
+void PhysicsWorld::AddBodyForce(Rigidbody& rigidbody, const Vector3& newtons) {
+    Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    if (!body || body->rigidbody != &rigidbody || rigidbody.kinematic) return;
+    body->object->applyCentralForce(ToBullet(newtons));
+    if (body->inBullet) body->object->activate(true);
+}
+
+void PhysicsWorld::AddBodyTorque(Rigidbody& rigidbody, const Vector3& torque, Rigidbody::ForceMode mode) {
+    Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    if (!body || body->rigidbody != &rigidbody || rigidbody.kinematic) return;
+    btRigidBody& object = *body->object;
+    const btVector3 factor = object.getAngularFactor();
+    switch (mode) {
+    case Rigidbody::ForceMode::Force:
+        object.applyTorque(ToBullet(torque));
+        break;
+    case Rigidbody::ForceMode::Acceleration: // degrees/s² whatever the inertia
+        if (const btVector3 w = ToBullet(torque * Mathf::Deg2Rad); !w.isZero())
+            object.applyTorque(object.getInvInertiaTensorWorld().inverse() * w);
+        break;
+    case Rigidbody::ForceMode::Impulse:
+        object.applyTorqueImpulse(ToBullet(torque));
+        break;
+    case Rigidbody::ForceMode::VelocityChange:
+        object.setAngularVelocity(object.getAngularVelocity() + ToBullet(torque * Mathf::Deg2Rad) * factor);
+        break;
+    }
+    rigidbody.angularVelocity = FromBullet(object.getAngularVelocity()) * Mathf::Rad2Deg;
+    if (body->inBullet) object.activate(true);
+}
+
+bool PhysicsWorld::IsBodySleeping(const Rigidbody& rigidbody) const {
+    const Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    return body && body->rigidbody == &rigidbody && body->inBullet && !body->object->isActive();
+}
+
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     if (Impl::Entry* entry = impl->entries.Get(collider.handle); entry && entry->collider == &collider)
         impl->Queue(collider.handle, *entry);
@@ -421,7 +783,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, boo
     impl->world.rayTest(from, to, callback);
     if (!callback.m_collisionObject) return false;
 
-    const Impl::Entry* entry = impl->EntryOf(callback.m_collisionObject);
+    const Impl::Entry* entry = impl->entries.Get(callback.hitEntry);
     Collider* collider = entry ? impl->Live(*entry) : nullptr;
     if (!collider) return false;
     hit.distance = callback.bestFraction * length;
