@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Contact.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -131,6 +132,35 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     std::vector<Handle> changed;      // entries to push into Bullet at the next sync
     std::vector<Handle> changedBodies;
     bool writingBack = false; // the moves reported now are the world's own
+
+    // A touching pair of colliders, `a` created before `b`.
+    struct Pair {
+        Handle a, b;
+        uint64_t orderA = 0, orderB = 0;
+        bool trigger = false;
+        Vector3 point;
+        Vector3 normal; // out of b towards a
+        float depth = 0;
+        bool SameColliders(const Pair& o) const { return a == o.a && b == o.b; }
+        bool operator<(const Pair& o) const {
+            return orderA != o.orderA ? orderA < o.orderA : orderB < o.orderB;
+        }
+    };
+    std::vector<Pair> touching; // after the last step, sorted
+    std::vector<Pair> found;    // this step's, then swapped into `touching`
+    std::vector<Pair> begins, ends;
+    std::array<uint32_t, LayerMask::LAYER_COUNT> layerCollisions; // bit n of [m]: layers m and n meet
+    struct LayerFilter final : btOverlapFilterCallback {
+        const Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            return impl->LayersMeet(a, b) && !impl->SameBody(a, b);
+        }
+    } layerFilter;
     int watchBit = -1;
     SyncCounts counts;
 
@@ -142,6 +172,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     Impl() {
         world.setGravity({0, -9.81f, 0});
         world.setForceUpdateAllAabbs(false);
+        layerCollisions.fill(~0u);
+        layerFilter.impl = this;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&layerFilter);
         queryObject.setCollisionShape(&queryShape);
         if (Engine* engine = Engine::CurrentOrNull()) watchBit = engine->AddTransformWatcher(*this);
     }
@@ -325,6 +358,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     }
 
     void Release(Handle handle, Entry& entry) {
+        DropPairs(handle);
         Collider* collider = Live(entry);
         if (Unlink(handle, entry) && collider) collider->GetTransform().Watch(watchBit, false);
         Drop(handle, entry);
@@ -523,6 +557,175 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     }
 
     // Whether a query on this mask sees this object; the layer is read from the object now.
+    // The layer a Bullet object collides as: a body's is its own object's, for every part of it.
+    int LayerOf(const btCollisionObject* object) const {
+        if (object->getUserIndex3() == BODY_MARK) {
+            const Body* body = bodies.Get(HandleOf(object));
+            const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
+            return rigidbody ? rigidbody->GetSceneObject().Layer() : 0;
+        }
+        const Entry* entry = EntryOf(object);
+        const Collider* collider = entry ? Live(*entry) : nullptr;
+        return collider ? collider->GetSceneObject().Layer() : 0;
+    }
+    bool LayersMeet(int a, int b) const { return (layerCollisions[static_cast<size_t>(a)] >> b) & 1u; }
+    bool LayersMeet(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (a == &queryObject || b == &queryObject) return true;
+        return LayersMeet(LayerOf(a), LayerOf(b));
+    }
+
+    // A body's parts, and the triggers it carries, never meet each other.
+    Handle BodyOf(const btCollisionObject* object) const {
+        if (object->getUserIndex3() == BODY_MARK) return HandleOf(object);
+        const Entry* entry = EntryOf(object);
+        return entry ? entry->body : Handle{};
+    }
+    bool SameBody(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (a == &queryObject || b == &queryObject) return false;
+        const Handle body = BodyOf(a);
+        return body && body == BodyOf(b);
+    }
+
+    // Whether this part moves under the solver: a solid part of a dynamic body.
+    bool Dynamic(const Entry& entry) const {
+        const Body* body = bodies.Get(entry.body);
+        return body && entry.child >= 0 && !body->kinematic;
+    }
+
+    // Reads the world's manifolds after a step: every pair of colliders that touches (distance <= 0,
+    // not just overlapping bounds) with a body on at least one side, in a stable order.
+    void CollectPairs(bool stepped) {
+        found.clear();
+        const int manifolds = stepped ? dispatcher.getNumManifolds() : 0;
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const btManifoldPoint* deepest = nullptr;
+            for (int p = 0; p < manifold->getNumContacts(); ++p) {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                if (point.getDistance() <= 0 && (!deepest || point.getDistance() < deepest->getDistance()))
+                    deepest = &point;
+            }
+            if (!deepest) continue;
+            const btCollisionObject* object0 = manifold->getBody0();
+            const btCollisionObject* object1 = manifold->getBody1();
+            if (!LayersMeet(object0, object1)) continue; // a layer changed after the pair formed
+            Pair pair;
+            pair.a = ColliderHandleOf(object0, deepest->m_index0);
+            pair.b = ColliderHandleOf(object1, deepest->m_index1);
+            const Entry* a = entries.Get(pair.a);
+            const Entry* b = entries.Get(pair.b);
+            if (!a || !b || (!a->body && !b->body) || a->body == b->body) continue;
+            pair.trigger = a->trigger || b->trigger;
+            if (!pair.trigger && !Dynamic(*a) && !Dynamic(*b)) continue; // nothing moves either way
+            pair.orderA = a->creationIndex;
+            pair.orderB = b->creationIndex;
+            pair.point = FromBullet((deepest->getPositionWorldOnA() + deepest->getPositionWorldOnB()) * 0.5f);
+            pair.normal = FromBullet(deepest->m_normalWorldOnB); // out of 1 towards 0
+            pair.depth = deepest->getDistance();
+            if (pair.orderB < pair.orderA) {
+                std::swap(pair.a, pair.b);
+                std::swap(pair.orderA, pair.orderB);
+                pair.normal = -pair.normal;
+            }
+            found.push_back(pair);
+        }
+        std::sort(found.begin(), found.end(), [](const Pair& x, const Pair& y) {
+            if (x < y || y < x) return x < y;
+            return x.depth < y.depth; // the deepest of one pair's manifolds first
+        });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Pair& x, const Pair& y) { return x.SameColliders(y); }),
+                    found.end());
+
+        // What began and what ended since the last step; both lists are sorted.
+        begins.clear();
+        ends.clear();
+        size_t n = 0, o = 0;
+        while (n < found.size() || o < touching.size()) {
+            if (o == touching.size() || (n < found.size() && found[n] < touching[o])) {
+                begins.push_back(found[n++]);
+            } else if (n == found.size() || touching[o] < found[n]) {
+                ends.push_back(touching[o++]);
+            } else {
+                ++n;
+                ++o;
+            }
+        }
+        std::swap(found, touching);
+    }
+
+    // A collider leaving the world takes its pairs with it, and nobody hears of their end.
+    void DropPairs(Handle handle) {
+        const auto involves = [handle](const Pair& pair) { return pair.a == handle || pair.b == handle; };
+        touching.erase(std::remove_if(touching.begin(), touching.end(), involves), touching.end());
+    }
+
+    // The hook on every behaviour of the side's object that uses it, and on its body's object when
+    // that is another; a callback may destroy or switch off either collider, which silences the rest.
+    template <class Call> void Tell(Handle self, Handle other, Behaviour::Hook hook, Call&& call) {
+        for (int round = 0; round < 2; ++round) {
+            const Entry* entry = entries.Get(self);
+            Collider* collider = entry ? Live(*entry) : nullptr;
+            if (!collider) return;
+            SceneObject* object = &collider->GetSceneObject();
+            if (round == 1) {
+                const Body* body = bodies.Get(entry->body);
+                const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
+                if (!rigidbody || &rigidbody->GetSceneObject() == object) return;
+                object = &rigidbody->GetSceneObject();
+            }
+            const ObjectId objectId = object->Id();
+            for (size_t i = 0; i < object->ComponentCount(); ++i) {
+                Component* component = object->ComponentAt(i);
+                if (!component || !component->Type().behaviour) continue;
+                auto* behaviour = static_cast<Behaviour*>(component);
+                if (!behaviour->UsesHook(hook) || !behaviour->IsActiveAndEnabled()) continue;
+                const Entry* mine = entries.Get(self);
+                const Entry* theirs = entries.Get(other);
+                Collider* me = mine ? Live(*mine) : nullptr;
+                Collider* them = theirs ? Live(*theirs) : nullptr;
+                if (!me || !them) return;
+                call(*behaviour, *me, *them);
+                if (Object::Find(objectId) != object) break;
+            }
+        }
+    }
+
+    void Dispatch(const Pair& pair, bool enter) {
+        if (pair.trigger) {
+            const auto hook = enter ? Behaviour::HOOK_TRIGGER_ENTER : Behaviour::HOOK_TRIGGER_EXIT;
+            const auto call = [enter](Behaviour& behaviour, Collider&, Collider& them) {
+                if (enter)
+                    behaviour.OnTriggerEnter(them);
+                else
+                    behaviour.OnTriggerExit(them);
+            };
+            Tell(pair.a, pair.b, hook, call);
+            Tell(pair.b, pair.a, hook, call);
+            return;
+        }
+        const auto hook = enter ? Behaviour::HOOK_CONTACT_ENTER : Behaviour::HOOK_CONTACT_EXIT;
+        for (const bool sideA : {true, false}) {
+            const Vector3 normal = sideA ? pair.normal : -pair.normal;
+            const auto call = [&](Behaviour& behaviour, Collider& me, Collider& them) {
+                Contact contact{Ref<Collider>(&me), Ref<Collider>(&them), pair.point, normal};
+                if (enter)
+                    behaviour.OnContactEnter(contact);
+                else
+                    behaviour.OnContactExit(contact);
+            };
+            Tell(sideA ? pair.a : pair.b, sideA ? pair.b : pair.a, hook, call);
+        }
+    }
+
+    // Ends first, so a collider that left one trigger for another hears it in that order.
+    void DispatchEvents() {
+        for (const Pair& pair : ends)
+            Dispatch(pair, false);
+        for (const Pair& pair : begins)
+            Dispatch(pair, true);
+    }
+
     // A body's parts are told apart by their results, so the body itself passes here.
     bool Accepts(const btCollisionObject* object, int layerMask, bool hitTriggers) const {
         if (!object || object == &queryObject) return false;
@@ -763,9 +966,15 @@ void PhysicsWorld::SyncColliders() {
 void PhysicsWorld::RunPhase(FramePhase, const Clock& clock) {
     impl->PushChanges();
     // Bullet's step walks every object it holds; static shapes alone never move or touch each other.
-    if (impl->world.getNonStaticRigidBodies().size() == 0) return;
-    impl->world.stepSimulation(clock.deltaTime, 0);
-    impl->ReadBack();
+    if (impl->bodies.Size() == 0) {
+        if (impl->touching.empty()) return;
+        impl->CollectPairs(false); // the last body left: what still touched has ended
+    } else {
+        impl->world.stepSimulation(clock.deltaTime, 0);
+        impl->ReadBack();
+        impl->CollectPairs(true);
+    }
+    impl->DispatchEvents();
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers,
