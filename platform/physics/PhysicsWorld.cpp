@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Mathf.h"
@@ -19,6 +20,8 @@ namespace {
 
 // Bullet's box keeps its margin inside the extents only while the box is thicker than the margin.
 constexpr float BOX_MARGIN = 0.04f;
+// How far apart a touching pair may drift before it counts as parted.
+constexpr float STAY_DISTANCE = 0.02f;
 // Rays longer than this are cut here: Bullet works in single precision.
 constexpr float MAX_RAY_LENGTH = 1e6f;
 // Hits this close along a ray count as equally near, and the older collider wins.
@@ -602,10 +605,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             const btManifoldPoint* deepest = nullptr;
             for (int p = 0; p < manifold->getNumContacts(); ++p) {
                 const btManifoldPoint& point = manifold->getContactPoint(p);
-                if (point.getDistance() <= 0 && (!deepest || point.getDistance() < deepest->getDistance()))
-                    deepest = &point;
+                if (!deepest || point.getDistance() < deepest->getDistance()) deepest = &point;
             }
-            if (!deepest) continue;
+            if (!deepest || deepest->getDistance() > STAY_DISTANCE) continue;
             const btCollisionObject* object0 = manifold->getBody0();
             const btCollisionObject* object1 = manifold->getBody1();
             if (!LayersMeet(object0, object1)) continue; // a layer changed after the pair formed
@@ -627,6 +629,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 std::swap(pair.orderA, pair.orderB);
                 pair.normal = -pair.normal;
             }
+            // Touching begins at distance 0; a pair already touching lasts through the solver's small
+            // rebounds, so a landing piece does not flicker in and out.
+            if (pair.depth > 0 && !std::binary_search(touching.begin(), touching.end(), pair)) continue;
             found.push_back(pair);
         }
         std::sort(found.begin(), found.end(), [](const Pair& x, const Pair& y) {
@@ -859,6 +864,48 @@ void PhysicsWorld::Remove(Collider& collider) {
     collider.handle = {};
     Impl::Entry* entry = impl->entries.Get(handle);
     if (entry && entry->collider == &collider) impl->Release(handle, *entry);
+}
+
+bool PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= LayerMask::LAYER_COUNT || b < 0 || b >= LayerMask::LAYER_COUNT) {
+        Log::Error("Physics.IgnoreLayerCollision: layers are 0..31, not " + std::to_string(a) + " and " +
+                   std::to_string(b));
+        return false;
+    }
+    if (impl->LayersMeet(a, b) == !ignore) return true;
+    const auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+    if (ignore) {
+        impl->layerCollisions[ua] &= ~(1u << b);
+        impl->layerCollisions[ub] &= ~(1u << a);
+        // Pairs already formed would go on touching; take them apart now.
+        struct Split final : btOverlapCallback {
+            const Impl* impl;
+            explicit Split(const Impl* impl) : impl(impl) {}
+            bool processOverlap(btBroadphasePair& pair) override {
+                return !impl->LayersMeet(
+                    static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                    static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+            }
+        } split(impl.get());
+        impl->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&split, &impl->dispatcher);
+    } else {
+        impl->layerCollisions[ua] |= 1u << b;
+        impl->layerCollisions[ub] |= 1u << a;
+        // Shapes that already overlap form their pair only when they are offered to each other again.
+        btCollisionObjectArray& objects = impl->world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            impl->world.refreshBroadphaseProxy(objects[i]);
+            // A resting pair re-forms only when one side is awake.
+            if (objects[i]->getUserIndex3() == BODY_MARK && !objects[i]->isStaticOrKinematicObject())
+                objects[i]->activate(true);
+        }
+    }
+    return true;
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a >= LayerMask::LAYER_COUNT || b < 0 || b >= LayerMask::LAYER_COUNT) return false;
+    return impl->LayersMeet(a, b);
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rigidbody) {

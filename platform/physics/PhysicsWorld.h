@@ -52,6 +52,12 @@ public:
     int OverlapSphere(Vector3 centre, float radius, int layerMask, bool hitTriggers,
                       std::vector<Collider*>& out);
 
+    // The layer collision matrix: every pair of layers meets until told otherwise. Ignored layers never
+    // push each other and raise no trigger or contact hooks; queries still see both. A body collides
+    // as its own object's layer, for every collider it holds. Out-of-range layers are reported (false).
+    bool IgnoreLayerCollision(int a, int b, bool ignore);
+    bool LayersCollide(int a, int b) const;
+
     // Pushes what changed since the last sync into Bullet now; queries and steps do it themselves.
     void SyncColliders();
 

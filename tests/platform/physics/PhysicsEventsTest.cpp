@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Contact.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/support/MathExpect.h"
@@ -137,7 +138,7 @@ TEST_F(PhysicsEvents, ABallLandingOnTheGroundTouchesItOnceUntilLifted) {
     EXPECT_EQ(log, (Log_{"Ground contact-exit Ball", "Ball contact-exit Ground"}));
 }
 
-TEST_F(PhysicsEvents, ACollidedSwitchedOffDeactivatedOrDestroyedLeavesWithoutAnExit) {
+TEST_F(PhysicsEvents, AColliderSwitchedOffDeactivatedOrDestroyedLeavesWithoutAnExit) {
     struct Case {
         const char* what;
         void (*leave)(Collider&);
@@ -241,6 +242,51 @@ TEST_F(PhysicsEvents, AHookMayDestroyTheOtherSideAndNothingFollows) {
     Frames(60);
     EXPECT_EQ(log, (Log_{"Zone trigger-enter Ball"}));
     EXPECT_EQ(engine->GetScene().FindObject("Ball"), nullptr);
+}
+
+TEST_F(PhysicsEvents, IgnoredLayersNeverMeetWhileOthersDo) {
+    constexpr int GROUND = 11, GHOST = 12, PLAYER = 9;
+    Physics::IgnoreLayerCollision(GHOST, GROUND);
+    Physics::IgnoreLayerCollision(GHOST, PLAYER);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(GROUND, GHOST)) << "the matrix is symmetric";
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(GROUND, PLAYER));
+    Physics::IgnoreLayerCollision(3, 40); // reported, changes nothing
+
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false)->GetSceneObject().SetLayer(GROUND);
+    Box("Zone", {0, 2, 3}, {2, 2, 2}, true)->GetSceneObject().SetLayer(PLAYER);
+    struct Case {
+        const char* name;
+        int layer;
+        bool lands;
+    };
+    const Case cases[] = {{"Ghost", GHOST, false}, {"Stone", 0, true}};
+    std::vector<Rigidbody*> balls;
+    for (const Case& c : cases) {
+        Rigidbody* ball = Ball(c.name, {c.layer == GHOST ? -2.0f : 2.0f, 2, 3});
+        ball->GetSceneObject().SetLayer(c.layer);
+        ball->SetUseGravity(true);
+        balls.push_back(ball);
+    }
+    balls[0]->GetTransform().SetPosition({0, 2, 3}); // inside the zone from the start
+    Frames(180);
+    EXPECT_LT(balls[0]->GetTransform().Position().y, -5) << "fell through the ground";
+    EXPECT_NEAR(balls[1]->GetTransform().Position().y, 0.25f, 0.03f);
+    EXPECT_EQ(log, (Log_{"Ground contact-enter Stone", "Stone contact-enter Ground"}));
+
+    // Met again, an overlapping pair forms at once.
+    log.clear();
+    balls[0]->GetTransform().SetPosition({0, 0.2f, 0});
+    balls[0]->SetVelocity(Vector3::Zero());
+    Physics::IgnoreLayerCollision(GHOST, GROUND, false);
+    Frames(2);
+    EXPECT_EQ(log, (Log_{"Ground contact-enter Ghost", "Ghost contact-enter Ground"}));
+    Frames(120);
+    EXPECT_NEAR(balls[0]->GetTransform().Position().y, 0.25f, 0.03f) << "pushed out and resting";
+    // Ignored while touching: they part with an exit and it falls.
+    log.clear();
+    Physics::IgnoreLayerCollision(GHOST, GROUND, true);
+    Frames(2);
+    EXPECT_EQ(log, (Log_{"Ground contact-exit Ghost", "Ghost contact-exit Ground"}));
 }
 
 } // namespace
