@@ -208,7 +208,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     Handle ColliderHandleOf(const btCollisionObject* object, int child) const {
         if (object->getUserIndex3() != BODY_MARK) return HandleOf(object);
         const Body* body = bodies.Get(HandleOf(object));
-        if (!body || child < 0 || child >= static_cast<int>(body->children.size())) return {};
+        if (!body || body->children.empty()) return {};
+        if (body->object->getCollisionShape() != body->compound.get()) return body->children[0];
+        if (child < 0 || child >= static_cast<int>(body->children.size())) return {};
         return body->children[static_cast<size_t>(child)];
     }
     Entry* EntryOf(const btCollisionObject* object, int child = -1) {
@@ -313,6 +315,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         }
         if (entry.child >= 0) {
             const auto at = static_cast<size_t>(entry.child);
+            // The body may be using this shape alone; it must never point at a freed one.
+            if (body->object->getCollisionShape() == entry.btShape.get())
+                body->object->setCollisionShape(body->compound.get());
             // Bullet moves the last child into the hole; so does the list.
             body->compound->removeChildShapeByIndex(entry.child);
             body->children[at] = body->children.back();
@@ -442,6 +447,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 QueueBody(bodyHandle, *body);
             } else if (!SameTransform(local, entry.local)) {
                 body->compound->updateChildTransform(entry.child, local, true);
+                if (body->object->getCollisionShape() != body->compound.get()) { // may no longer do alone
+                    body->shapeDirty = true;
+                    QueueBody(bodyHandle, *body);
+                }
             } else {
                 return;
             }
@@ -486,9 +495,15 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body.inBullet = false;
             body.kinematic = kinematic;
             object.setCollisionFlags(kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
+            // A body of one centred collider uses its shape as it is: Bullet's compound pairs cost
+            // more per step and allocate whenever a pair forms.
+            const Entry* only = body.children.size() == 1 ? entries.Get(body.children[0]) : nullptr;
+            const bool alone = only && SameTransform(only->local, btTransform::getIdentity());
+            object.setCollisionShape(alone ? only->btShape.get()
+                                           : static_cast<btCollisionShape*>(body.compound.get()));
             btVector3 inertia(0, 0, 0);
             if (!kinematic && !body.children.empty())
-                body.compound->calculateLocalInertia(rigidbody.mass, inertia);
+                object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
             object.setMassProps(kinematic ? 0 : rigidbody.mass, inertia);
             object.updateInertiaTensor();
             body.shapeDirty = false;
@@ -502,7 +517,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             }
         } else if (object.getMass() != (kinematic ? 0 : rigidbody.mass)) {
             btVector3 inertia(0, 0, 0);
-            body.compound->calculateLocalInertia(rigidbody.mass, inertia);
+            object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
             object.setMassProps(rigidbody.mass, inertia);
             object.updateInertiaTensor();
         }
