@@ -168,8 +168,8 @@ void BM_PiecesStepEngine(benchmark::State& state) {
         engine.reset();
         state.ResumeTiming();
     }
-    state.counters["us/step"] =
-        benchmark::Counter(static_cast<double>(STEPS) * 1e-6,
+    state.counters["per_step"] =
+        benchmark::Counter(static_cast<double>(STEPS),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PiecesStepEngine)->Unit(benchmark::kMillisecond);
@@ -222,8 +222,8 @@ void BM_PiecesStepBulletDirect(benchmark::State& state) {
         world.removeCollisionObject(&groundObject);
         state.ResumeTiming();
     }
-    state.counters["us/step"] =
-        benchmark::Counter(static_cast<double>(STEPS) * 1e-6,
+    state.counters["per_step"] =
+        benchmark::Counter(static_cast<double>(STEPS),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PiecesStepBulletDirect)->Unit(benchmark::kMillisecond);
