@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -208,6 +209,33 @@ TEST_F(Bodies, MovingADynamicBodysTransformTeleportsIt) {
     EXPECT_GT(PositionOf(ball).y, 2.9f);
     Frames(240);
     EXPECT_TRUE(Near(PositionOf(ball), {4, 0.5f, 0}, 0.03f));
+}
+
+TEST_F(Bodies, CopiesOfAPieceTemplateFallOnTheirOwnWithTheTemplatesSettings) {
+    Ground();
+    // A piece as content builds one: the body on the root, the shape on a child, off centre.
+    SceneObject* piece = Resources::CreateTemplate("compounds/test_piece", "Piece");
+    auto* body = piece->AddComponent<Rigidbody>();
+    body->SetMass(2);
+    body->SetConstraints(Rigidbody::FREEZE_ROTATION);
+    SceneObject* mesh = SceneObject::Create("Mesh", &piece->GetTransform());
+    mesh->GetTransform().SetLocalPosition({0, 0.25f, 0});
+    mesh->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    ASSERT_EQ(engine->BuiltIn<PhysicsWorld>()->ColliderCount(), 1u) << "a template stays out of the world";
+
+    Rigidbody* copies[2];
+    for (int i = 0; i < 2; ++i)
+        copies[i] = Instantiate(*piece, {i * 3.0f, 2 + i * 2.0f, 0}, Quaternion::Identity())
+                        ->GetComponent<Rigidbody>();
+    Frames(240);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copies[i]->Mass(), 2);
+        EXPECT_EQ(copies[i]->Constraints(), Rigidbody::FREEZE_ROTATION);
+        EXPECT_TRUE(Near(PositionOf(copies[i]), {i * 3.0f, 0, 0}, 0.03f))
+            << "its child's box rests on the ground";
+    }
+    EXPECT_TRUE(Near(piece->GetTransform().Position(), Vector3::Zero(), 1e-6f)) << "the template never moves";
 }
 
 } // namespace
