@@ -10,10 +10,14 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -121,6 +125,108 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SteadyStateAllocations);
+
+// 200 loose pieces dropped in a heap and a kinematic character walking a circle through it: 100 steps
+// (2 s) while they fall, collide and settle, through the engine (bodies, write-back, events) and the
+// same bodies stepped in Bullet directly with their placements read out. Compare the two side by side.
+constexpr int PIECES = 200;
+constexpr int STEPS = 100;
+constexpr float STEP = 0.02f;
+
+Vector3 PieceStart(int i) {
+    return {static_cast<float>(i % 10) * 0.7f - 3.5f, 0.5f + static_cast<float>(i / 100) * 0.7f,
+            static_cast<float>(i / 10 % 10) * 0.7f - 3.5f};
+}
+Vector3 CharacterAt(int step) {
+    const float angle = static_cast<float>(step) * STEP;
+    return {std::cos(angle) * 3, 0.9f, std::sin(angle) * 3};
+}
+
+void BM_PiecesStepEngine(benchmark::State& state) {
+    Log::SetEcho(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<Engine>();
+        SceneObject* ground = SceneObject::Create("Ground");
+        ground->GetTransform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+        for (int i = 0; i < PIECES; ++i) {
+            SceneObject* piece = SceneObject::Create("Piece");
+            piece->GetTransform().SetPosition(PieceStart(i));
+            piece->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+            piece->AddComponent<Rigidbody>();
+        }
+        SceneObject* character = SceneObject::Create("Character");
+        character->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
+        character->AddComponent<Rigidbody>()->SetKinematic(true);
+        state.ResumeTiming();
+        for (int step = 0; step < STEPS; ++step) {
+            character->GetTransform().SetPosition(CharacterAt(step));
+            engine->RunFrame(STEP);
+        }
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_step"] =
+        benchmark::Counter(static_cast<double>(STEPS),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PiecesStepEngine)->Unit(benchmark::kMillisecond);
+
+void BM_PiecesStepBulletDirect(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+        world.setGravity({0, -9.81f, 0});
+        btBoxShape groundShape({30, 0.5f, 30}), pieceShape({0.25f, 0.25f, 0.25f}),
+            characterShape({0.3f, 0.9f, 0.3f});
+        btCollisionObject groundObject;
+        groundObject.setCollisionShape(&groundShape);
+        groundObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+        world.addCollisionObject(&groundObject, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        std::vector<std::unique_ptr<btRigidBody>> pieces;
+        btVector3 inertia;
+        pieceShape.calculateLocalInertia(1, inertia);
+        for (int i = 0; i < PIECES; ++i) {
+            const Vector3 p = PieceStart(i);
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &pieceShape, inertia);
+            info.m_startWorldTransform.setOrigin({p.x, p.y, p.z});
+            pieces.push_back(std::make_unique<btRigidBody>(info));
+            world.addRigidBody(pieces.back().get());
+        }
+        btRigidBody character(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &characterShape));
+        character.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        character.setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(&character);
+        std::vector<btTransform> placements(PIECES);
+        state.ResumeTiming();
+        for (int step = 0; step < STEPS; ++step) {
+            const Vector3 c = CharacterAt(step);
+            character.setWorldTransform(btTransform(btQuaternion::getIdentity(), {c.x, c.y, c.z}));
+            world.stepSimulation(STEP, 0);
+            for (int i = 0; i < PIECES; ++i)
+                if (pieces[static_cast<size_t>(i)]->isActive())
+                    placements[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)]->getWorldTransform();
+        }
+        benchmark::DoNotOptimize(placements.data());
+        state.PauseTiming();
+        for (auto& piece : pieces)
+            world.removeRigidBody(piece.get());
+        world.removeRigidBody(&character);
+        world.removeCollisionObject(&groundObject);
+        state.ResumeTiming();
+    }
+    state.counters["per_step"] =
+        benchmark::Counter(static_cast<double>(STEPS),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PiecesStepBulletDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

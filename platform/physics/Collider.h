@@ -5,6 +5,9 @@
 // reaches the world before the next query or physics step, and so does a change made through the
 // setters (centre, trigger flag, and each shape's own size). The layer is the object's layer, read live.
 // A trigger is seen by queries (unless a query leaves triggers out) and never pushes anything.
+// On or under a Rigidbody (the nearest one up the parents) a solid collider is part of that body's
+// shape and a trigger is carried along with it; without a body it is static. Trigger and contact
+// hooks reach the behaviours of its object (and of its body's object) when a body is on either side.
 #include "platform/core/Behaviour.h"
 #include "platform/core/SlotPool.h"
 #include "platform/math/Vector3.h"

@@ -28,4 +28,13 @@ int Physics::OverlapSphere(Vector3 centre, float radius, int layerMask, std::vec
     return world->OverlapSphere(centre, radius, layerMask, hitTriggers, out);
 }
 
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    PhysicsWorld::Get().IgnoreLayerCollision(a, b, ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    const PhysicsWorld* world = PhysicsWorld::Find();
+    return world && !world->LayersCollide(a, b);
+}
+
 } // namespace platform

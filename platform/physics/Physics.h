@@ -25,6 +25,11 @@ public:
     // Replaces out's contents and returns their count.
     static int OverlapSphere(Vector3 centre, float radius, int layerMask, std::vector<Collider*>& out,
                              bool hitTriggers = true);
+
+    // Whether colliders on layers a and b push each other and hear of each other (both 0..31). Every
+    // pair meets until ignored; the matrix lasts as long as the engine. Queries are not affected.
+    static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int a, int b);
 };
 
 } // namespace platform

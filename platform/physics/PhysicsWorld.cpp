@@ -1,9 +1,13 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Contact.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -16,6 +20,8 @@ namespace {
 
 // Bullet's box keeps its margin inside the extents only while the box is thicker than the margin.
 constexpr float BOX_MARGIN = 0.04f;
+// How far apart a touching pair may drift before it counts as parted.
+constexpr float STAY_DISTANCE = 0.02f;
 // Rays longer than this are cut here: Bullet works in single precision.
 constexpr float MAX_RAY_LENGTH = 1e6f;
 // Hits this close along a ray count as equally near, and the older collider wins.
@@ -30,14 +36,30 @@ Vector3 FromBullet(const btVector3& v) {
 btQuaternion ToBullet(const Quaternion& q) {
     return {q.x, q.y, q.z, q.w};
 }
-
-// Whether two placements share rotation and scale (they may differ in position).
-bool SameBasis(const Matrix4x4& a, const Matrix4x4& b) {
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            if (a.m[column * 4 + row] != b.m[column * 4 + row]) return false;
+Quaternion FromBullet(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+btTransform PlacementOf(const Matrix4x4& matrix, const Vector3& center) {
+    return btTransform(ToBullet(matrix.Rotation()), ToBullet(matrix.MultiplyPoint3x4(center)));
+}
+// Recomputing a part's place in its body from two world placements rounds differently each time.
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    constexpr float TOLERANCE = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > TOLERANCE * TOLERANCE) return false;
+    for (int row = 0; row < 3; ++row)
+        if ((a.getBasis()[row] - b.getBasis()[row]).length2() > TOLERANCE * TOLERANCE) return false;
     return true;
 }
+
+// Broadphase groups: static shapes never meet each other; kinematic ones (bodies moved by their
+// transform, and triggers carried by a body) meet everything so triggers see them.
+constexpr int GROUP_DYNAMIC = btBroadphaseProxy::DefaultFilter;
+constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
+constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
+constexpr int MASK_STATIC = GROUP_DYNAMIC | GROUP_KINEMATIC;
+constexpr int MASK_MOVING = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
+// Marks a Bullet object as a body's (its user indices hold the body's handle, not a collider's).
+constexpr int BODY_MARK = 1;
 
 std::unique_ptr<btCollisionShape> BuildShape(const Collider::WorldShape& shape) {
     switch (shape.kind) {
@@ -71,13 +93,34 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         bool trigger = false;
         bool inBullet = false;
         bool queued = false; // in `changed`
+        Handle body;         // the body it is part of (solid) or carried by (trigger); none when static
+        int child = -1;      // its index in the body's compound shape; -1 when it is its own object
+        btTransform local = btTransform::getIdentity(); // its placement in the body, while a child
         std::unique_ptr<btCollisionShape> btShape;
-        std::unique_ptr<btCollisionObject> object;
+        std::unique_ptr<btCollisionObject> object; // its own Bullet object, unused while a child
+    };
+    struct Body {
+        Rigidbody* rigidbody = nullptr; // trusted only while Object::Find(bodyId) still returns it
+        ObjectId bodyId;
+        ObjectId transformId;
+        uint64_t creationIndex = 0;
+        Matrix4x4 matrix; // the placement last pushed in or written back
+        bool inBullet = false;
+        bool queued = false;
+        bool placed = false;           // Bullet holds a placement from its transform
+        bool shapeDirty = true;        // children came or went: mass properties and membership to redo
+        bool awake = false;            // moved in the last step, so its transform was written
+        bool kinematic = false;        // what Bullet was given last
+        std::vector<Handle> children;  // compound child index -> collider entry
+        std::vector<Handle> followers; // triggers carried by the body
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> object;
     };
     // The colliders of one transform, found by the transform's object index.
     struct TransformLink {
         uint32_t generation = 0;
         Handle first;
+        Handle body;
     };
 
     btDefaultCollisionConfiguration configuration;
@@ -87,8 +130,40 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     SlotPool<Entry> entries;
+    SlotPool<Body> bodies;
     std::vector<TransformLink> links; // indexed by ObjectId::index of the transform
     std::vector<Handle> changed;      // entries to push into Bullet at the next sync
+    std::vector<Handle> changedBodies;
+    bool writingBack = false; // the moves reported now are the world's own
+
+    // A touching pair of colliders, `a` created before `b`.
+    struct Pair {
+        Handle a, b;
+        uint64_t orderA = 0, orderB = 0;
+        bool trigger = false;
+        Vector3 point;
+        Vector3 normal; // out of b towards a
+        float depth = 0;
+        bool SameColliders(const Pair& o) const { return a == o.a && b == o.b; }
+        bool operator<(const Pair& o) const {
+            return orderA != o.orderA ? orderA < o.orderA : orderB < o.orderB;
+        }
+    };
+    std::vector<Pair> touching; // after the last step, sorted
+    std::vector<Pair> found;    // this step's, then swapped into `touching`
+    std::vector<Pair> begins, ends;
+    std::array<uint32_t, LayerMask::LAYER_COUNT> layerCollisions; // bit n of [m]: layers m and n meet
+    struct LayerFilter final : btOverlapFilterCallback {
+        const Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            return impl->LayersMeet(a, b) && !impl->SameBody(a, b);
+        }
+    } layerFilter;
     int watchBit = -1;
     SyncCounts counts;
 
@@ -100,6 +175,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     Impl() {
         world.setGravity({0, -9.81f, 0});
         world.setForceUpdateAllAabbs(false);
+        layerCollisions.fill(~0u);
+        layerFilter.impl = this;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&layerFilter);
         queryObject.setCollisionShape(&queryShape);
         if (Engine* engine = Engine::CurrentOrNull()) watchBit = engine->AddTransformWatcher(*this);
     }
@@ -109,18 +187,37 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         entries.ForEach([this](Handle, Entry& entry) {
             if (entry.inBullet) world.removeCollisionObject(entry.object.get());
         });
+        bodies.ForEach([this](Handle, Body& body) {
+            if (body.inBullet) world.removeRigidBody(body.object.get());
+        });
+    }
+
+    Rigidbody* Live(const Body& body) const {
+        return Object::Find(body.bodyId) == body.rigidbody ? body.rigidbody : nullptr;
     }
 
     Collider* Live(const Entry& entry) const {
         return Object::Find(entry.colliderId) == entry.collider ? entry.collider : nullptr;
     }
 
-    Entry* EntryOf(const btCollisionObject* object) {
-        return entries.Get(Handle{static_cast<uint32_t>(object->getUserIndex()),
-                                  static_cast<uint32_t>(object->getUserIndex2())});
+    static Handle HandleOf(const btCollisionObject* object) {
+        return Handle{static_cast<uint32_t>(object->getUserIndex()),
+                      static_cast<uint32_t>(object->getUserIndex2())};
     }
-    const Entry* EntryOf(const btCollisionObject* object) const {
-        return const_cast<Impl*>(this)->EntryOf(object);
+    // The collider behind a Bullet object; for a body, the one at that child of its compound.
+    Handle ColliderHandleOf(const btCollisionObject* object, int child) const {
+        if (object->getUserIndex3() != BODY_MARK) return HandleOf(object);
+        const Body* body = bodies.Get(HandleOf(object));
+        if (!body || body->children.empty()) return {};
+        if (body->object->getCollisionShape() != body->compound.get()) return body->children[0];
+        if (child < 0 || child >= static_cast<int>(body->children.size())) return {};
+        return body->children[static_cast<size_t>(child)];
+    }
+    Entry* EntryOf(const btCollisionObject* object, int child = -1) {
+        return entries.Get(ColliderHandleOf(object, child));
+    }
+    const Entry* EntryOf(const btCollisionObject* object, int child = -1) const {
+        return const_cast<Impl*>(this)->EntryOf(object, child);
     }
 
     TransformLink* LinkOf(ObjectId transformId) {
@@ -134,17 +231,24 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         entry.queued = true;
         changed.push_back(handle);
     }
+    void QueueBody(Handle handle, Body& body) {
+        if (body.queued) return;
+        body.queued = true;
+        changedBodies.push_back(handle);
+    }
 
     // Reported once per change after the sync read the placement, for the transform itself or an
     // ancestor; each collider on it is queued once.
     void TransformMoved(Transform& transform) override {
+        if (writingBack) return; // a body's own placement, and the children it carries with it
         TransformLink* link = LinkOf(transform.Id());
         if (!link) return;
+        if (Body* body = bodies.Get(link->body)) QueueBody(link->body, *body);
         for (Handle h = link->first; Entry* entry = entries.Get(h); h = entry->nextOnTransform)
             Queue(h, *entry);
     }
 
-    void Link(Handle handle, Entry& entry, Transform& transform) {
+    TransformLink& LinkFor(Transform& transform) {
         const ObjectId id = transform.Id();
         if (id.index >= links.size()) links.resize(id.index + 1);
         TransformLink& link = links[id.index];
@@ -155,9 +259,16 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 Drop(h, *stale);
                 h = next;
             }
-            link = {id.generation, {}};
+            if (Body* stale = bodies.Get(link.body)) DropBody(link.body, *stale);
+            link = {id.generation, {}, {}};
             transform.Watch(watchBit);
         }
+        return link;
+    }
+
+    void Link(Handle handle, Entry& entry, Transform& transform) {
+        const ObjectId id = transform.Id();
+        TransformLink& link = LinkFor(transform);
         entry.transformId = id;
         entry.nextOnTransform = link.first;
         link.first = handle;
@@ -172,6 +283,14 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 *at = entry.nextOnTransform;
                 break;
             }
+        if (link->first || link->body) return false;
+        *link = {};
+        return true;
+    }
+    bool UnlinkBody(const Body& body) {
+        TransformLink* link = LinkOf(body.transformId);
+        if (!link) return false;
+        link->body = {};
         if (link->first) return false;
         *link = {};
         return true;
@@ -179,11 +298,75 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // Takes the entry out of Bullet and frees it, touching nothing of its collider.
     void Drop(Handle handle, Entry& entry) {
-        if (entry.inBullet) world.removeCollisionObject(entry.object.get());
+        Detach(handle, entry);
         entries.Remove(handle);
     }
 
+    // Takes the collider out of Bullet, whether it is its own object or a child of a body.
+    void Detach(Handle handle, Entry& entry) {
+        if (entry.inBullet) world.removeCollisionObject(entry.object.get());
+        entry.inBullet = false;
+        const Handle bodyHandle = entry.body;
+        Body* body = bodies.Get(bodyHandle);
+        entry.body = {};
+        if (!body) {
+            entry.child = -1;
+            return;
+        }
+        if (entry.child >= 0) {
+            const auto at = static_cast<size_t>(entry.child);
+            // The body may be using this shape alone; it must never point at a freed one.
+            if (body->object->getCollisionShape() == entry.btShape.get())
+                body->object->setCollisionShape(body->compound.get());
+            // Bullet moves the last child into the hole; so does the list.
+            body->compound->removeChildShapeByIndex(entry.child);
+            body->children[at] = body->children.back();
+            body->children.pop_back();
+            if (at < body->children.size()) entries.Get(body->children[at])->child = entry.child;
+            body->shapeDirty = true;
+            QueueBody(bodyHandle, *body);
+        } else {
+            auto& followers = body->followers;
+            followers.erase(std::remove(followers.begin(), followers.end(), handle), followers.end());
+        }
+        entry.child = -1;
+    }
+
+    // Frees the body; its colliders become static or join the next body up at the next sync.
+    void DropBody(Handle handle, Body& body) {
+        while (!body.children.empty()) {
+            const Handle h = body.children.back();
+            Entry& entry = *entries.Get(h);
+            Detach(h, entry);
+            Queue(h, entry);
+        }
+        while (!body.followers.empty()) {
+            const Handle h = body.followers.back();
+            Entry& entry = *entries.Get(h);
+            Detach(h, entry);
+            Queue(h, entry);
+        }
+        if (body.inBullet) world.removeRigidBody(body.object.get());
+        bodies.Remove(handle);
+    }
+
+    void ReleaseBody(Handle handle, Body& body) {
+        Rigidbody* rigidbody = Live(body);
+        if (UnlinkBody(body) && rigidbody) rigidbody->GetTransform().Watch(watchBit, false);
+        DropBody(handle, body);
+    }
+
+    // The nearest body up the parents, the collider's own object first.
+    Handle BodyFor(const Collider& collider) const {
+        for (Transform* t = &collider.GetTransform(); t; t = t->Parent())
+            if (const Rigidbody* rigidbody = t->GetSceneObject().GetComponent<Rigidbody>();
+                rigidbody && rigidbody->handle && bodies.Get(rigidbody->handle))
+                return rigidbody->handle;
+        return {};
+    }
+
     void Release(Handle handle, Entry& entry) {
+        DropPairs(handle);
         Collider* collider = Live(entry);
         if (Unlink(handle, entry) && collider) collider->GetTransform().Watch(watchBit, false);
         Drop(handle, entry);
@@ -192,72 +375,384 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     // The one place where placements go into Bullet: each collider queued since the last sync, once.
     // Reading the placement re-arms its transform's report.
     void PushChanges() {
-        if (watchBit < 0) // no report ever comes, so everything counts as moved
+        if (watchBit < 0) { // no report ever comes, so everything counts as moved
             entries.ForEach([this](Handle h, Entry& entry) { Queue(h, entry); });
+            bodies.ForEach([this](Handle h, Body& body) { QueueBody(h, body); });
+        }
+        // Colliders first: they tell their bodies when the compound shape changed.
         for (size_t i = 0; i < changed.size(); ++i) {
             const Handle h = changed[i];
             Entry* entry = entries.Get(h);
             if (!entry) continue; // removed since it was queued
             entry->queued = false;
             if (Collider* collider = Live(*entry))
-                Push(*entry, *collider);
+                Push(h, *entry, *collider);
             else
                 Release(h, *entry); // freed without its disable hook; nothing to follow any more
         }
         changed.clear();
+        for (size_t i = 0; i < changedBodies.size(); ++i) {
+            const Handle h = changedBodies[i];
+            Body* body = bodies.Get(h);
+            if (!body) continue;
+            body->queued = false;
+            if (Rigidbody* rigidbody = Live(*body))
+                PushBody(*body, *rigidbody);
+            else
+                ReleaseBody(h, *body);
+        }
+        changedBodies.clear();
+        // Releasing a body hands its colliders back; place them now rather than a step late.
+        if (!changed.empty()) PushChanges();
     }
+
+    // The body's placement without scale: what Bullet's rigid transform holds.
+    static btTransform BodyPlacement(const Matrix4x4& matrix) { return PlacementOf(matrix, Vector3::Zero()); }
 
     // Writes what differs from what Bullet holds; rebuilds the shape only when its size changed, so a
     // moving scene allocates nothing.
-    void Push(Entry& entry, const Collider& collider) {
+    void Push(Handle handle, Entry& entry, const Collider& collider) {
         ++counts.synced;
-        btCollisionObject& object = *entry.object;
         const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
-        const bool turned = !entry.inBullet || !SameBasis(matrix, entry.matrix);
-        bool place = turned || !(matrix == entry.matrix) || collider.Center() != entry.center;
+        const Handle bodyHandle = BodyFor(collider);
+        const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
+        const bool reshape = !entry.btShape || !(shape == entry.shape);
+        const bool joined = entry.child >= 0 || entry.inBullet;
+        if (reshape || bodyHandle != entry.body || collider.IsTrigger() != entry.trigger) {
+            Detach(handle, entry);
+            if (reshape) {
+                entry.btShape = BuildShape(shape);
+                entry.shape = shape;
+                entry.object->setCollisionShape(entry.btShape.get());
+                ++counts.shapes;
+            }
+            entry.trigger = collider.IsTrigger();
+        } else if (joined && matrix == entry.matrix && collider.Center() == entry.center) {
+            return; // the move was its body's, which carries it
+        }
         entry.matrix = matrix;
         entry.center = collider.Center();
+        const btTransform placement = PlacementOf(matrix, entry.center);
+        Body* body = bodies.Get(bodyHandle);
 
-        const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
-        if (!entry.btShape || !(shape == entry.shape)) {
-            if (entry.inBullet)
-                broadphase.getOverlappingPairCache()->cleanProxyFromPairs(object.getBroadphaseHandle(),
-                                                                          &dispatcher);
-            entry.btShape = BuildShape(shape);
-            entry.shape = shape;
-            object.setCollisionShape(entry.btShape.get());
-            ++counts.shapes;
-            place = true;
+        if (body && !entry.trigger) { // a solid part of the body's compound shape
+            const btTransform local =
+                BodyPlacement(Live(*body)->GetTransform().LocalToWorldMatrix()).inverseTimes(placement);
+            if (entry.child < 0) {
+                entry.body = bodyHandle;
+                entry.child = static_cast<int>(body->children.size());
+                body->compound->addChildShape(local, entry.btShape.get());
+                body->children.push_back(handle);
+                body->shapeDirty = true;
+                QueueBody(bodyHandle, *body);
+            } else if (!SameTransform(local, entry.local)) {
+                body->compound->updateChildTransform(entry.child, local, true);
+                if (body->object->getCollisionShape() != body->compound.get()) { // may no longer do alone
+                    body->shapeDirty = true;
+                    QueueBody(bodyHandle, *body);
+                }
+            } else {
+                return;
+            }
+            entry.local = local;
+            ++counts.placements;
+            return;
         }
-        if (collider.IsTrigger() != entry.trigger) {
-            entry.trigger = collider.IsTrigger();
-            const int flags = object.getCollisionFlags();
-            object.setCollisionFlags(entry.trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
-                                                   : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        }
-        if (!place) return;
-        btTransform placement = object.getWorldTransform();
-        if (turned) placement.setRotation(ToBullet(matrix.Rotation())); // most moves only slide
-        placement.setOrigin(ToBullet(matrix.MultiplyPoint3x4(entry.center)));
+
+        btCollisionObject& object = *entry.object;
         object.setWorldTransform(placement);
         ++counts.placements;
         if (entry.inBullet) {
             world.updateSingleAabb(&object);
             return;
         }
-        world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        // Its own object: static, or a trigger the body carries along.
+        const int response = entry.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        if (body) {
+            entry.body = bodyHandle;
+            body->followers.push_back(handle);
+            object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
+            object.forceActivationState(DISABLE_DEACTIVATION);
+            world.addCollisionObject(&object, GROUP_KINEMATIC, MASK_MOVING);
+        } else {
+            object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
+            // Only the world moves static shapes, and it updates their bounds itself when it does.
+            object.forceActivationState(ISLAND_SLEEPING);
+            world.addCollisionObject(&object, GROUP_STATIC, MASK_STATIC);
+        }
         entry.inBullet = true;
     }
 
-    // The one place where Bullet's results are read back after a step. Colliders alone never move in
-    // Bullet, so there is nothing to read yet; rigid bodies will copy their placements out here.
-    void ReadBack() {}
+    // Settings, shape and placement of a body; its placement only when its transform moved by
+    // anything other than the world's own write-back.
+    void PushBody(Body& body, const Rigidbody& rigidbody) {
+        ++counts.synced;
+        btRigidBody& object = *body.object;
+        const bool kinematic = rigidbody.kinematic;
+        const bool regroup = body.inBullet && (body.shapeDirty || kinematic != body.kinematic);
+        if (regroup) world.removeRigidBody(&object);
+        if (regroup || !body.inBullet) {
+            body.inBullet = false;
+            body.kinematic = kinematic;
+            object.setCollisionFlags(kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
+            // A body of one centred collider uses its shape as it is: Bullet's compound pairs cost
+            // more per step and allocate whenever a pair forms.
+            const Entry* only = body.children.size() == 1 ? entries.Get(body.children[0]) : nullptr;
+            const bool alone = only && SameTransform(only->local, btTransform::getIdentity());
+            object.setCollisionShape(alone ? only->btShape.get()
+                                           : static_cast<btCollisionShape*>(body.compound.get()));
+            btVector3 inertia(0, 0, 0);
+            if (!kinematic && !body.children.empty())
+                object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
+            object.setMassProps(kinematic ? 0 : rigidbody.mass, inertia);
+            object.updateInertiaTensor();
+            body.shapeDirty = false;
+            if (!body.children.empty()) {
+                object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+                world.addRigidBody(&object, kinematic ? GROUP_KINEMATIC : GROUP_DYNAMIC,
+                                   kinematic ? MASK_MOVING : btBroadphaseProxy::AllFilter);
+                object.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+                body.inBullet = true;
+                body.placed = false;
+            }
+        } else if (object.getMass() != (kinematic ? 0 : rigidbody.mass)) {
+            btVector3 inertia(0, 0, 0);
+            object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
+            object.setMassProps(rigidbody.mass, inertia);
+            object.updateInertiaTensor();
+        }
+        object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+        object.setGravity(rigidbody.gravity ? world.getGravity() : btVector3(0, 0, 0));
+        const uint8_t frozen = rigidbody.constraints;
+        object.setAngularFactor(btVector3(frozen & Rigidbody::FREEZE_ROTATION_X ? 0.0f : 1.0f,
+                                          frozen & Rigidbody::FREEZE_ROTATION_Y ? 0.0f : 1.0f,
+                                          frozen & Rigidbody::FREEZE_ROTATION_Z ? 0.0f : 1.0f));
+
+        const Matrix4x4& matrix = rigidbody.GetTransform().LocalToWorldMatrix();
+        if (body.placed && matrix == body.matrix) return;
+        body.matrix = matrix;
+        const btTransform placement = BodyPlacement(matrix);
+        object.setWorldTransform(placement);
+        if (!kinematic || !body.placed) object.setInterpolationWorldTransform(placement);
+        body.placed = true;
+        ++counts.placements;
+        if (body.inBullet) {
+            world.updateSingleAabb(&object);
+            if (!kinematic) object.activate(true);
+        }
+        QueueFollowers(body);
+    }
+
+    void QueueFollowers(Body& body) {
+        for (const Handle h : body.followers)
+            if (Entry* entry = entries.Get(h)) Queue(h, *entry);
+    }
+
+    // The one place where Bullet's results are read back after a step: each dynamic body that moved
+    // writes its placement and velocities. Its transform's report is the world's own, so it is
+    // ignored; reading the placement back re-arms it for the next move made by anyone else.
+    void ReadBack() {
+        writingBack = true;
+        bodies.ForEach([this](Handle, Body& body) {
+            if (!body.inBullet || body.kinematic) return;
+            btRigidBody& object = *body.object;
+            const bool awake = object.isActive();
+            if (!awake && !body.awake) return; // asleep since the last write
+            body.awake = awake;
+            Rigidbody* rigidbody = Live(body);
+            if (!rigidbody) return; // released at the next sync
+            const btTransform& placement = object.getWorldTransform();
+            Transform& transform = rigidbody->GetTransform();
+            transform.SetPositionAndRotation(FromBullet(placement.getOrigin()),
+                                             FromBullet(placement.getRotation()));
+            body.matrix = transform.LocalToWorldMatrix();
+            rigidbody->velocity = awake ? FromBullet(object.getLinearVelocity()) : Vector3::Zero();
+            rigidbody->angularVelocity =
+                awake ? FromBullet(object.getAngularVelocity()) * Mathf::Rad2Deg : Vector3::Zero();
+            QueueFollowers(body);
+        });
+        writingBack = false;
+    }
 
     // Whether a query on this mask sees this object; the layer is read from the object now.
+    // The layer a Bullet object collides as: a body's is its own object's, for every part of it.
+    int LayerOf(const btCollisionObject* object) const {
+        if (object->getUserIndex3() == BODY_MARK) {
+            const Body* body = bodies.Get(HandleOf(object));
+            const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
+            return rigidbody ? rigidbody->GetSceneObject().Layer() : 0;
+        }
+        const Entry* entry = EntryOf(object);
+        const Collider* collider = entry ? Live(*entry) : nullptr;
+        return collider ? collider->GetSceneObject().Layer() : 0;
+    }
+    bool LayersMeet(int a, int b) const { return (layerCollisions[static_cast<size_t>(a)] >> b) & 1u; }
+    bool LayersMeet(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (a == &queryObject || b == &queryObject) return true;
+        return LayersMeet(LayerOf(a), LayerOf(b));
+    }
+
+    // A body's parts, and the triggers it carries, never meet each other.
+    Handle BodyOf(const btCollisionObject* object) const {
+        if (object->getUserIndex3() == BODY_MARK) return HandleOf(object);
+        const Entry* entry = EntryOf(object);
+        return entry ? entry->body : Handle{};
+    }
+    bool SameBody(const btCollisionObject* a, const btCollisionObject* b) const {
+        if (a == &queryObject || b == &queryObject) return false;
+        const Handle body = BodyOf(a);
+        return body && body == BodyOf(b);
+    }
+
+    // Whether this part moves under the solver: a solid part of a dynamic body.
+    bool Dynamic(const Entry& entry) const {
+        const Body* body = bodies.Get(entry.body);
+        return body && entry.child >= 0 && !body->kinematic;
+    }
+
+    // Reads the world's manifolds after a step: every pair of colliders that touches (distance <= 0,
+    // not just overlapping bounds) with a body on at least one side, in a stable order.
+    void CollectPairs(bool stepped) {
+        found.clear();
+        const int manifolds = stepped ? dispatcher.getNumManifolds() : 0;
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const btManifoldPoint* deepest = nullptr;
+            for (int p = 0; p < manifold->getNumContacts(); ++p) {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                if (!deepest || point.getDistance() < deepest->getDistance()) deepest = &point;
+            }
+            if (!deepest || deepest->getDistance() > STAY_DISTANCE) continue;
+            const btCollisionObject* object0 = manifold->getBody0();
+            const btCollisionObject* object1 = manifold->getBody1();
+            if (!LayersMeet(object0, object1)) continue; // a layer changed after the pair formed
+            Pair pair;
+            pair.a = ColliderHandleOf(object0, deepest->m_index0);
+            pair.b = ColliderHandleOf(object1, deepest->m_index1);
+            const Entry* a = entries.Get(pair.a);
+            const Entry* b = entries.Get(pair.b);
+            if (!a || !b || (!a->body && !b->body) || a->body == b->body) continue;
+            pair.trigger = a->trigger || b->trigger;
+            if (!pair.trigger && !Dynamic(*a) && !Dynamic(*b)) continue; // nothing moves either way
+            pair.orderA = a->creationIndex;
+            pair.orderB = b->creationIndex;
+            pair.point = FromBullet((deepest->getPositionWorldOnA() + deepest->getPositionWorldOnB()) * 0.5f);
+            pair.normal = FromBullet(deepest->m_normalWorldOnB); // out of 1 towards 0
+            pair.depth = deepest->getDistance();
+            if (pair.orderB < pair.orderA) {
+                std::swap(pair.a, pair.b);
+                std::swap(pair.orderA, pair.orderB);
+                pair.normal = -pair.normal;
+            }
+            // Touching begins at distance 0; a pair already touching lasts through the solver's small
+            // rebounds, so a landing piece does not flicker in and out.
+            if (pair.depth > 0 && !std::binary_search(touching.begin(), touching.end(), pair)) continue;
+            found.push_back(pair);
+        }
+        std::sort(found.begin(), found.end(), [](const Pair& x, const Pair& y) {
+            if (x < y || y < x) return x < y;
+            return x.depth < y.depth; // the deepest of one pair's manifolds first
+        });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const Pair& x, const Pair& y) { return x.SameColliders(y); }),
+                    found.end());
+
+        // What began and what ended since the last step; both lists are sorted.
+        begins.clear();
+        ends.clear();
+        size_t n = 0, o = 0;
+        while (n < found.size() || o < touching.size()) {
+            if (o == touching.size() || (n < found.size() && found[n] < touching[o])) {
+                begins.push_back(found[n++]);
+            } else if (n == found.size() || touching[o] < found[n]) {
+                ends.push_back(touching[o++]);
+            } else {
+                ++n;
+                ++o;
+            }
+        }
+        std::swap(found, touching);
+    }
+
+    // A collider leaving the world takes its pairs with it, and nobody hears of their end.
+    void DropPairs(Handle handle) {
+        const auto involves = [handle](const Pair& pair) { return pair.a == handle || pair.b == handle; };
+        touching.erase(std::remove_if(touching.begin(), touching.end(), involves), touching.end());
+    }
+
+    // The hook on every behaviour of the side's object that uses it, and on its body's object when
+    // that is another; a callback may destroy or switch off either collider, which silences the rest.
+    template <class Call> void Tell(Handle self, Handle other, Behaviour::Hook hook, Call&& call) {
+        for (int round = 0; round < 2; ++round) {
+            const Entry* entry = entries.Get(self);
+            Collider* collider = entry ? Live(*entry) : nullptr;
+            if (!collider) return;
+            SceneObject* object = &collider->GetSceneObject();
+            if (round == 1) {
+                const Body* body = bodies.Get(entry->body);
+                const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
+                if (!rigidbody || &rigidbody->GetSceneObject() == object) return;
+                object = &rigidbody->GetSceneObject();
+            }
+            const ObjectId objectId = object->Id();
+            for (size_t i = 0; i < object->ComponentCount(); ++i) {
+                Component* component = object->ComponentAt(i);
+                if (!component || !component->Type().behaviour) continue;
+                auto* behaviour = static_cast<Behaviour*>(component);
+                if (!behaviour->UsesHook(hook) || !behaviour->IsActiveAndEnabled()) continue;
+                const Entry* mine = entries.Get(self);
+                const Entry* theirs = entries.Get(other);
+                Collider* me = mine ? Live(*mine) : nullptr;
+                Collider* them = theirs ? Live(*theirs) : nullptr;
+                if (!me || !them) return;
+                call(*behaviour, *me, *them);
+                if (Object::Find(objectId) != object) break;
+            }
+        }
+    }
+
+    void Dispatch(const Pair& pair, bool enter) {
+        if (pair.trigger) {
+            const auto hook = enter ? Behaviour::HOOK_TRIGGER_ENTER : Behaviour::HOOK_TRIGGER_EXIT;
+            const auto call = [enter](Behaviour& behaviour, Collider&, Collider& them) {
+                if (enter)
+                    behaviour.OnTriggerEnter(them);
+                else
+                    behaviour.OnTriggerExit(them);
+            };
+            Tell(pair.a, pair.b, hook, call);
+            Tell(pair.b, pair.a, hook, call);
+            return;
+        }
+        const auto hook = enter ? Behaviour::HOOK_CONTACT_ENTER : Behaviour::HOOK_CONTACT_EXIT;
+        for (const bool sideA : {true, false}) {
+            const Vector3 normal = sideA ? pair.normal : -pair.normal;
+            const auto call = [&](Behaviour& behaviour, Collider& me, Collider& them) {
+                Contact contact{Ref<Collider>(&me), Ref<Collider>(&them), pair.point, normal};
+                if (enter)
+                    behaviour.OnContactEnter(contact);
+                else
+                    behaviour.OnContactExit(contact);
+            };
+            Tell(sideA ? pair.a : pair.b, sideA ? pair.b : pair.a, hook, call);
+        }
+    }
+
+    // Ends first, so a collider that left one trigger for another hears it in that order.
+    void DispatchEvents() {
+        for (const Pair& pair : ends)
+            Dispatch(pair, false);
+        for (const Pair& pair : begins)
+            Dispatch(pair, true);
+    }
+
+    // A body's parts are told apart by their results, so the body itself passes here.
     bool Accepts(const btCollisionObject* object, int layerMask, bool hitTriggers) const {
         if (!object || object == &queryObject) return false;
-        const Entry* entry = EntryOf(object);
+        if (object->getUserIndex3() == BODY_MARK) return true;
+        return Accepts(EntryOf(object), layerMask, hitTriggers);
+    }
+    bool Accepts(const Entry* entry, int layerMask, bool hitTriggers) const {
         if (!entry || (entry->trigger && !hitTriggers)) return false;
         const Collider* collider = Live(*entry);
         return collider && LayerMask::Contains(layerMask, collider->GetSceneObject().Layer());
@@ -270,6 +765,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         float tieFraction;
         float bestFraction = 2;
         uint64_t bestOrder = 0;
+        Handle hitEntry;
         btVector3 normal{0, 0, 0};
 
         NearestRayCallback(const Impl& impl, int layerMask, bool hitTriggers, float tieFraction)
@@ -282,14 +778,18 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
             const btCollisionObject* object = result.m_collisionObject;
+            const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+            const Entry* entry = impl.EntryOf(object, child);
+            if (!impl.Accepts(entry, layerMask, hitTriggers)) return m_closestHitFraction;
             const float fraction = result.m_hitFraction;
-            const uint64_t order = impl.EntryOf(object)->creationIndex;
+            const uint64_t order = entry->creationIndex;
             const bool nearer = fraction < bestFraction - tieFraction;
             const bool tiedButOlder = !nearer && fraction <= bestFraction + tieFraction && order < bestOrder;
             if (m_collisionObject && !nearer && !tiedButOlder) return m_closestHitFraction;
             bestFraction = fraction;
             bestOrder = order;
             m_collisionObject = object;
+            hitEntry = impl.ColliderHandleOf(object, child);
             normal = normalInWorldSpace ? result.m_hitNormalLocal
                                         : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
             // Bullet only offers hits nearer than this; leave room for ties.
@@ -316,14 +816,14 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                                 hitTriggers);
         }
 
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                                 const btCollisionObjectWrapper* b, int, int) override {
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                                 const btCollisionObjectWrapper* b, int, int indexB) override {
             // Points within the shapes' margins come too; only touching or overlapping counts.
             if (point.getDistance() > 0) return 0;
-            const btCollisionObject* other =
-                a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-            const Handle handle{static_cast<uint32_t>(other->getUserIndex()),
-                                static_cast<uint32_t>(other->getUserIndex2())};
+            const bool queryIsA = a->getCollisionObject() == query;
+            const btCollisionObject* other = queryIsA ? b->getCollisionObject() : a->getCollisionObject();
+            const Handle handle = impl.ColliderHandleOf(other, queryIsA ? indexB : indexA);
+            if (!impl.Accepts(impl.entries.Get(handle), layerMask, hitTriggers)) return 0;
             const float surface = std::max(0.0f, radius + point.getDistance());
             for (auto& [known, distance] : found)
                 if (known == handle) {
@@ -381,6 +881,133 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (entry && entry->collider == &collider) impl->Release(handle, *entry);
 }
 
+bool PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= LayerMask::LAYER_COUNT || b < 0 || b >= LayerMask::LAYER_COUNT) {
+        Log::Error("Physics.IgnoreLayerCollision: layers are 0..31, not " + std::to_string(a) + " and " +
+                   std::to_string(b));
+        return false;
+    }
+    if (impl->LayersMeet(a, b) == !ignore) return true;
+    const auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+    if (ignore) {
+        impl->layerCollisions[ua] &= ~(1u << b);
+        impl->layerCollisions[ub] &= ~(1u << a);
+        // Pairs already formed would go on touching; take them apart now.
+        struct Split final : btOverlapCallback {
+            const Impl* impl;
+            explicit Split(const Impl* impl) : impl(impl) {}
+            bool processOverlap(btBroadphasePair& pair) override {
+                return !impl->LayersMeet(
+                    static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                    static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+            }
+        } split(impl.get());
+        impl->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&split, &impl->dispatcher);
+    } else {
+        impl->layerCollisions[ua] |= 1u << b;
+        impl->layerCollisions[ub] |= 1u << a;
+        // Shapes that already overlap form their pair only when they are offered to each other again.
+        btCollisionObjectArray& objects = impl->world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            impl->world.refreshBroadphaseProxy(objects[i]);
+            // A resting pair re-forms only when one side is awake.
+            if (objects[i]->getUserIndex3() == BODY_MARK && !objects[i]->isStaticOrKinematicObject())
+                objects[i]->activate(true);
+        }
+    }
+    return true;
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a >= LayerMask::LAYER_COUNT || b < 0 || b >= LayerMask::LAYER_COUNT) return false;
+    return impl->LayersMeet(a, b);
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
+    if (const Impl::Body* body = impl->bodies.Get(rigidbody.handle); body && body->rigidbody == &rigidbody)
+        return;
+    const Handle handle = impl->bodies.Add();
+    rigidbody.handle = handle;
+    Impl::Body& body = *impl->bodies.Get(handle);
+    body.rigidbody = &rigidbody;
+    body.bodyId = rigidbody.Id();
+    body.creationIndex = rigidbody.CreationIndex();
+    body.compound = std::make_unique<btCompoundShape>(true, 0);
+    body.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
+        rigidbody.mass, nullptr, body.compound.get(), btVector3(0, 0, 0)));
+    body.object->setUserIndex(static_cast<int>(handle.index));
+    body.object->setUserIndex2(static_cast<int>(handle.generation));
+    body.object->setUserIndex3(BODY_MARK);
+    body.object->setLinearVelocity(ToBullet(rigidbody.velocity));
+    body.object->setAngularVelocity(ToBullet(rigidbody.angularVelocity * Mathf::Deg2Rad));
+    Transform& transform = rigidbody.GetTransform();
+    Impl::TransformLink& link = impl->LinkFor(transform);
+    body.transformId = transform.Id();
+    link.body = handle;
+    impl->QueueBody(handle, body);
+    // Colliders already on or under it now belong to it, unless a nearer body holds them.
+    std::vector<Collider*> colliders;
+    rigidbody.GetSceneObject().GetComponentsInChildren(colliders);
+    for (Collider* collider : colliders)
+        ColliderChanged(*collider);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
+    const Handle handle = rigidbody.handle;
+    rigidbody.handle = {};
+    Impl::Body* body = impl->bodies.Get(handle);
+    if (body && body->rigidbody == &rigidbody) impl->ReleaseBody(handle, *body);
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& rigidbody) {
+    if (Impl::Body* body = impl->bodies.Get(rigidbody.handle); body && body->rigidbody == &rigidbody)
+        impl->QueueBody(rigidbody.handle, *body);
+}
+
+void PhysicsWorld::SetBodyVelocity(Rigidbody& rigidbody) {
+    Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    if (!body || body->rigidbody != &rigidbody) return;
+    body->object->setLinearVelocity(ToBullet(rigidbody.velocity));
+    body->object->setAngularVelocity(ToBullet(rigidbody.angularVelocity * Mathf::Deg2Rad));
+    if (!rigidbody.kinematic && body->inBullet) body->object->activate(true);
+}
+
+void PhysicsWorld::AddBodyForce(Rigidbody& rigidbody, const Vector3& newtons) {
+    Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    if (!body || body->rigidbody != &rigidbody || rigidbody.kinematic) return;
+    body->object->applyCentralForce(ToBullet(newtons));
+    if (body->inBullet) body->object->activate(true);
+}
+
+void PhysicsWorld::AddBodyTorque(Rigidbody& rigidbody, const Vector3& torque, Rigidbody::ForceMode mode) {
+    Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    if (!body || body->rigidbody != &rigidbody || rigidbody.kinematic) return;
+    btRigidBody& object = *body->object;
+    const btVector3 factor = object.getAngularFactor();
+    switch (mode) {
+    case Rigidbody::ForceMode::Force:
+        object.applyTorque(ToBullet(torque));
+        break;
+    case Rigidbody::ForceMode::Acceleration: // degrees/s² whatever the inertia
+        if (const btVector3 w = ToBullet(torque * Mathf::Deg2Rad); !w.isZero())
+            object.applyTorque(object.getInvInertiaTensorWorld().inverse() * w);
+        break;
+    case Rigidbody::ForceMode::Impulse:
+        object.applyTorqueImpulse(ToBullet(torque));
+        break;
+    case Rigidbody::ForceMode::VelocityChange:
+        object.setAngularVelocity(object.getAngularVelocity() + ToBullet(torque * Mathf::Deg2Rad) * factor);
+        break;
+    }
+    rigidbody.angularVelocity = FromBullet(object.getAngularVelocity()) * Mathf::Rad2Deg;
+    if (body->inBullet) object.activate(true);
+}
+
+bool PhysicsWorld::IsBodySleeping(const Rigidbody& rigidbody) const {
+    const Impl::Body* body = impl->bodies.Get(rigidbody.handle);
+    return body && body->rigidbody == &rigidbody && body->inBullet && !body->object->isActive();
+}
+
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     if (Impl::Entry* entry = impl->entries.Get(collider.handle); entry && entry->collider == &collider)
         impl->Queue(collider.handle, *entry);
@@ -401,9 +1028,15 @@ void PhysicsWorld::SyncColliders() {
 void PhysicsWorld::RunPhase(FramePhase, const Clock& clock) {
     impl->PushChanges();
     // Bullet's step walks every object it holds; static shapes alone never move or touch each other.
-    if (impl->world.getNonStaticRigidBodies().size() == 0) return;
-    impl->world.stepSimulation(clock.deltaTime, 0);
-    impl->ReadBack();
+    if (impl->bodies.Size() == 0) {
+        if (impl->touching.empty()) return;
+        impl->CollectPairs(false); // the last body left: what still touched has ended
+    } else {
+        impl->world.stepSimulation(clock.deltaTime, 0);
+        impl->ReadBack();
+        impl->CollectPairs(true);
+    }
+    impl->DispatchEvents();
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers,
@@ -421,7 +1054,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, boo
     impl->world.rayTest(from, to, callback);
     if (!callback.m_collisionObject) return false;
 
-    const Impl::Entry* entry = impl->EntryOf(callback.m_collisionObject);
+    const Impl::Entry* entry = impl->entries.Get(callback.hitEntry);
     Collider* collider = entry ? impl->Live(*entry) : nullptr;
     if (!collider) return false;
     hit.distance = callback.bestFraction * length;
