@@ -150,26 +150,14 @@ void BM_IslandFrameHeadless(benchmark::State& state) {
 void BM_IslandFrameGL(benchmark::State& state) {
     IslandFrame(state, true);
 }
-BENCHMARK(BM_IslandFrameHeadless)
-    ->ArgName("inert")
-    ->Arg(0)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(2000)
-    ->MinWarmUpTime(0.5) // the first case must not pay for a cold machine and flatter the ratios
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IslandFrameGL)
-    ->ArgName("inert")
-    ->Arg(0)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(2000)
-    ->MinWarmUpTime(0.5) // the first case must not pay for a cold machine and flatter the ratios
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond);
+// The island frame's cases: 0, 100, 500 and 2,000 inert objects, each warmed up so that the first one
+// does not pay for a cold machine and flatter the ratios.
+void InertCases(benchmark::internal::Benchmark* b) {
+    b->ArgName("inert")->Arg(0)->Arg(100)->Arg(500)->Arg(2000)->MinWarmUpTime(0.5);
+    b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_IslandFrameHeadless)->Apply(InertCases);
+BENCHMARK(BM_IslandFrameGL)->Apply(InertCases);
 
 // A ground and rows of static boxes and balls over the island, none of them moving.
 struct StaticWorld {

@@ -14,7 +14,9 @@
 #include "platform/physics/SphereCollider.h"
 
 #include <benchmark/benchmark.h>
+
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 
 #include <cmath>
 #include <memory>
@@ -142,91 +144,120 @@ Vector3 CharacterAt(int step) {
     return {std::cos(angle) * 3, 0.9f, std::sin(angle) * 3};
 }
 
+using WallClock = std::chrono::steady_clock;
+
+// The engine's run: wall time of the steps alone, set-up and tear-down left out.
+WallClock::duration PiecesThroughTheEngine() {
+    auto engine = std::make_unique<Engine>();
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+    for (int i = 0; i < PIECES; ++i) {
+        SceneObject* piece = SceneObject::Create("Piece");
+        piece->GetTransform().SetPosition(PieceStart(i));
+        piece->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        piece->AddComponent<Rigidbody>();
+    }
+    SceneObject* character = SceneObject::Create("Character");
+    character->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
+    character->AddComponent<Rigidbody>()->SetKinematic(true);
+    const auto start = WallClock::now();
+    for (int step = 0; step < STEPS; ++step) {
+        character->GetTransform().SetPosition(CharacterAt(step));
+        engine->RunFrame(STEP);
+    }
+    const auto spent = WallClock::now() - start;
+    engine.reset();
+    return spent;
+}
+
+// The same bodies in Bullet directly, their placements read out as the engine reads them back.
+WallClock::duration PiecesInBulletDirectly() {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity({0, -9.81f, 0});
+    btBoxShape groundShape({30, 0.5f, 30}), pieceShape({0.25f, 0.25f, 0.25f}),
+        characterShape({0.3f, 0.9f, 0.3f});
+    btCollisionObject groundObject;
+    groundObject.setCollisionShape(&groundShape);
+    groundObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+    world.addCollisionObject(&groundObject, btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    std::vector<std::unique_ptr<btRigidBody>> pieces;
+    btVector3 inertia;
+    pieceShape.calculateLocalInertia(1, inertia);
+    for (int i = 0; i < PIECES; ++i) {
+        const Vector3 p = PieceStart(i);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &pieceShape, inertia);
+        info.m_startWorldTransform.setOrigin({p.x, p.y, p.z});
+        pieces.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(pieces.back().get());
+    }
+    btRigidBody character(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &characterShape));
+    character.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    character.setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(&character);
+    std::vector<btTransform> placements(PIECES);
+    const auto start = WallClock::now();
+    for (int step = 0; step < STEPS; ++step) {
+        const Vector3 c = CharacterAt(step);
+        character.setWorldTransform(btTransform(btQuaternion::getIdentity(), {c.x, c.y, c.z}));
+        world.stepSimulation(STEP, 0);
+        for (int i = 0; i < PIECES; ++i)
+            if (pieces[static_cast<size_t>(i)]->isActive())
+                placements[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)]->getWorldTransform();
+    }
+    benchmark::DoNotOptimize(placements.data());
+    const auto spent = WallClock::now() - start;
+    for (auto& piece : pieces)
+        world.removeRigidBody(piece.get());
+    world.removeRigidBody(&character);
+    world.removeCollisionObject(&groundObject);
+    return spent;
+}
+
+void SetStepCounter(benchmark::State& state) {
+    state.counters["per_step"] =
+        benchmark::Counter(static_cast<double>(STEPS),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_PiecesStepEngine(benchmark::State& state) {
     Log::SetEcho(false);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto engine = std::make_unique<Engine>();
-        SceneObject* ground = SceneObject::Create("Ground");
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
-        for (int i = 0; i < PIECES; ++i) {
-            SceneObject* piece = SceneObject::Create("Piece");
-            piece->GetTransform().SetPosition(PieceStart(i));
-            piece->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
-            piece->AddComponent<Rigidbody>();
-        }
-        SceneObject* character = SceneObject::Create("Character");
-        character->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
-        character->AddComponent<Rigidbody>()->SetKinematic(true);
-        state.ResumeTiming();
-        for (int step = 0; step < STEPS; ++step) {
-            character->GetTransform().SetPosition(CharacterAt(step));
-            engine->RunFrame(STEP);
-        }
-        state.PauseTiming();
-        engine.reset();
-        state.ResumeTiming();
-    }
-    state.counters["per_step"] =
-        benchmark::Counter(static_cast<double>(STEPS),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        state.SetIterationTime(std::chrono::duration<double>(PiecesThroughTheEngine()).count());
+    SetStepCounter(state);
 }
-BENCHMARK(BM_PiecesStepEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PiecesStepEngine)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PiecesStepBulletDirect(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-        world.setGravity({0, -9.81f, 0});
-        btBoxShape groundShape({30, 0.5f, 30}), pieceShape({0.25f, 0.25f, 0.25f}),
-            characterShape({0.3f, 0.9f, 0.3f});
-        btCollisionObject groundObject;
-        groundObject.setCollisionShape(&groundShape);
-        groundObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
-        world.addCollisionObject(&groundObject, btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        std::vector<std::unique_ptr<btRigidBody>> pieces;
-        btVector3 inertia;
-        pieceShape.calculateLocalInertia(1, inertia);
-        for (int i = 0; i < PIECES; ++i) {
-            const Vector3 p = PieceStart(i);
-            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &pieceShape, inertia);
-            info.m_startWorldTransform.setOrigin({p.x, p.y, p.z});
-            pieces.push_back(std::make_unique<btRigidBody>(info));
-            world.addRigidBody(pieces.back().get());
-        }
-        btRigidBody character(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &characterShape));
-        character.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        character.setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(&character);
-        std::vector<btTransform> placements(PIECES);
-        state.ResumeTiming();
-        for (int step = 0; step < STEPS; ++step) {
-            const Vector3 c = CharacterAt(step);
-            character.setWorldTransform(btTransform(btQuaternion::getIdentity(), {c.x, c.y, c.z}));
-            world.stepSimulation(STEP, 0);
-            for (int i = 0; i < PIECES; ++i)
-                if (pieces[static_cast<size_t>(i)]->isActive())
-                    placements[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)]->getWorldTransform();
-        }
-        benchmark::DoNotOptimize(placements.data());
-        state.PauseTiming();
-        for (auto& piece : pieces)
-            world.removeRigidBody(piece.get());
-        world.removeRigidBody(&character);
-        world.removeCollisionObject(&groundObject);
-        state.ResumeTiming();
-    }
-    state.counters["per_step"] =
-        benchmark::Counter(static_cast<double>(STEPS),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        state.SetIterationTime(std::chrono::duration<double>(PiecesInBulletDirectly()).count());
+    SetStepCounter(state);
 }
-BENCHMARK(BM_PiecesStepBulletDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PiecesStepBulletDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Both, alternating run by run so that the machine's state weighs on each alike; the ratio is the
+// figure the target is about (engine at most 1.3x Bullet directly).
+void BM_PiecesEngineOverBulletDirect(benchmark::State& state) {
+    Log::SetEcho(false);
+    WallClock::duration engine{}, direct{};
+    for (auto _ : state) {
+        engine += PiecesThroughTheEngine();
+        direct += PiecesInBulletDirectly();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    auto perStepUs = [runs](WallClock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / runs / STEPS;
+    };
+    state.counters["engine_us_per_step"] = perStepUs(engine);
+    state.counters["direct_us_per_step"] = perStepUs(direct);
+    state.counters["ratio"] = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
+}
+BENCHMARK(BM_PiecesEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -216,6 +216,22 @@ size_t AnimatorController::MostChildren() const {
     return most;
 }
 
+// A 2D child's influence at point p: it falls off towards every other child (gradient bands), 1 on the
+// child itself.
+float AnimatorController::Influence2D(const Motion& motion, size_t i, Vector2 p) {
+    const Vector2 pi = motion.children[i].position;
+    float h = 1;
+    for (size_t j = 0; j < motion.children.size(); ++j) {
+        if (j == i) continue;
+        const Vector2 d = motion.children[j].position - pi;
+        const float len2 = d.SqrMagnitude();
+        if (len2 <= 0) continue;
+        const Vector2 v = p - pi;
+        h = Mathf::Min(h, Mathf::Clamp01(1.0f - (v.x * d.x + v.y * d.y) / len2));
+    }
+    return h;
+}
+
 void AnimatorController::ChildWeights(const Motion& motion, const float* values, float* out) {
     const size_t n = motion.children.size();
     if (motion.kind != Motion::Kind::Blend2D || n < 2) {
@@ -227,18 +243,8 @@ void AnimatorController::ChildWeights(const Motion& motion, const float* values,
     const Vector2 p{values[motion.parameterX], values[motion.parameterY]};
     float sum = 0;
     for (size_t i = 0; i < n; ++i) {
-        const Vector2 pi = motion.children[i].position;
-        float h = 1;
-        for (size_t j = 0; j < n; ++j) {
-            if (j == i) continue;
-            const Vector2 d = motion.children[j].position - pi;
-            const float len2 = d.SqrMagnitude();
-            if (len2 <= 0) continue;
-            const Vector2 v = p - pi;
-            h = Mathf::Min(h, Mathf::Clamp01(1.0f - (v.x * d.x + v.y * d.y) / len2));
-        }
-        out[i] = h;
-        sum += h;
+        out[i] = Influence2D(motion, i, p);
+        sum += out[i];
     }
     for (size_t i = 0; i < n; ++i)
         out[i] = sum > 0 ? out[i] / sum : (i == 0 ? 1.0f : 0.0f);
@@ -264,24 +270,11 @@ float AnimatorController::ChildWeight(const Motion& motion, size_t child, const 
     }
     // 2D: each child's influence falls off towards every other child (gradient bands), normalised.
     const Vector2 p{values[motion.parameterX], values[motion.parameterY]};
-    const auto influence = [&](size_t i) {
-        const Vector2 pi = motion.children[i].position;
-        float h = 1;
-        for (size_t j = 0; j < n; ++j) {
-            if (j == i) continue;
-            const Vector2 d = motion.children[j].position - pi;
-            const float len2 = d.SqrMagnitude();
-            if (len2 <= 0) continue;
-            const Vector2 v = p - pi;
-            h = Mathf::Min(h, Mathf::Clamp01(1.0f - (v.x * d.x + v.y * d.y) / len2));
-        }
-        return h;
-    };
     float sum = 0;
     for (size_t i = 0; i < n; ++i)
-        sum += influence(i);
+        sum += Influence2D(motion, i, p);
     if (sum <= 0) return child == 0 ? 1.0f : 0.0f;
-    return influence(child) / sum;
+    return Influence2D(motion, child, p) / sum;
 }
 
 } // namespace platform

@@ -129,6 +129,7 @@ public:
     static float ChildWeight(const Motion& motion, size_t child, const float* parameterValues);
     // Every child's weight at once into out (motion.children.size() of them).
     static void ChildWeights(const Motion& motion, const float* parameterValues, float* out);
+    static float Influence2D(const Motion& motion, size_t child, Vector2 point);
     size_t MostChildren() const; // the largest number of children of any state's motion
 
 private:
