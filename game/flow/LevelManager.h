@@ -12,6 +12,7 @@
 #include <memory>
 
 class LevelContainer;
+class PlayerController;
 class TutorialObject;
 
 namespace OrvoTemplate {
@@ -26,6 +27,7 @@ public:
     EndGameEvent endGameEvent;
 
     platform::Ref<LevelContainer> level;
+    platform::Ref<PlayerController> pc; // the one character
     platform::Ref<TutorialObject> startTutorial;
     platform::Ref<platform::Transform> floors; // each direct child is one group of tiles
     std::shared_ptr<platform::Material> greenMat;

@@ -7,6 +7,7 @@ class LevelContainer : public platform::Behaviour {
 public:
     static constexpr const char* CURRENT_LEVEL = "current_level";
 
+    bool isWaveActive = false; // a wave is being fought
     int currentLevel = 0; // index of the wave offered next; the authored value is the first run's wave
 
     void Load(); // called once per scene when the level is built

@@ -1,0 +1,3 @@
+#include "game/economy/CompoundChecker.h"
+
+void CompoundChecker::OnTriggerEnter(platform::Collider&) {}

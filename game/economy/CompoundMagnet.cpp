@@ -1,0 +1,4 @@
+#include "game/economy/CompoundMagnet.h"
+
+void CompoundMagnet::OnCreate() {}
+void CompoundMagnet::OnFrame() {}

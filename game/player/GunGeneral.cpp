@@ -1,0 +1,3 @@
+#include "game/player/GunGeneral.h"
+
+void GunGeneral::Fire() {}

@@ -1,0 +1,5 @@
+#include "game/player/GunPivot.h"
+
+void GunPivot::AimMode() {}
+void GunPivot::IdleMode() {}
+void GunPivot::OnStart() {}

@@ -1,0 +1,88 @@
+#pragma once
+// PlayerController: the player's character. A rigid body steered by the joystick (screen right is
+// world +x, up is +z), with health and its bar, an animator, two hands with their guns and the carried
+// stack. Lifting the finger tells every building within reach that the player arrived; putting it
+// down again tells them the player left. Reached as LevelManager::instance->pc.
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Animator;
+class Rigidbody;
+class Transform;
+} // namespace platform
+
+class GunPivot;
+class PlayerHand;
+class Stacker;
+
+class PlayerController : public platform::Behaviour {
+public:
+    static constexpr float SPEED = 5;         // units per second at full deflection
+    static constexpr float ACCELERATION = 70; // largest change of horizontal velocity per second
+    static constexpr float MAX_HEALTH = 100;
+    static constexpr float GRAVITY = 9.8f;        // the movement step's own, units/s²
+    static constexpr float BUILDING_REACH = 0.8f; // units around the character
+    static constexpr const char* BUILDING_LAYER = "Building";
+    static constexpr std::array<const char*, 3> WEAPON_ORDER{"pistol", "mac", "scorpion"};
+    static constexpr const char* LEFT_GUN = "left_gun";
+    static constexpr const char* RIGHT_GUN = "right_gun";
+
+    platform::Ref<Stacker> stacker;
+    platform::Event<> onBuildingEvent; // one chop each
+    platform::Ref<PlayerHand> leftHand;
+    platform::Ref<PlayerHand> rightHand;
+    platform::Ref<GunPivot> leftRotatePivot;
+    platform::Ref<GunPivot> rightRotatePivot;
+    platform::Ref<platform::Transform> lookIK;
+    platform::Ref<platform::Transform> healthbar;            // turned to face the camera every frame
+    platform::Ref<platform::Transform> healthPivot;          // the fill; its x scale is the health share
+    std::vector<platform::Ref<platform::Transform>> enemies; // in range, in order of arrival
+    std::string leftWeapon;
+    std::string rightWeapon;
+
+    platform::Vector3 velocity; // units per second, integrated by the movement step
+    platform::Vector3 goalVec;  // (joystick x, 0, joystick y); zero while no finger is down
+    bool canMove = false;
+    bool aimMode = false;
+    float health = 0;
+
+    platform::Animator* anim() const;
+    platform::Rigidbody* body() const;
+
+    void SetMoveState(bool state);
+    void Damage(float dmg);
+    void TreeBuilding(platform::Vector3 treeWorldPos);
+    void ExitBuilding();
+    void InvokeBuildingEvent();
+    void UpdateHealth();
+    void UpgradeWeapon(int upgradeCount);
+    void OnEnemyEntered(platform::Transform& enemy);
+    void OnEnemyExited(platform::Transform& enemy);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnPhysicsStep() override; // the movement step, then the weapons step
+    void OnFrame() override;       // animator parameters and the health bar
+    void OnIK() override;
+
+private:
+    void OnJoystick(platform::Vector2 joyDir);
+    void OnDown();
+    void OnUp();
+    void CheckSurroindingBuildings(bool isEntered);
+    void MovementStep(float dt);
+    void WeaponsStep(float dt);
+    void EquipSavedGuns();
+
+    platform::Ref<platform::Animator> animRef;
+    platform::Ref<platform::Rigidbody> bodyRef;
+};
