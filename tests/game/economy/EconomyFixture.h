@@ -167,7 +167,7 @@ protected:
                                ->AddComponent<platform::ParticleSystem>();
             system->looping = false;
             system->playOnAwake = false;
-            system->duration = 0.05f;
+            system->duration = 1; // still playing when a test looks
             particles->particless.push_back({});
             particles->particless.back().particleName = "Effect" + std::to_string(i);
             particles->particless.back().particle = system;
