@@ -44,6 +44,7 @@ constexpr Color BUTTON{1.0f, 0.85f, 0.1f};
 constexpr Color EYES{0.08f, 0.08f, 0.1f};
 constexpr Color LEATHER{0.38f, 0.22f, 0.1f};
 constexpr Color WOOD{0.72f, 0.52f, 0.3f};
+constexpr Color SHELF{0.5f, 0.32f, 0.16f}; // darker, and shallow, so it does not hide the legs
 constexpr Color BAR_BACK{0.12f, 0.12f, 0.14f};
 constexpr Color BAR_FILL{0.35f, 0.95f, 0.3f};
 
@@ -60,7 +61,7 @@ constexpr float THIGH = 0.42f;
 constexpr float ELBOW_REST = -14; // bent a little forward, so the hand IK bends it the natural way
 
 // The column's first slot sits on the shelf of the carrier on the back; the bar floats over the cap.
-constexpr Vector3 STACK_BASE{0, 1.05f, -0.42f};
+constexpr Vector3 STACK_BASE{0, 1.05f, -0.38f};
 constexpr Vector3 PICKUP_CENTRE{0, 0.5f, 0};
 constexpr Vector3 HEALTH_BAR{0, 2.5f, 0};
 constexpr float BAR_WIDTH = 0.9f;
@@ -129,7 +130,7 @@ Shapes MakeShapes() {
     // A wooden carrier: a frame against the back and a shelf that the column stands on.
     s.carrier = PartMesh()
                     .Add(*Mesh::Box({0.42f, 0.62f, 0.05f}), WOOD, {0, 1.3f, -0.19f})
-                    .Add(*Mesh::Box({0.44f, 0.05f, 0.42f}), WOOD, {0, 0.845f, -0.4f})
+                    .Add(*Mesh::Box({0.38f, 0.04f, 0.3f}), SHELF, {0, 0.85f, -0.36f})
                     .Add(*Mesh::Box({0.05f, 0.5f, 0.05f}), LEATHER, {-0.19f, 1.1f, -0.19f}, Pitch(-40))
                     .Add(*Mesh::Box({0.05f, 0.5f, 0.05f}), LEATHER, {0.19f, 1.1f, -0.19f}, Pitch(-40))
                     .Build();

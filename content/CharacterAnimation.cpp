@@ -71,14 +71,17 @@ std::shared_ptr<AnimationClip> Run(const char* name, Way way) {
     auto clip = std::make_shared<AnimationClip>(name, RUN_SECONDS);
     const bool side = way == Way::Right || way == Way::Left;
     const float stride = side ? 18 : way == Way::Back ? 30 : 38;
-    const float scissor = side ? 20 : 0;
+    // Sideways the legs also step out from the hips, never across each other.
+    const float out = side ? 12 : 0;
     // Backwards the knee folds as the leg goes back, so the foot lifts behind.
     const float lift = way == Way::Back ? -1 : 1;
     const float phase = way == Way::Left ? 0.5f : 0;
     Rotate(*clip, LEG_L, [=](float t) {
-        return Vector3{-stride * Sine(t + phase), 0, -scissor * Cosine(t)};
+        return Vector3{-stride * Sine(t + phase), 0, -out * std::max(0.0f, -Sine(t + phase))};
     });
-    Rotate(*clip, LEG_R, [=](float t) { return Vector3{stride * Sine(t + phase), 0, scissor * Cosine(t)}; });
+    Rotate(*clip, LEG_R, [=](float t) {
+        return Vector3{stride * Sine(t + phase), 0, out * std::max(0.0f, Sine(t + phase))};
+    });
     Rotate(*clip, KNEE_L, [=](float t) {
         return Vector3{8 + 50 * std::max(0.0f, lift * Cosine(t + phase)), 0, 0};
     });
