@@ -41,6 +41,20 @@ TEST_F(PlayerMovementTest, FullDeflectionReachesFullSpeedInFourStepsAndReleaseSt
     EXPECT_NEAR(Position().y, 0, 0.05f) << "and the ground holds it";
 }
 
+TEST_F(PlayerMovementTest, AfterRunningIntoAWallTurningBackStartsFromStandstill) {
+    Build();
+    SceneObject* wall = SceneObject::Create("Wall");
+    wall->GetTransform().SetPosition({2.5f, 1, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({1, 2, 4});
+    input->onJoystick.Invoke({1, 0});
+    RunPhysicsSteps(50);
+    EXPECT_NEAR(Position().x, 1.5f, 0.05f) << "held by the wall";
+
+    input->onJoystick.Invoke({-1, 0});
+    RunPhysicsSteps(4);
+    EXPECT_NEAR(pc->velocity.x, -5, 0.2f) << "full speed the other way as from rest, not from 5 u/s";
+}
+
 TEST_F(PlayerMovementTest, DraggingRunsTheCharacterThatWayFacingIt) {
     struct Case {
         Vector2 drag;   // pixels from the press point

@@ -169,8 +169,20 @@ protected:
         capsule->SetHeight(2);
         capsule->SetCenter({0, 1, 0});
         SceneObject::Create("Body", &root->GetTransform());
+        for (bool left : {true, false}) {
+            const float side = left ? -1.0f : 1.0f;
+            SceneObject* shoulder = SceneObject::Create(left ? "ArmL" : "ArmR", &root->GetTransform());
+            shoulder->GetTransform().SetLocalPosition({0.3f * side, 1.5f, 0});
+            SceneObject* elbow = SceneObject::Create("Forearm", &shoulder->GetTransform());
+            elbow->GetTransform().SetLocalPosition({0, -0.4f, 0});
+            SceneObject::Create("Hand", &elbow->GetTransform())
+                ->GetTransform()
+                .SetLocalPosition({0, -0.4f, 0});
+        }
         animator = root->AddComponent<Animator>();
         animator->SetController(PlayerGraph());
+        animator->SetArm(IKGoal::LeftHand, "ArmL", "ArmL/Forearm", "ArmL/Forearm/Hand");
+        animator->SetArm(IKGoal::RightHand, "ArmR", "ArmR/Forearm", "ArmR/Forearm/Hand");
 
         Transform& self = root->GetTransform();
         SceneObject* look = SceneObject::Create("LookIK", &self);
@@ -281,6 +293,13 @@ protected:
     void Tap() {
         Down();
         Up();
+    }
+    Transform& HandBone(bool left) const {
+        return *pc->GetTransform().Find(left ? "ArmL/Forearm/Hand" : "ArmR/Forearm/Hand");
+    }
+    // Where a hand hangs when nothing pulls it: straight down from its shoulder.
+    Vector3 RestHand(bool left) const {
+        return pc->GetTransform().TransformPoint({left ? -0.3f : 0.3f, 0.7f, 0});
     }
     Vector3 Position() const { return pc->GetTransform().Position(); }
     Vector3 Forward() const { return pc->GetTransform().Forward(); }
