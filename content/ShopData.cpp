@@ -73,13 +73,19 @@ void Read(const json& root, ShopCatalog& out) {
         if (!ids.insert(item->itemNameID).second)
             throw DataError{idField, "\"" + item->itemNameID + "\" is used by an earlier item"};
         item->name = item->itemNameID;
-        item->itemType = ReadItemType(Member(entry, field, "itemType"), Join(field, "itemType"));
-        const std::string maxed =
-            ReadText(Member(entry, field, "maxedName"), Join(field, "maxedName"), false);
-        const std::string levelsField = Join(field, "upgrades");
-        const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
-        for (size_t l = 0; l < levels.size(); ++l)
-            item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
+        std::string maxed;
+        try {
+            item->itemType = ReadItemType(Member(entry, field, "itemType"), Join(field, "itemType"));
+            maxed = ReadText(Member(entry, field, "maxedName"), Join(field, "maxedName"), false);
+            const std::string levelsField = Join(field, "upgrades");
+            const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
+            for (size_t l = 0; l < levels.size(); ++l)
+                item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
+        } catch (DataError& problem) {
+            // An index alone is hard to find in a long file: name the item too.
+            problem.reason += " (item \"" + item->itemNameID + "\")";
+            throw;
+        }
         out.entries.push_back({maxed, std::move(item)});
     }
 }
