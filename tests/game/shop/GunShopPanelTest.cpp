@@ -10,10 +10,10 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/UISystem.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UISystem.h"
 
 #include <optional>
 
@@ -73,7 +73,13 @@ TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
         {"extra parts are ignored", 0, "6|0|99|7", 0, {6, 0}, false},
         {"maxed at load owes nothing", 2, "0|0|0", 2, {}, true},
         {"beyond the last level is maxed too", 9, "5", 9, {}, true},
-        {"a part that is no number is owed in full", 0, "x|2", 0, {10, 2}, false, "part 1 is not a whole number"},
+        {"a part that is no number is owed in full",
+         0,
+         "x|2",
+         0,
+         {10, 2},
+         false,
+         "part 1 is not a whole number"},
         {"trailing junk is no number either", 0, "6|2b", 0, {6, 3}, false, "part 2 is not a whole number"},
         {"an empty part is no number", 0, "6|", 0, {6, 3}, false, "part 2"},
         {"a missing part is owed in full", 0, "6", 0, {6, 3}, false, "no part for entry 2"},
@@ -285,7 +291,7 @@ protected:
             if (built) platform::DestroyImmediate(built.Get());
         replaced.clear();
         pieces.clear();
-        Prefs::DeleteAll(); // a fresh save per build
+        Prefs::DeleteAll();           // a fresh save per build
         Prefs::SetInt("tutorial", 1); // or the data manager wipes the store
         Prefs::SetInt("money", money);
         engine.GetScene().BeginBatch();
@@ -407,9 +413,9 @@ TEST_F(ShopPurchase, APartPaymentOwesTheRestAndASecondPressSettlesTheLevelAndArm
     EXPECT_EQ(Prefs::GetString("guns_remains"), "20|4|2");
     Seconds(0.6f);
     EXPECT_EQ(card->itemName->text, "MAC");
-    EXPECT_EQ(HoldersOf(*card), (std::vector<Shown>{{Kind::money, "20", moneyIcon},
-                                                    {Kind::iron, "4", ironIcon},
-                                                    {Kind::wood, "2", woodIcon}}));
+    EXPECT_EQ(HoldersOf(*card),
+              (std::vector<Shown>{
+                  {Kind::money, "20", moneyIcon}, {Kind::iron, "4", ironIcon}, {Kind::wood, "2", woodIcon}}));
     EXPECT_FLOAT_EQ(card->progressBar->Value(), 0);
     if (arms) {
         EXPECT_EQ(player->leftWeapon, "pistol");
@@ -462,7 +468,8 @@ TEST_F(ShopPurchase, EachEntryIsPaidInOrderAsFarAsTheHoldingsGo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto item = Item("guns", ShopItemType::Upgrade, {Level("L", c.costs), Level("NEXT", {{Kind::money, 1}})});
+        auto item =
+            Item("guns", ShopItemType::Upgrade, {Level("L", c.costs), Level("NEXT", {{Kind::money, 1}})});
         GunShopPanel* panel = Build(c.money, {Listed(item)});
         if (!Carry(c.carried)) GTEST_SKIP() << "the carried column counts no pieces yet, so none can be paid";
         panel->BuyItem(0);
@@ -470,14 +477,18 @@ TEST_F(ShopPurchase, EachEntryIsPaidInOrderAsFarAsTheHoldingsGo) {
         EXPECT_EQ(panel->items[0].currentUpgrade, 0);
         EXPECT_EQ(panel->items[0].remainUpgrades, c.owed);
         EXPECT_EQ(Money(), c.moneyLeft);
-        EXPECT_EQ(Prefs::GetString("stacker_items", "none"), c.columnLeft) << "saved even when nothing was taken";
+        EXPECT_EQ(Prefs::GetString("stacker_items", "none"), c.columnLeft)
+            << "saved even when nothing was taken";
         std::string remains;
         for (int owed : c.owed)
             remains += (remains.empty() ? "" : "|") + std::to_string(owed);
         EXPECT_EQ(Prefs::GetString("guns_remains"), remains);
         std::vector<Shown> shown;
         for (const auto& [kind, count] : c.shown)
-            shown.push_back({kind, count, kind == Kind::money ? moneyIcon : kind == Kind::wood ? woodIcon : ironIcon});
+            shown.push_back({kind, count,
+                             kind == Kind::money  ? moneyIcon
+                             : kind == Kind::wood ? woodIcon
+                                                  : ironIcon});
         EXPECT_EQ(HoldersOf(*Card(*panel, 0)), shown);
     }
 }
