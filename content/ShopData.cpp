@@ -3,6 +3,7 @@
 #include "content/DataFile.h"
 
 #include "content/Sprites.h"
+#include "game/player/PlayerController.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Sprite.h"
 
@@ -79,6 +80,11 @@ void Read(const json& root, ShopCatalog& out) {
             maxed = ReadText(Member(entry, field, "maxedName"), Join(field, "maxedName"), false);
             const std::string levelsField = Join(field, "upgrades");
             const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
+            // Each level of the first item earns the player one gun in one hand.
+            const size_t guns = PlayerController::WEAPON_ORDER.size() * 2;
+            if (i == 0 && levels.size() > guns)
+                throw DataError{levelsField, "the first item arms the player and may have at most " +
+                                                 std::to_string(guns) + " levels"};
             for (size_t l = 0; l < levels.size(); ++l)
                 item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
         } catch (DataError& problem) {

@@ -118,6 +118,9 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
         {R"({"items": [{"itemNameID": "guns", "itemType": "Upgrade", "upgrades": [)" + level + "]}]}",
          "items[0].maxedName", "is missing"},
         {item(R"("upgrades": [])"), "items[0].upgrades", "at least one"},
+        {item(R"("upgrades": [)" + level + "," + level + "," + level + "," + level + "," + level + "," +
+              level + "," + level + "]"),
+         "items[0].upgrades", "at most 6 levels"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gun", "upgradeCompounds": []}])"),
          "items[0].upgrades[0].upgradeIcon", "\"gun\" is not a sprite"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gear", "upgradeCompounds": []}])"),
