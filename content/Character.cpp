@@ -215,6 +215,7 @@ PlayerController& BuildCharacter(Vector3 position) {
     capsule->SetCenter({0, CHARACTER_HEIGHT / 2, 0});
     capsule->SetRadius(CHARACTER_RADIUS);
     capsule->SetHeight(CHARACTER_HEIGHT);
+    capsule->SetFriction(0); // the movement step sets the speed; the ground must not drag it down
 
     auto material = std::make_shared<platform::Material>("characterMat");
     const Shapes shapes = MakeShapes();

@@ -24,6 +24,10 @@ public:
     void SetTrigger(bool value);
     const Vector3& Center() const { return center; } // the shape's middle in the object's own axes
     void SetCenter(const Vector3& value);            // scaled with the object
+    // How much the surface grips what slides on it, 0 (ice) and up; two surfaces grip with the product
+    // of theirs. A body grips with the least of its solid colliders'.
+    float Friction() const { return friction; }
+    void SetFriction(float value); // below 0 is reported and ignored
 
     // The shape in world units, scale applied; what the physics world builds from.
     struct WorldShape {
@@ -34,7 +38,9 @@ public:
         float height = 0;           // capsule: end to end, caps included (never below 2 × radius)
         const Mesh* mesh = nullptr; // mesh: its triangles, read while the shape is built
         uint64_t meshStamp = 0;     // mesh: changes whenever the triangles may have changed
-        bool operator==(const WorldShape&) const = default;
+        // Sizes within a few parts per million match: a turning transform's scale wobbles in the last
+        // bits, and rebuilding a shape for that would cost an allocation every step.
+        bool SameAs(const WorldShape& other) const;
     };
     virtual WorldShape ComputeWorldShape(const Vector3& lossyScale) const = 0;
 
@@ -55,6 +61,7 @@ private:
     friend class PhysicsWorld;
     bool trigger = false;
     Vector3 center;
+    float friction = 0.5f;
     Handle handle; // the world's entry; none when outside it
 };
 

@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/physics/BulletMemory.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -146,6 +148,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         Collider::WorldShape shape;
         Matrix4x4 matrix; // the object's placement
         Vector3 center;
+        float friction = 0.5f;
         bool trigger = false;
         bool inBullet = false;
         bool queued = false;   // in `changed`
@@ -180,6 +183,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         Handle body;
     };
 
+    // Before any Bullet member: their memory comes from the pools too.
+    struct PooledMemory {
+        PooledMemory() { bullet_memory::Install(); }
+    } pooledMemory;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -502,8 +509,16 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         }
         Accept(handle, entry);
         // A mesh that gave no shape is not tried again until it changes.
-        const bool reshape = (!entry.btShape && !mesh) || !(shape == entry.shape);
+        const bool reshape = (!entry.btShape && !mesh) || !shape.SameAs(entry.shape);
         const bool joined = entry.child >= 0 || entry.inBullet;
+        if (collider.Friction() != entry.friction) {
+            entry.friction = collider.Friction();
+            entry.object->setFriction(entry.friction);
+            if (Body* carrier = entry.child >= 0 ? bodies.Get(entry.body) : nullptr) {
+                carrier->shapeDirty = true; // the body grips with the least of its parts'
+                QueueBody(entry.body, *carrier);
+            }
+        }
         if (reshape || bodyHandle != entry.body || collider.IsTrigger() != entry.trigger) {
             Detach(handle, entry);
             if (reshape) {
@@ -600,6 +615,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
             object.setMassProps(kinematic ? 0 : rigidbody.mass, inertia);
             object.updateInertiaTensor();
+            float friction = body.children.empty() ? 0.5f : std::numeric_limits<float>::max();
+            for (const Handle child : body.children)
+                if (const Entry* part = entries.Get(child)) friction = std::min(friction, part->friction);
+            object.setFriction(friction);
             body.shapeDirty = false;
             if (!body.children.empty()) {
                 object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);

@@ -12,6 +12,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,10 @@ protected:
         }
         return dropped;
     }
-    // A finger held down and circled, so the character runs laps of about three units' radius.
+    // A finger held down and circled, so the character runs laps of 1.5 units' radius in the open
+    // ground south-west of the start, clear of the buildings.
     void Steer(int frame) {
-        const float angle = static_cast<float>(frame) * FRAME * 1.6f;
+        const float angle = 2.356f + static_cast<float>(frame) * FRAME * 3.3f;
         platform::UISystem::Get().QueuePointerMove(
             0, {270 + std::cos(angle) * 100, 380 + std::sin(angle) * 100});
     }
@@ -73,7 +75,9 @@ TEST_F(EconomyFrameAllocation, LoosePiecesAtRestAndARunningCharacterWithAFullCol
         count = scope.Count();
     }
     EXPECT_EQ(count, 0u) << "allocations over " << COUNTED << " frames";
-    EXPECT_GT((pc.GetTransform().Position() - before).Magnitude(), 0.5f) << "the character kept running";
+    EXPECT_GT((pc.GetTransform().Position() - before).Magnitude(), 0.5f)
+        << "the character kept running; it stands at " << pc.GetTransform().Position() << ", canMove "
+        << pc.canMove << ", goal " << pc.goalVec << ", health " << pc.health;
     ASSERT_NE(pc.body(), nullptr);
     EXPECT_GT(pc.body()->Velocity().Magnitude(), 3.0f);
 }

@@ -239,3 +239,49 @@ TEST_F(Bodies, CopiesOfAPieceTemplateFallOnTheirOwnWithTheTemplatesSettings) {
 }
 
 } // namespace
+
+namespace {
+
+// A crate shoved along the ground keeps its speed on a surface without grip and is slowed where either
+// side grips; a body with an offset part (a compound) grips with the least of its parts.
+TEST_F(Bodies, FrictionIsTheProductOfBothSurfacesAndABodyTakesItsLeastGrippingPart) {
+    const struct {
+        const char* name;
+        float ground, crate;
+        bool offsetPart; // the crate's box sits off the body's origin, so the body is a compound
+        bool keepsSpeed;
+    } cases[] = {
+        {"both grip", 0.5f, 0.5f, false, false},         {"ground without grip", 0, 0.5f, false, true},
+        {"crate without grip", 0.5f, 0, false, true},    {"compound without grip", 0.5f, 0, true, true},
+        {"compound with grip", 0.5f, 0.5f, true, false},
+    };
+    for (const auto& c : cases) {
+        engine.reset(); // one engine at a time
+        engine = std::make_unique<Engine>();
+        Ground()->SetFriction(c.ground);
+        SceneObject* object = SceneObject::Create("Crate");
+        object->GetTransform().SetPosition({0, c.offsetPart ? 0.0f : 0.5f, 0});
+        auto* box = object->AddComponent<BoxCollider>();
+        if (c.offsetPart) box->SetCenter({0, 0.5f, 0});
+        box->SetFriction(c.crate);
+        auto* body = object->AddComponent<Rigidbody>();
+        body->SetConstraints(Rigidbody::FREEZE_ROTATION);
+        Frames(30); // settle
+        body->SetVelocity({3, 0, 0});
+        Frames(30);
+        const float speed = body->Velocity().x;
+        if (c.keepsSpeed)
+            EXPECT_NEAR(speed, 3, 0.02f) << c.name;
+        else
+            EXPECT_NEAR(speed, 3 - 0.25f * 9.81f * 0.5f, 0.1f)
+                << c.name << ": 0.5 × 0.5 grip for half a second";
+    }
+}
+
+TEST_F(Bodies, ANegativeFrictionIsReportedAndIgnored) {
+    BoxCollider* ground = Ground();
+    ground->SetFriction(-1);
+    EXPECT_FLOAT_EQ(ground->Friction(), 0.5f);
+}
+
+} // namespace
