@@ -390,6 +390,36 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol") << "the pistol is in the hand at once";
 }
 
+// A returning player with the first pistol and the second level half paid earlier: the next press at
+// the shop settles it and the second pistol goes into the right hand, saved for the next run.
+TEST_F(EconomyLoopTest, SettlingTheSecondLevelPutsAPistolInTheRightHandForThisRunAndTheNext) {
+    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0,0,0,0,0,1"},
+                                {PlayerController::LEFT_GUN, "pistol"},
+                                {"guns_remains", "15|5"}},
+                               {{"money", 20}, {"guns_upgrade", 1}}));
+    EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol") << "the saved gun is in the hand from the start";
+    EXPECT_EQ(Pc().rightHand->CurrentName(), "");
+    GunBuilding* building = Nearest<GunBuilding>();
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(WalkInto(building->GetSceneObject()));
+    LiftFinger();
+    RunSeconds(0.6f);
+    ASSERT_TRUE(Shop().IsVisible());
+    Tap(*Shop().GetItemButton(0));
+
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 2);
+    EXPECT_EQ(Prefs::GetString(PlayerController::RIGHT_GUN), "pistol");
+    EXPECT_EQ(Pc().rightHand->CurrentName(), "pistol");
+    EXPECT_EQ(Prefs::GetInt("money"), 5);
+    EXPECT_EQ(Column(), (std::vector<Kind>{Kind::iron})) << "five wood paid, the iron kept";
+    EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "1");
+
+    RestartIsland();
+    ASSERT_TRUE(LevelManager::instance && LevelManager::instance->pc);
+    EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol");
+    EXPECT_EQ(Pc().rightHand->CurrentName(), "pistol") << "both guns come back after a restart";
+}
+
 TEST_F(EconomyLoopTest, TwentyHitsOfFiveKillTheCharacterAndTheEndPanelOffersARestart) {
     ASSERT_TRUE(StartReturning());
     // An enemy's attack is this call; enemies come with the waves.
