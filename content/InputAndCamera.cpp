@@ -1,18 +1,15 @@
 #include "content/InputAndCamera.h"
 
+#include "content/Character.h"
 #include "content/Hud.h"
-#include "content/Layers.h"
 #include "content/Sprites.h"
 #include "game/input/CameraManager.h"
 #include "game/input/InputManager.h"
+#include "game/player/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/geometry/Mesh.h"
-#include "platform/physics/CapsuleCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
@@ -30,32 +27,13 @@ using platform::Vector3;
 // The camera sits behind and above the character and looks down at it. The offset is in world axes:
 // in the character's own it would orbit with every turn, and screen-right would stop being world +x.
 constexpr Vector3 CAMERA_OFFSET{0, 12, -9};
-constexpr float CAMERA_SMOOTHING = 5; // per second, for both position and rotation
-constexpr Vector3 PLAYER_START{0, 0, 0};
-constexpr float PLAYER_RADIUS = 0.5f;
-constexpr float PLAYER_HEIGHT = 2;
+constexpr float CAMERA_SMOOTHING = 5;    // per second, for both position and rotation
 constexpr Vector2 CURSOR_SIZE{140, 140}; // canvas units
 
-// A capsule of the character's size; the real character replaces it.
 Transform& FindOrBuildPlayer() {
     if (SceneObject* existing = platform::Engine::Current().GetScene().FindObject(PLAYER_NAME))
         return existing->GetTransform();
-    SceneObject* player = SceneObject::Create(PLAYER_NAME);
-    player->tag = "Player";
-    player->SetLayer(PLAYER_LAYER);
-    player->GetTransform().SetPosition(PLAYER_START);
-    auto* collider = player->AddComponent<platform::CapsuleCollider>();
-    collider->SetCenter({0, PLAYER_HEIGHT / 2, 0});
-    collider->SetRadius(PLAYER_RADIUS);
-    collider->SetHeight(PLAYER_HEIGHT);
-
-    SceneObject* body = SceneObject::Create("Body", &player->GetTransform());
-    body->GetTransform().SetLocalPosition({0, PLAYER_HEIGHT / 2, 0});
-    auto* renderer = body->AddComponent<platform::MeshRenderer>();
-    renderer->SetMesh(platform::Mesh::Capsule(PLAYER_RADIUS, PLAYER_HEIGHT));
-    renderer->SetMaterial(
-        std::make_shared<platform::Material>("playerMat", platform::Color{0.2f, 0.45f, 0.9f, 1}));
-    return player->GetTransform();
+    return BuildCharacter(CHARACTER_START).GetTransform();
 }
 
 void BuildCamera(Transform& player) {

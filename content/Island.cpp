@@ -2,19 +2,28 @@
 
 #include "content/Effects.h"
 #include "content/InputAndCamera.h"
+#include "content/IslandBuildings.h"
 #include "content/IslandMeshes.h"
+#include "content/Layers.h"
+#include "content/Pieces.h"
+#include "game/economy/Tree.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
+#include "platform/math/Mathf.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tween.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace content {
 namespace {
@@ -41,6 +50,21 @@ constexpr float WATER_SWELL = 0.06f;
 constexpr float WATER_SWELL_SECONDS = 2.4f;
 constexpr Vector2 MAIN_ISLAND_CENTRE{-1, 17.5f};
 constexpr Vector2 MAIN_ISLAND_RADII{4.6f, 5.6f};
+constexpr float HOME_MIN_X = -6, HOME_MAX_X = 4, HOME_MIN_Z = -6, HOME_MAX_Z = 6; // the tiles' edges
+constexpr float DECK_HALF_WIDTH = 1.1f;                                           // the planks' half length
+
+// What the character and the pieces stand on (tops at 0, where the tiles' tops are) and the walls that
+// keep them out of the sea, none of it drawn. The walls are low for the camera's sake but go below the
+// ground, so nothing slips under them.
+constexpr float GROUND_THICKNESS = 1;
+constexpr float WALL_THICKNESS = 0.4f;
+constexpr float WALL_TOP = 1.0f, WALL_BOTTOM = -0.5f;
+constexpr float BRIDGE_OVERLAP_HOME = 0.4f; // the deck's ground runs this far back onto the home floor
+constexpr float BRIDGE_OVERLAP_MAIN = 0.8f; // and this far onto the main island's shore
+constexpr int MAIN_ISLAND_SLICES = 8;
+// Each tree's building box, round the trunk from the ground up: a character touching it is well within
+// the player's 0.8 reach, and a log dropped 2 above the tree's origin falls clear of it.
+constexpr float TRUNK_BOX_WIDTH = 0.6f, TRUNK_BOX_HEIGHT = 1.6f;
 
 MaterialPtr Lit(const char* name, Color color) {
     return std::make_shared<Material>(name, color);
@@ -54,10 +78,6 @@ struct Palette {
     MaterialPtr bark = Lit("islandBark", {0.44f, 0.29f, 0.17f, 1});
     MaterialPtr leaves = Lit("islandLeaves", {0.17f, 0.52f, 0.26f, 1});
     MaterialPtr rock = Lit("islandRock", {0.58f, 0.58f, 0.60f, 1});
-    MaterialPtr processing = Lit("processingBuilding", {0.56f, 0.63f, 0.74f, 1});
-    MaterialPtr disposal = Lit("disposalBuilding", {0.38f, 0.40f, 0.44f, 1});
-    MaterialPtr gun = Lit("gunBuilding", {0.80f, 0.33f, 0.26f, 1});
-    MaterialPtr roof = Lit("buildingRoof", {0.93f, 0.55f, 0.22f, 1});
     MaterialPtr pad = Lit("wavePad", {0.98f, 0.82f, 0.25f, 1});
     MaterialPtr spawn = Lit("spawnArea", {0.62f, 0.18f, 0.16f, 1});
 };
@@ -71,28 +91,8 @@ struct Shapes {
     MeshPtr trunk = Moved(*Mesh::Cylinder(0.16f, 1.0f, 6), {0, 0.5f, 0});
     MeshPtr crown = Mesh::Cone(0.85f, 1.6f, 7);
     MeshPtr rock = Mesh::Sphere(0.5f, 6, 4);
-    MeshPtr block = Moved(*Mesh::Box(), {0, 0.5f, 0}); // stands on its origin
-    MeshPtr roof = Moved(*Mesh::Cone(0.72f, 0.6f, 4), {0, 0.3f, 0});
     MeshPtr disc = Moved(*Mesh::Cylinder(0.5f, 0.06f, 14), {0, 0.03f, 0});
 };
-
-SceneObject* Part(const std::string& name, Transform* parent, Vector3 position, const MeshPtr& mesh,
-                  const MaterialPtr& material, Vector3 scale = Vector3::One(), bool castShadows = true) {
-    SceneObject* object = SceneObject::Create(name, parent);
-    object->GetTransform().SetLocalPosition(position);
-    object->GetTransform().SetLocalScale(scale);
-    auto* renderer = object->AddComponent<MeshRenderer>();
-    renderer->SetMesh(mesh);
-    renderer->SetMaterial(material);
-    renderer->castShadows = castShadows;
-    return object;
-}
-
-SceneObject* Group(const std::string& name, Transform* parent, Vector3 position = Vector3::Zero()) {
-    SceneObject* object = SceneObject::Create(name, parent);
-    object->GetTransform().SetLocalPosition(position);
-    return object;
-}
 
 // The floor's tiles are authored without a shape; they become slabs of grass (or their edge colour).
 void ShapeFloorTiles(const Shapes& shapes) {
@@ -146,30 +146,40 @@ void BuildBridge(Transform* root, const Palette& palette, const Shapes& shapes) 
     Part("PostRight", root, BRIDGE_PIVOT + Vector3{1.35f, -0.2f, -0.2f}, shapes.post, palette.bark);
 }
 
-void BuildMainIsland(Transform* root, const Palette& palette, const Shapes& shapes) {
-    SceneObject* island = Group(IslandNames::MAIN_ISLAND, root);
+// The main island's outline, `inset` in from its shore's edge.
+Outline MainIslandOutline(float inset = 0) {
     const std::vector<float> wobble = {1.0f,  0.93f, 1.04f, 0.97f, 1.06f, 0.95f,
                                        1.02f, 0.9f,  1.05f, 0.98f, 1.03f};
-    Part(
-        "Shore", &island->GetTransform(), Vector3::Zero(),
-        LandSlab(RoughEllipse(MAIN_ISLAND_CENTRE, MAIN_ISLAND_RADII, 11, wobble), SHORE_TOP, SEA_FLOOR, 1.0f),
-        palette.sand, Vector3::One(), false);
+    return RoughEllipse(MAIN_ISLAND_CENTRE, MAIN_ISLAND_RADII - Vector2{inset, inset}, 11, wobble);
+}
+
+void BuildMainIsland(Transform* root, const Palette& palette, const Shapes& shapes) {
+    SceneObject* island = Group(IslandNames::MAIN_ISLAND, root);
+    Part("Shore", &island->GetTransform(), Vector3::Zero(),
+         LandSlab(MainIslandOutline(), SHORE_TOP, SEA_FLOOR, 1.0f), palette.sand, Vector3::One(), false);
     Part("Grass", &island->GetTransform(), Vector3::Zero(),
-         LandSlab(RoughEllipse(MAIN_ISLAND_CENTRE, MAIN_ISLAND_RADII - Vector2{1.0f, 1.0f}, 11, wobble), 0,
-                  -0.3f, 0.35f),
-         palette.grass, Vector3::One(), false);
+         LandSlab(MainIslandOutline(1.0f), 0, -0.3f, 0.35f), palette.grass, Vector3::One(), false);
     Part("Rock1", &island->GetTransform(), {3.3f, -0.25f, 13.4f}, shapes.rock, palette.rock,
          {1.0f, 0.8f, 1.2f});
     Part("Rock2", &island->GetTransform(), {-5.7f, -0.25f, 18.5f}, shapes.rock, palette.rock,
          {1.2f, 0.9f, 1.0f});
 }
 
-// A low-poly pine: its trunk, a wide crown and a narrow top.
+// A low-poly pine. The tree's own object carries the Tree, its building-layer box round the trunk and
+// scale 1 (the game shrinks it as it is chopped); its size is the first child's, "Visual", which the
+// game shakes on a hit.
 void BuildTree(Transform* trees, int number, Vector3 at, float size, const Palette& palette,
                const Shapes& shapes) {
     SceneObject* tree = Group("Tree" + std::to_string(number), trees, at);
-    tree->GetTransform().SetLocalScale({size, size, size});
-    Transform* t = &tree->GetTransform();
+    tree->SetLayer(BUILDING_LAYER);
+    tree->AddComponent<Tree>();
+    auto* box = tree->AddComponent<platform::BoxCollider>();
+    box->SetSize({TRUNK_BOX_WIDTH, TRUNK_BOX_HEIGHT, TRUNK_BOX_WIDTH});
+    box->SetCenter({0, TRUNK_BOX_HEIGHT / 2, 0});
+
+    SceneObject* visual = Group("Visual", &tree->GetTransform());
+    visual->GetTransform().SetLocalScale({size, size, size});
+    Transform* t = &visual->GetTransform();
     Part("Trunk", t, Vector3::Zero(), shapes.trunk, palette.bark);
     Part("Crown", t, {0, 1.55f, 0}, shapes.crown, palette.leaves);
     Part("Top", t, {0, 2.25f, 0}, shapes.crown, palette.leaves, {0.7f, 0.8f, 0.7f});
@@ -192,27 +202,6 @@ void BuildTrees(const Palette& palette, const Shapes& shapes) {
         BuildTree(trees, number++, place.at, place.size, palette, shapes);
 }
 
-// A box of a building with a pointed roof; the real building replaces it.
-void BuildBuilding(Transform* buildings, const char* name, Vector3 at, Vector3 size, const MaterialPtr& body,
-                   const Palette& palette, const Shapes& shapes) {
-    SceneObject* building = Group(name, buildings, at);
-    Part("Body", &building->GetTransform(), Vector3::Zero(), shapes.block, body, size);
-    // Turned an eighth so the pyramid's edges run along the walls.
-    SceneObject* roof = Part("Roof", &building->GetTransform(), {0, size.y, 0}, shapes.roof, palette.roof,
-                             {size.x, 1, size.z});
-    roof->GetTransform().SetLocalEulerAngles({0, 45, 0});
-}
-
-void BuildBuildings(const Palette& palette, const Shapes& shapes) {
-    Transform* buildings = &Group(IslandNames::BUILDINGS, nullptr)->GetTransform();
-    BuildBuilding(buildings, IslandNames::PROCESSING, {2.6f, 0, 2.4f}, {1.8f, 1.4f, 1.6f}, palette.processing,
-                  palette, shapes);
-    BuildBuilding(buildings, IslandNames::DISPOSAL, {-4.1f, 0, 1.2f}, {1.4f, 1.0f, 1.4f}, palette.disposal,
-                  palette, shapes);
-    BuildBuilding(buildings, IslandNames::GUN, {2.6f, 0, -2.8f}, {1.8f, 1.2f, 1.8f}, palette.gun, palette,
-                  shapes);
-}
-
 void BuildWaveArea(const Palette& palette, const Shapes& shapes) {
     Part(IslandNames::WAVE_PAD, nullptr, {-1, 0, 4.3f}, shapes.disc, palette.pad, {2.2f, 1, 2.2f}, false);
     // Enemies gather at the island's far corners; the bridge is up while they come.
@@ -223,6 +212,143 @@ void BuildWaveArea(const Palette& palette, const Shapes& shapes) {
          false);
     Part("SpawnPoint3", &spawns->GetTransform(), {0.6f, 0, -5.2f}, shapes.disc, palette.spawn,
          {1.4f, 1, 1.4f}, false);
+}
+
+SceneObject* StaticBox(const std::string& name, Transform* parent, Vector3 centre, Vector3 size, int layer,
+                       float yawDegrees = 0) {
+    SceneObject* object = Group(name, parent, centre);
+    object->SetLayer(layer);
+    object->GetTransform().SetLocalEulerAngles({0, yawDegrees, 0});
+    object->AddComponent<platform::BoxCollider>()->SetSize(size);
+    return object;
+}
+
+// A wall whose outer face runs along a to b on the ground plane, standing on the side `inward` (a unit
+// vector) points to; stretched past an end by half its thickness where it must close a corner.
+void WallAlong(const std::string& name, Transform* parent, Vector2 a, Vector2 b, Vector2 inward, bool closeA,
+               bool closeB) {
+    Vector2 along = b - a;
+    const float length = std::sqrt(along.x * along.x + along.y * along.y);
+    if (length < 0.05f) return;
+    along = along / length;
+    const float reachA = closeA ? WALL_THICKNESS / 2 : 0, reachB = closeB ? WALL_THICKNESS / 2 : 0;
+    const Vector2 middle = (a + b) / 2 + along * ((reachB - reachA) / 2) + inward * (WALL_THICKNESS / 2);
+    // Turning by yaw takes local +x to (cos yaw, -sin yaw) on x and z.
+    const float yaw = std::atan2(-along.y, along.x) * platform::Mathf::Rad2Deg;
+    StaticBox(name, parent, {middle.x, (WALL_TOP + WALL_BOTTOM) / 2, middle.y},
+              {length + reachA + reachB, WALL_TOP - WALL_BOTTOM, WALL_THICKNESS}, WALL_LAYER, yaw);
+}
+
+// Walls round a clockwise outline, left open across x in [gapMinX, gapMaxX] along the edges that lie
+// wholly within z in [gapMinZ, gapMaxZ]: where the bridge meets the land.
+void WallsAround(const std::string& name, Transform* parent, const Outline& outline, float gapMinX,
+                 float gapMaxX, float gapMinZ, float gapMaxZ) {
+    int number = 1;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Vector2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        const Vector2 d = b - a;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        if (length <= 0) continue;
+        const Vector2 inward{d.y / length, -d.x / length}; // a clockwise outline has its inside on the right
+        float cutFrom = 2, cutTo = 2; // the stretch of t in 0..1 that the gap takes, none by default
+        const bool inGap = a.y >= gapMinZ && a.y <= gapMaxZ && b.y >= gapMinZ && b.y <= gapMaxZ;
+        if (inGap && std::fabs(d.x) > 1e-4f) {
+            float t0 = (gapMinX - a.x) / d.x, t1 = (gapMaxX - a.x) / d.x;
+            if (t0 > t1) std::swap(t0, t1);
+            if (t1 > 0 && t0 < 1) {
+                cutFrom = std::max(t0, 0.0f);
+                cutTo = std::min(t1, 1.0f);
+            }
+        }
+        auto at = [&](float t) { return a + d * t; };
+        const std::string wall = name + std::to_string(number++);
+        if (cutFrom > 1) {
+            WallAlong(wall, parent, a, b, inward, true, true);
+            continue;
+        }
+        WallAlong(wall + "a", parent, a, at(cutFrom), inward, true, false);
+        WallAlong(wall + "b", parent, at(cutTo), b, inward, false, true);
+    }
+}
+
+// The x extent of a star-shaped outline along the line at z (empty when the line misses it).
+bool SpanAt(const Outline& outline, float z, float& minX, float& maxX) {
+    bool found = false;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Vector2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        if ((z < std::min(a.y, b.y)) || (z > std::max(a.y, b.y)) || a.y == b.y) continue;
+        const float x = a.x + (b.x - a.x) * (z - a.y) / (b.y - a.y);
+        minX = found ? std::min(minX, x) : x;
+        maxX = found ? std::max(maxX, x) : x;
+        found = true;
+    }
+    return found;
+}
+
+// Boxes across the outline, slice by slice along z, each as wide as the outline gets within it: no
+// gaps inside the walls, and little floor beyond them for a stray piece to rest on above the sea.
+void GroundUnder(const std::string& name, Transform* parent, const Outline& outline) {
+    float minZ = outline[0].y, maxZ = outline[0].y;
+    for (const Vector2& p : outline) {
+        minZ = std::min(minZ, p.y);
+        maxZ = std::max(maxZ, p.y);
+    }
+    const float step = (maxZ - minZ) / MAIN_ISLAND_SLICES;
+    for (int k = 0; k < MAIN_ISLAND_SLICES; ++k) {
+        const float z0 = minZ + step * static_cast<float>(k), z1 = z0 + step;
+        float lo = 0, hi = 0;
+        bool any = false;
+        auto widen = [&](float z) {
+            float a = 0, b = 0;
+            if (!SpanAt(outline, z, a, b)) return;
+            lo = any ? std::min(lo, a) : a;
+            hi = any ? std::max(hi, b) : b;
+            any = true;
+        };
+        widen(std::min(z0 + 1e-3f, z1));
+        widen(std::max(z1 - 1e-3f, z0));
+        for (const Vector2& p : outline)
+            if (p.y >= z0 && p.y <= z1) widen(p.y);
+        if (!any) continue;
+        StaticBox(name + std::to_string(k + 1), parent, {(lo + hi) / 2, -GROUND_THICKNESS / 2, (z0 + z1) / 2},
+                  {hi - lo, GROUND_THICKNESS, step}, GROUND_LAYER);
+    }
+}
+
+void BuildGround(Transform* root) {
+    Transform* ground = &Group("Ground", root)->GetTransform();
+    // The home floor, out to the sand round the tiles.
+    StaticBox("HomeFloor", ground, {(HOME_MIN_X + HOME_MAX_X) / 2, -GROUND_THICKNESS / 2, 0},
+              {HOME_MAX_X - HOME_MIN_X + 1.4f, GROUND_THICKNESS, HOME_MAX_Z - HOME_MIN_Z + 1.4f},
+              GROUND_LAYER);
+    const float bridgeX = BRIDGE_PIVOT.x;
+    WallsAround("HomeWall", ground,
+                {{HOME_MIN_X, HOME_MIN_Z},
+                 {HOME_MIN_X, HOME_MAX_Z},
+                 {HOME_MAX_X, HOME_MAX_Z},
+                 {HOME_MAX_X, HOME_MIN_Z}},
+                bridgeX - DECK_HALF_WIDTH, bridgeX + DECK_HALF_WIDTH, HOME_MAX_Z - 1, HOME_MAX_Z + 1);
+    // The main island: its shore's edge is the wall, the opening where the bridge lands.
+    const Outline shore = MainIslandOutline();
+    GroundUnder("MainFloor", ground, shore);
+    WallsAround("MainWall", ground, shore, bridgeX - DECK_HALF_WIDTH, bridgeX + DECK_HALF_WIDTH,
+                MAIN_ISLAND_CENTRE.y - MAIN_ISLAND_RADII.y * 2, MAIN_ISLAND_CENTRE.y);
+    // A sea floor, so a piece thrown over a wall sinks out of sight and rests instead of falling forever.
+    StaticBox("SeaFloor", ground, {0, SEA_FLOOR - GROUND_THICKNESS / 2, 0},
+              {WATER_SIZE / 2, GROUND_THICKNESS, WATER_SIZE / 2}, DEFAULT_LAYER);
+
+    // The bridge's deck and side walls ride on its pivot, so they go up and down with it.
+    SceneObject* bridge = platform::Engine::Current().GetScene().FindObject(IslandNames::BRIDGE);
+    if (!bridge) return;
+    Transform* pivot = &bridge->GetTransform();
+    const float from = -BRIDGE_OVERLAP_HOME, to = BRIDGE_LENGTH + BRIDGE_OVERLAP_MAIN;
+    StaticBox("DeckGround", pivot, {0, -0.15f, (from + to) / 2},
+              {2 * DECK_HALF_WIDTH + 0.2f, 0.3f, to - from}, GROUND_LAYER);
+    for (float side : {-1.0f, 1.0f})
+        StaticBox(
+            side < 0 ? "DeckWallLeft" : "DeckWallRight", pivot,
+            {side * (DECK_HALF_WIDTH + WALL_THICKNESS / 2), (WALL_TOP + WALL_BOTTOM) / 2, (from + to) / 2},
+            {WALL_THICKNESS, WALL_TOP - WALL_BOTTOM, to - from}, WALL_LAYER);
 }
 
 void BuildSun() {
@@ -263,7 +389,9 @@ void BuildIsland() {
     BuildBridge(root, palette, shapes);
     BuildMainIsland(root, palette, shapes);
     BuildTrees(palette, shapes);
-    BuildBuildings(palette, shapes);
+    BuildBuildings(&Group(IslandNames::BUILDINGS, nullptr)->GetTransform());
+    BuildGround(root);
+    RegisterPieces();
     BuildWaveArea(palette, shapes);
     BuildSun();
     DressCamera();

@@ -1,8 +1,10 @@
 #pragma once
-// The island as the player sees it: sandy shores under the floor tiles, the sea around them, the bridge
-// to the main island, stand-in shapes where the trees, the buildings, the wave pad and the spawn area
-// will stand, the sun with its shadows, and the sky and fog of the camera. Also the scene's particle
-// effects. Runs inside the island's builder, after the floor, the HUD and the camera exist.
+// The island as the player sees it and stands on: sandy shores under the floor tiles, the sea around
+// them, the bridge to the main island, the trees and the buildings (IslandBuildings.h), stand-ins where
+// the wave pad and the spawn area will stand, the sun with its shadows, and the sky and fog of the
+// camera; under it all, undrawn, the ground's colliders and the low walls along the shores and the
+// bridge's sides. Also the scene's particle effects and the resource pieces' templates. Runs inside
+// the island's builder, after the floor, the HUD and the camera exist.
 #include "platform/math/Vector3.h"
 
 namespace content {

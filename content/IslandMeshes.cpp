@@ -1,7 +1,9 @@
 #include "content/IslandMeshes.h"
 
+#include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/math/Mathf.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <cmath>
 
@@ -81,6 +83,95 @@ std::shared_ptr<Mesh> Moved(const Mesh& mesh, Vector3 offset) {
         v += offset;
     moved->MarkModified();
     return moved;
+}
+
+std::shared_ptr<Mesh> Turned(const Mesh& mesh, platform::Quaternion rotation, Vector3 offset) {
+    auto turned = std::make_shared<Mesh>(mesh);
+    for (Vector3& v : turned->vertices)
+        v = rotation * v + offset;
+    for (Vector3& n : turned->normals)
+        n = rotation * n;
+    turned->MarkModified();
+    return turned;
+}
+
+std::shared_ptr<Mesh> TaperedBox(Vector2 bottom, Vector2 top, float height) {
+    auto mesh = std::make_shared<Mesh>();
+    const Vector3 b[4] = {{-bottom.x / 2, 0, -bottom.y / 2},
+                          {-bottom.x / 2, 0, bottom.y / 2},
+                          {bottom.x / 2, 0, bottom.y / 2},
+                          {bottom.x / 2, 0, -bottom.y / 2}};
+    const Vector3 t[4] = {{-top.x / 2, height, -top.y / 2},
+                          {-top.x / 2, height, top.y / 2},
+                          {top.x / 2, height, top.y / 2},
+                          {top.x / 2, height, -top.y / 2}};
+    const Vector3 middle{0, height / 2, 0};
+    // Each face gets its own corners, wound so its normal points away from the middle.
+    auto face = [&](std::initializer_list<Vector3> corners) {
+        std::vector<Vector3> c(corners);
+        Vector3 centre;
+        for (const Vector3& p : c)
+            centre += p;
+        centre = centre / static_cast<float>(c.size());
+        if (Vector3::Dot(Vector3::Cross(c[1] - c[0], c[2] - c[0]), centre - middle) < 0)
+            std::swap(c[1], c[3]);
+        const auto first = static_cast<uint32_t>(mesh->vertices.size());
+        mesh->vertices.insert(mesh->vertices.end(), c.begin(), c.end());
+        mesh->indices.insert(mesh->indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    };
+    face({t[0], t[1], t[2], t[3]});
+    face({b[0], b[1], b[2], b[3]});
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        face({b[i], t[i], t[j], b[j]});
+    }
+    mesh->RecalculateNormals();
+    mesh->MarkModified();
+    return mesh;
+}
+
+platform::Matrix4x4 MeshKit::Frame(Vector3 position, Vector3 eulerDegrees, Vector3 scale) {
+    return platform::Matrix4x4::TRS(position, platform::Quaternion::Euler(eulerDegrees), scale);
+}
+
+void MeshKit::Add(const Mesh& part, const platform::Matrix4x4& placement, platform::Color color) {
+    if (!mesh) mesh = std::make_shared<Mesh>();
+    const auto first = static_cast<uint32_t>(mesh->vertices.size());
+    for (const Vector3& v : part.vertices) {
+        mesh->vertices.push_back(placement.MultiplyPoint3x4(v));
+        mesh->colors.push_back(color);
+    }
+    for (uint32_t index : part.indices)
+        mesh->indices.push_back(first + index);
+}
+
+std::shared_ptr<Mesh> MeshKit::Build() {
+    std::shared_ptr<Mesh> built = mesh ? std::move(mesh) : std::make_shared<Mesh>();
+    mesh.reset();
+    // The primitives give every face its own corners, so recomputed normals stay flat.
+    built->RecalculateNormals();
+    built->MarkModified();
+    return built;
+}
+
+platform::SceneObject* Part(const std::string& name, platform::Transform* parent, Vector3 position,
+                            const std::shared_ptr<Mesh>& mesh,
+                            const std::shared_ptr<platform::Material>& material, Vector3 scale,
+                            bool castShadows) {
+    platform::SceneObject* object = platform::SceneObject::Create(name, parent);
+    object->GetTransform().SetLocalPosition(position);
+    object->GetTransform().SetLocalScale(scale);
+    auto* renderer = object->AddComponent<platform::MeshRenderer>();
+    renderer->SetMesh(mesh);
+    renderer->SetMaterial(material);
+    renderer->castShadows = castShadows;
+    return object;
+}
+
+platform::SceneObject* Group(const std::string& name, platform::Transform* parent, Vector3 position) {
+    platform::SceneObject* object = platform::SceneObject::Create(name, parent);
+    object->GetTransform().SetLocalPosition(position);
+    return object;
 }
 
 } // namespace content

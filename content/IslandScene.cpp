@@ -1,11 +1,13 @@
 #include "content/IslandScene.h"
 
+#include "content/Character.h"
 #include "content/Hud.h"
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
 #include "game/services/DelayManager.h"
 #include "game/services/PoolManager.h"
 #include "game/services/TimerManager.h"
@@ -79,6 +81,8 @@ void BuildIslandScene(const IslandData& data) {
     levelManager->greenMat = MaterialAsset("greenMat");
     levelManager->whiteMat = MaterialAsset("whiteMat");
     BuildHud(levelManager);
+    // After the HUD: the carried counter must start before the character rebuilds the saved column.
+    levelManager->pc = &BuildCharacter(CHARACTER_START);
     BuildInputAndCamera();
     BuildIsland(); // after the floor and the camera, which it dresses
 }

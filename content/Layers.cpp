@@ -1,6 +1,7 @@
 #include "content/Layers.h"
 
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/Physics.h"
 
 namespace content {
 
@@ -15,6 +16,12 @@ void NameLayers() {
     LayerMask::SetName(PLAYER_LAYER, "Player");
     LayerMask::SetName(ENEMY_LAYER, "Enemy");
     LayerMask::SetName(GROUND_LAYER, "Ground");
+    LayerMask::SetName(PIECE_LAYER, "Piece");
+    LayerMask::SetName(WALL_LAYER, "Wall");
+
+    platform::Physics::IgnoreLayerCollision(PIECE_LAYER, BUILDING_LAYER);
+    platform::Physics::IgnoreLayerCollision(PIECE_LAYER, ENEMY_LAYER);
+    platform::Physics::IgnoreLayerCollision(PIECE_LAYER, WALL_LAYER);
 }
 
 } // namespace content

@@ -1,7 +1,9 @@
 #pragma once
 // The game's layers. Buildings sit on the building layer (what the player's proximity test looks
-// for), the character on the player layer, enemies on the enemy layer and walkable floors on the
-// ground layer; game code makes its masks from the names.
+// for), the character on the player layer, enemies on the enemy layer, walkable floors on the
+// ground layer and loose resource pieces on the piece layer; game code makes its masks from the names.
+// The island's invisible shore walls sit on the wall layer: they stop characters but not pieces, which
+// would otherwise come to rest on top of them, hanging in the air.
 namespace content {
 
 constexpr int DEFAULT_LAYER = 0;
@@ -13,9 +15,15 @@ constexpr int BUILDING_LAYER = 8;
 constexpr int PLAYER_LAYER = 9;
 constexpr int ENEMY_LAYER = 10;
 constexpr int GROUND_LAYER = 11;
+constexpr int PIECE_LAYER = 12;
+constexpr int WALL_LAYER = 13;
 
 // Gives the running engine the names above: "Default", "TransparentFX", "Ignore Raycast", "Water",
-// "UI", "Building", "Player", "Enemy", "Ground". RegisterContent does it.
+// "UI", "Building", "Player", "Enemy", "Ground", "Piece", "Wall", and its collision matrix: pieces meet
+// the ground, each other, the player and the buildings' walls, but pass through trees (a chopped log
+// must not come to rest in a crown), the shore walls and enemies (which must not shove the money they
+// drop).
+// RegisterContent does it.
 void NameLayers();
 
 } // namespace content

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+class SceneObject;
+}
+
 class CompoundBase : public platform::Behaviour {
 public:
     enum class CompoundType : int32_t { money = -1, wood = 0, iron = 1 };
@@ -20,4 +24,10 @@ public:
 
     static std::string_view NameOf(CompoundType type); // "money", "wood", "iron"; "" for no kind
     static bool TryParse(std::string_view name, CompoundType& type);
+    static bool IsKind(int value); // names one of the kinds
+
+    // The hop of a freshly dropped piece: up at 3 units/s, sideways up to 3 units/s in a random
+    // direction, and the same vector as spin in radians per second. Nothing without a rigid body.
+    static constexpr float KICK_SPEED = 3;
+    static void Kick(platform::SceneObject& piece);
 };

@@ -22,4 +22,5 @@ public:
 
 private:
     platform::Routine Transfer(platform::Ref<PlayerController> pc);
+    void PlayDisposeEffect();
 };

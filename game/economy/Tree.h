@@ -3,6 +3,7 @@
 // one wood piece that hops out, and the third fells it: it shrinks away, hides 0.6 s later and grows
 // back 45 s after the felling chop. Trees keep no saved state.
 #include "game/economy/IBuilding.h"
+#include "platform/core/Ref.h"
 
 class Tree : public BuildingBehaviour {
 public:
@@ -19,4 +20,7 @@ public:
 
 private:
     void Hide();
+    PlayerController* Chopper() const; // who chops now, else the level's player
+
+    platform::Ref<PlayerController> chopper;
 };

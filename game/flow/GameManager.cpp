@@ -2,9 +2,15 @@
 
 #include "game/flow/DataManager.h"
 #include "platform/core/Instance.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace OrvoTemplate {
 
@@ -24,8 +30,22 @@ void GameManager::OnStart() {
     platform::Device::InitializeAnalytics();
 }
 
+int GameManager::SaturatedSum(int balance, int amount, bool* saturated) {
+    const int64_t sum = static_cast<int64_t>(balance) + amount;
+    const int64_t clamped =
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (saturated) *saturated = clamped != sum;
+    return static_cast<int>(clamped);
+}
+
 void GameManager::AddMoney(int amount) {
-    money += amount;
+    bool saturated = false;
+    money = SaturatedSum(money, amount, &saturated);
+    if (saturated && !limitReported)
+        platform::Log::Warning("Money reached the limit of the balance (" + std::to_string(money) +
+                                   "); the rest is dropped",
+                               this);
+    limitReported = saturated;
     DataManager* data = DataManager::instance.Get();
     if (!data) return;
     data->money = money;

@@ -17,7 +17,10 @@ public:
     bool whiteFloor = false;
     bool magnetMoney = false;
 
-    void AddMoney(int amount); // no lower bound; saved and flushed at once
+    // Saved and flushed at once. Goes below zero, but stops at the int limits (reported once) rather
+    // than wrapping round.
+    void AddMoney(int amount);
+    static int SaturatedSum(int balance, int amount, bool* saturated = nullptr);
     void LevelUp();
     void RestartScene(); // takes effect at the start of the next frame
     void OpenScene(int sceneIndex);
@@ -26,6 +29,9 @@ public:
 protected:
     void OnCreate() override;
     void OnStart() override;
+
+private:
+    bool limitReported = false; // the balance sits at a limit and the warning was given
 };
 
 } // namespace OrvoTemplate

@@ -15,6 +15,7 @@
 
 namespace platform {
 class Animator;
+class Collider;
 class Rigidbody;
 class Transform;
 } // namespace platform
@@ -82,7 +83,9 @@ private:
     void MovementStep(float dt);
     void WeaponsStep(float dt);
     void EquipSavedGuns();
+    void OnEndGame(bool success);
 
     platform::Ref<platform::Animator> animRef;
     platform::Ref<platform::Rigidbody> bodyRef;
+    std::vector<platform::Collider*> nearby; // the building query's answer, reused
 };

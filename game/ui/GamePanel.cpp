@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 using OrvoTemplate::GameManager;
@@ -39,8 +40,22 @@ void GamePanel::OnStart() {
     if (platform::Text* label = moneyText()) label->text = std::to_string(inGameCurrency());
 }
 
+namespace {
+
+// The count runs on floats; those beyond the int range must not be truncated into one.
+int ToLabel(float value) {
+    if (!(value > static_cast<float>(std::numeric_limits<int>::min())))
+        return std::numeric_limits<int>::min();
+    if (value >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+} // namespace
+
 void GamePanel::AddMoney(int amount) {
-    SetMoney(static_cast<float>(inGameCurrency() + amount), COUNT_TIME);
+    const int target = GameManager::SaturatedSum(inGameCurrency(), amount);
+    SetMoney(static_cast<float>(target), COUNT_TIME);
+    countTarget = target;
     if (GameManager* game = GameManager::instance.Get()) game->AddMoney(amount);
 }
 
@@ -63,18 +78,18 @@ void GamePanel::SetMoney(float to, float duration) {
         const std::string& shown = label->text;
         std::from_chars(shown.data(), shown.data() + shown.size(), from);
     }
-    countTarget = to;
+    countTarget = ToLabel(to);
     tween = Tween::Virtual(static_cast<float>(from), to, duration,
                            platform::Delegate<float>::Of<&GamePanel::ShowCount>(this))
                 .OnComplete(platform::Callback::Of<&GamePanel::CountEnded>(this));
 }
 
 void GamePanel::ShowCount(float value) {
-    if (platform::Text* label = moneyText()) label->text = std::to_string(static_cast<int>(value));
+    if (platform::Text* label = moneyText()) label->text = std::to_string(ToLabel(value));
 }
 
 void GamePanel::CountEnded() {
-    ShowCount(countTarget);
+    if (platform::Text* label = moneyText()) label->text = std::to_string(countTarget);
 }
 
 void GamePanel::OnClickRestartButton() {

@@ -45,5 +45,5 @@ private:
     void CountEnded();
 
     platform::TweenHandle tween;
-    float countTarget = 0;
+    int countTarget = 0; // exact, where a float would round large balances
 };
