@@ -7,9 +7,6 @@
 
 #include "content/Island.h"
 #include "game/economy/CompoundBase.h"
-#include "game/economy/DisposeBuilding.h"
-#include "game/economy/GunBuilding.h"
-#include "game/economy/IronBuilding.h"
 #include "game/economy/Stacker.h"
 #include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
@@ -17,12 +14,9 @@
 #include "game/shop/GunShopPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
-#include "platform/animation/AnimationClip.h"
-#include "platform/animation/Animator.h"
-#include "platform/animation/AnimatorController.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Image.h"
 
@@ -62,51 +56,10 @@ SceneObject* Piece(Kind kind, Transform* parent, const char* name = "Piece") {
 
 class GameSnapshotTest : public testing_support::GameFixture {
 protected:
-    template <class T> static T& Ensure(SceneObject& object) {
-        if (T* found = object.GetComponent<T>()) return *found;
-        return *object.AddComponent<T>();
-    }
-
     SceneObject& Find(const std::string& path) const {
         SceneObject* object = engine->GetScene().FindObject(path);
         EXPECT_TRUE(object) << path;
         return *object;
-    }
-
-    // Gives the island's trees, buildings and character the game components they are meant to carry
-    // where the scene lacks one, so the dump is read against the same objects whichever content built
-    // them. Only what is missing is added: a component the scene already has is left as it is.
-    void WireIsland() {
-        Transform& trees = Find(content::IslandNames::TREES).GetTransform();
-        for (size_t i = 0; i < trees.ChildCount(); ++i) {
-            SceneObject& tree = trees.GetChild(i)->GetSceneObject();
-            Ensure<Tree>(tree);
-            if (!tree.GetComponent<platform::Collider>()) tree.AddComponent<platform::BoxCollider>();
-        }
-        const std::string buildings = std::string(content::IslandNames::BUILDINGS) + "/";
-        Ensure<IronBuilding>(Find(buildings + content::IslandNames::PROCESSING));
-        Ensure<DisposeBuilding>(Find(buildings + content::IslandNames::DISPOSAL));
-        Ensure<GunBuilding>(Find(buildings + content::IslandNames::GUN));
-
-        LevelManager& level = *LevelManager::instance;
-        if (!level.pc) {
-            SceneObject* player = SceneObject::Create("Player");
-            player->tag = "Player";
-            level.pc = player->AddComponent<PlayerController>();
-        }
-        SceneObject& player = level.pc->GetSceneObject();
-        if (!player.GetComponent<platform::Animator>()) {
-            auto graph = std::make_shared<platform::AnimatorController>("Player");
-            graph->AddState("Idle", std::make_shared<platform::AnimationClip>("idle"));
-            graph->AddState("Chop", std::make_shared<platform::AnimationClip>("chop"));
-            player.AddComponent<platform::Animator>()->SetController(graph);
-        }
-        if (!level.pc->stacker) level.pc->stacker = &Ensure<Stacker>(player);
-        Stacker& stacker = *level.pc->stacker;
-        if (!stacker.stackParent)
-            stacker.stackParent = &SceneObject::Create("StackBase", &player.GetTransform())->GetTransform();
-        if (!stacker.globalParent) stacker.globalParent = &SceneObject::Create("StackFlight")->GetTransform();
-        RunFrames(1);
     }
 
     PlayerController& Player() const { return *LevelManager::instance->pc; }
@@ -115,7 +68,7 @@ protected:
 
 TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
     ASSERT_TRUE(StartIsland());
-    WireIsland();
+    ASSERT_TRUE(LevelManager::instance && LevelManager::instance->pc);
     const json s = Dump();
 
     std::vector<std::string> keys;
@@ -134,11 +87,11 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
             EXPECT_TRUE(axis.is_number()) << vector;
     }
     EXPECT_TRUE(player["rotationY"].is_number());
-    EXPECT_TRUE(player["health"].is_number());
-    for (const char* flag : {"canMove", "aimMode"})
-        EXPECT_TRUE(player[flag].is_boolean()) << flag;
+    EXPECT_EQ(player["health"], PlayerController::MAX_HEALTH);
+    EXPECT_EQ(player["canMove"], true);
+    EXPECT_EQ(player["aimMode"], false);
     for (const char* text : {"leftWeapon", "rightWeapon", "leftHand", "rightHand"})
-        EXPECT_TRUE(player[text].is_string()) << text;
+        EXPECT_EQ(player[text], "") << text << ": a first run holds nothing";
     EXPECT_EQ(player["state"], "Idle") << "the animator starts in its default state";
 
     EXPECT_EQ(s["stack"], json::parse(R"({"pieces":[],"inFlight":0,"max":10})"));
@@ -179,7 +132,7 @@ TEST_F(GameSnapshotTest, TheShopShowsTheSavedProgressOnceItOpens) {
 
 TEST_F(GameSnapshotTest, FieldsChangedInPlayShowInTheNextDump) {
     ASSERT_TRUE(StartIsland());
-    WireIsland();
+    ASSERT_TRUE(LevelManager::instance && LevelManager::instance->pc);
 
     PlayerController& pc = Player();
     pc.GetTransform().SetPosition({1.5f, 0.25f, -2});
@@ -301,6 +254,68 @@ TEST_F(GameSnapshotRunTest, TheScriptsDumpAndTheLastStateCarryThePlayState) {
         for (const json& ui : s["ui"])
             EXPECT_TRUE(ui["rotation"].is_number()) << ui["path"];
     }
+}
+
+// A first run: the character runs to the nearest tree, rests there and chops it down; the wood it
+// drops is either carried, on its way to the column or lying about, and the tree grows back.
+TEST_F(GameSnapshotRunTest, ChoppingATreeShowsInTheTreeTheHandsAndTheWood) {
+    ProcessResult r = Play("frames 2\n"
+                           "down 270 480\n"
+                           "move 170 384\n" // down and to the left: toward Tree1
+                           "wait 1.8\n"
+                           "up\n"
+                           "wait 0.6\n"
+                           "dump\n"
+                           "wait 2.4\n"
+                           "dump\n"
+                           "wait 46\n"
+                           "dump\n",
+                           {"--seed", "7"});
+    ASSERT_TRUE(r.Exited(0)) << r.err;
+    const std::vector<json> lines = Snapshots<json>(r);
+    ASSERT_EQ(lines.size(), 3u);
+    const auto tree = [](const json& s) {
+        for (const json& t : s["trees"])
+            if (t["name"] == "Tree1") return t;
+        ADD_FAILURE() << "no Tree1";
+        return json();
+    };
+
+    const json& chopping = lines[0];
+    EXPECT_EQ(chopping["player"]["state"], "Chop");
+    EXPECT_EQ(chopping["player"]["rightHand"], "axe");
+    EXPECT_LT(tree(chopping)["health"].get<int>(), 3);
+    EXPECT_GT(tree(chopping)["health"].get<int>(), 0);
+    EXPECT_LT(tree(chopping)["scale"].get<double>(), 1.0) << "each chop shrinks it";
+
+    const json& felled = lines[1];
+    EXPECT_EQ(tree(felled),
+              json::parse(R"({"name":"Tree1","health":0,"active":false,"collider":false,"scale":0.0})"));
+    EXPECT_EQ(felled["player"]["state"], "Idle");
+    EXPECT_EQ(felled["player"]["rightHand"], "") << "the axe goes away with the tree";
+    const json& stack = felled["stack"];
+    int carried = 0;
+    std::string saved;
+    for (const json& kind : stack["pieces"]) {
+        EXPECT_EQ(kind, "wood");
+        ++carried;
+        saved += saved.empty() ? "0" : ",0";
+    }
+    EXPECT_EQ(carried + stack["inFlight"].get<int>() + felled["pieces"]["wood"].get<int>(), Tree::MAX_HEALTH)
+        << "one wood per chop, none lost";
+    EXPECT_GT(carried, 0) << "the character stands where the wood falls";
+    EXPECT_EQ(felled["prefs"]["stacker_items"]["string"], saved) << "the column is saved as it lands";
+    bool counted = false;
+    for (const json& ui : felled["ui"])
+        if (ui["path"] == "Canvas/GamePanel/StackerPanel/wood/Counter") {
+            EXPECT_EQ(ui["text"], std::to_string(carried)) << "the counter shows the carried wood";
+            counted = true;
+        }
+    EXPECT_TRUE(counted) << "no wood counter";
+
+    EXPECT_EQ(tree(lines[2]),
+              json::parse(R"({"name":"Tree1","health":3,"active":true,"collider":true,"scale":1.0})"))
+        << "grown back after its respawn time";
 }
 
 } // namespace
