@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -258,6 +259,163 @@ void BM_PiecesEngineOverBulletDirect(benchmark::State& state) {
     state.counters["ratio"] = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
 }
 BENCHMARK(BM_PiecesEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The full economy stack: 200 loose pieces (boxes and balls) settling on the ground, the character
+// (a capsule body, rotation frozen, its own velocity set every step to walk a circle at 5 units/s
+// through the heap) with its pick-up trigger and a full stack of 10 kinematic pieces on its back
+// (colliders off). The same bodies in Bullet directly: the character's velocity set and its placement
+// read back, the trigger moved with it and its overlaps read from the manifolds.
+constexpr int STACK_STEPS = 150;
+constexpr float WALK_SPEED = 5;
+constexpr float WALK_RADIUS = 3;
+constexpr float PICKUP_RADIUS = 1.2f;
+
+Vector3 WalkVelocity(int step) {
+    const float angle = static_cast<float>(step) * STEP * WALK_SPEED / WALK_RADIUS;
+    return Vector3{-std::sin(angle), 0, std::cos(angle)} * WALK_SPEED;
+}
+bool PieceIsBall(int i) {
+    return i % 2 == 1;
+}
+
+WallClock::duration FullStackThroughTheEngine() {
+    auto engine = std::make_unique<Engine>();
+    SceneObject* ground = SceneObject::Create("Ground");
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+    for (int i = 0; i < PIECES; ++i) {
+        SceneObject* piece = SceneObject::Create("Piece");
+        piece->GetTransform().SetPosition(PieceStart(i));
+        if (PieceIsBall(i))
+            piece->AddComponent<SphereCollider>()->SetRadius(0.25f);
+        else
+            piece->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        piece->AddComponent<Rigidbody>();
+    }
+    SceneObject* player = SceneObject::Create("Player");
+    player->GetTransform().SetPosition({WALK_RADIUS, 0, 0});
+    auto* capsule = player->AddComponent<CapsuleCollider>();
+    capsule->SetCenter({0, 1, 0});
+    Rigidbody* body = player->AddComponent<Rigidbody>();
+    body->SetConstraints(Rigidbody::FREEZE_ROTATION);
+    body->SetUseGravity(false);
+    SceneObject* pickup = SceneObject::Create("Pickup", &player->GetTransform());
+    pickup->GetTransform().SetLocalPosition({0, 1, 0});
+    auto* trigger = pickup->AddComponent<SphereCollider>();
+    trigger->SetRadius(PICKUP_RADIUS);
+    trigger->SetTrigger(true);
+    SceneObject* stack = SceneObject::Create("StackParent", &player->GetTransform());
+    stack->GetTransform().SetLocalPosition({0, 1, -0.6f});
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* piece = SceneObject::Create("Carried", &stack->GetTransform());
+        piece->GetTransform().SetLocalPosition({0, 0.3f * static_cast<float>(i), 0});
+        piece->AddComponent<BoxCollider>()->SetEnabled(false);
+        piece->AddComponent<Rigidbody>()->SetKinematic(true);
+    }
+    const auto start = WallClock::now();
+    for (int step = 0; step < STACK_STEPS; ++step) {
+        body->SetVelocity(WalkVelocity(step));
+        engine->RunFrame(STEP);
+    }
+    const auto spent = WallClock::now() - start;
+    benchmark::DoNotOptimize(player->GetTransform().Position());
+    engine.reset();
+    return spent;
+}
+
+WallClock::duration FullStackInBulletDirectly() {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity({0, -9.81f, 0});
+    btBoxShape groundShape({30, 0.5f, 30}), boxShape({0.25f, 0.25f, 0.25f});
+    btSphereShape ballShape(0.25f), pickupShape(PICKUP_RADIUS);
+    btCapsuleShape capsuleShape(0.5f, 1);
+    btCollisionObject groundObject;
+    groundObject.setCollisionShape(&groundShape);
+    groundObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+    world.addCollisionObject(&groundObject, btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    std::vector<std::unique_ptr<btRigidBody>> pieces;
+    for (int i = 0; i < PIECES; ++i) {
+        btCollisionShape* shape = PieceIsBall(i) ? static_cast<btCollisionShape*>(&ballShape) : &boxShape;
+        btVector3 inertia;
+        shape->calculateLocalInertia(1, inertia);
+        const Vector3 p = PieceStart(i);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, inertia);
+        info.m_startWorldTransform.setOrigin({p.x, p.y, p.z});
+        pieces.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(pieces.back().get());
+    }
+    // The capsule's centre is a metre above the character's feet.
+    btVector3 inertia;
+    capsuleShape.calculateLocalInertia(1, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &capsuleShape, inertia);
+    info.m_startWorldTransform.setOrigin({WALK_RADIUS, 1, 0});
+    btRigidBody character(info);
+    character.setAngularFactor(0);
+    character.setFlags(BT_DISABLE_WORLD_GRAVITY);
+    world.addRigidBody(&character);
+    character.setGravity({0, 0, 0});
+    btCollisionObject pickup;
+    pickup.setCollisionShape(&pickupShape);
+    pickup.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    pickup.forceActivationState(DISABLE_DEACTIVATION);
+    world.addCollisionObject(&pickup, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+    std::vector<btTransform> placements(PIECES);
+    btTransform feet;
+    int overlaps = 0;
+    const auto start = WallClock::now();
+    for (int step = 0; step < STACK_STEPS; ++step) {
+        const Vector3 v = WalkVelocity(step);
+        character.setLinearVelocity({v.x, v.y, v.z});
+        character.activate(true);
+        pickup.setWorldTransform(character.getWorldTransform());
+        world.stepSimulation(STEP, 0);
+        feet = character.getWorldTransform();
+        for (int i = 0; i < PIECES; ++i)
+            if (pieces[static_cast<size_t>(i)]->isActive())
+                placements[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)]->getWorldTransform();
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            if ((manifold->getBody0() == &pickup || manifold->getBody1() == &pickup) &&
+                manifold->getNumContacts() > 0)
+                ++overlaps;
+        }
+    }
+    benchmark::DoNotOptimize(placements.data());
+    benchmark::DoNotOptimize(feet);
+    benchmark::DoNotOptimize(overlaps);
+    const auto spent = WallClock::now() - start;
+    for (auto& piece : pieces)
+        world.removeRigidBody(piece.get());
+    world.removeRigidBody(&character);
+    world.removeCollisionObject(&pickup);
+    world.removeCollisionObject(&groundObject);
+    return spent;
+}
+
+// Alternating run by run; one line with both wall times per step and the engine-over-Bullet ratio
+// (target: at most 1.3).
+void BM_FullStackEngineOverBulletDirect(benchmark::State& state) {
+    Log::SetEcho(false);
+    WallClock::duration engine{}, direct{};
+    for (auto _ : state) {
+        engine += FullStackThroughTheEngine();
+        direct += FullStackInBulletDirectly();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    auto perStepUs = [runs](WallClock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / runs / STACK_STEPS;
+    };
+    state.counters["engine_us_per_step"] = perStepUs(engine);
+    state.counters["direct_us_per_step"] = perStepUs(direct);
+    state.counters["ratio"] = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
+}
+BENCHMARK(BM_FullStackEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

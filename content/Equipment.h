@@ -28,7 +28,7 @@ constexpr const char* MAC = "mac";
 constexpr const char* SCORPION = "scorpion";
 constexpr const char* GRIP = "Grip";     // a gun's ikPosition
 constexpr const char* MUZZLE = "Muzzle"; // a gun's firePoint
-constexpr const char* HOLDER = "Gun";    // a pivot's gun holder
+constexpr const char* HOLDER = "GunHolder";   // a pivot's gun holder
 constexpr const char* AIM_POS = "AimPos";
 constexpr const char* IDLE_POS = "IdlePos";
 } // namespace EquipmentNames

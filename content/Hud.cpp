@@ -147,7 +147,9 @@ SceneObject* BuildCoinPanel(Transform& gamePanel) {
     AddImage(*Box("Icon", coin->GetTransform(), LEFT, {15, 0}, {84, 84}), SpriteNames::MONEY, Color::White(),
              false);
     SceneObject* amount = Box("Amount", coin->GetTransform(), LEFT, {112, 0}, {196, 96});
-    AddText(*Fill("MoneyText", amount->GetTransform()), "0", 64, TextAnchor::MiddleLeft);
+    Text* money = AddText(*Fill("MoneyText", amount->GetTransform()), "0", 64, TextAnchor::MiddleLeft);
+    money->resizeTextForBestFit = true; // a long balance shrinks rather than wrapping out of the panel
+    money->resizeTextMinSize = 16;
     return coin;
 }
 
@@ -187,6 +189,8 @@ EnemyCountPanel* BuildEnemyCount(Transform& gamePanel) {
     auto* panel = AddPanel<EnemyCountPanel>(*root);
     AddImage(*root, SpriteNames::ROUNDED, PANEL_SHADE, false); // read, not pressed: the joystick's
     panel->counterText = Label("CounterText", root->GetTransform(), "0/0", 64);
+    panel->counterText->resizeTextForBestFit = true;
+    panel->counterText->resizeTextMinSize = 16;
     // Hidden until a wave starts.
     panel->Active(false);
     return panel;

@@ -54,11 +54,12 @@ constexpr float HOME_MIN_X = -6, HOME_MAX_X = 4, HOME_MIN_Z = -6, HOME_MAX_Z = 6
 constexpr float DECK_HALF_WIDTH = 1.1f;                                           // the planks' half length
 
 // What the character and the pieces stand on (tops at 0, where the tiles' tops are) and the walls that
-// keep them out of the sea, none of it drawn. The walls are low for the camera's sake but go below the
-// ground, so nothing slips under them.
+// keep them out of the sea, none of it drawn. The walls stand higher than a chopped log can fly, so
+// wood hopping out of a tree by the shore stays on land, and go below the ground, so nothing slips
+// under them.
 constexpr float GROUND_THICKNESS = 1;
 constexpr float WALL_THICKNESS = 0.4f;
-constexpr float WALL_TOP = 1.0f, WALL_BOTTOM = -0.5f;
+constexpr float WALL_TOP = 5.0f, WALL_BOTTOM = -0.5f;
 constexpr float BRIDGE_OVERLAP_HOME = 0.4f; // the deck's ground runs this far back onto the home floor
 constexpr float BRIDGE_OVERLAP_MAIN = 0.8f; // and this far onto the main island's shore
 constexpr int MAIN_ISLAND_SLICES = 8;

@@ -21,7 +21,6 @@ void NameLayers() {
 
     platform::Physics::IgnoreLayerCollision(PIECE_LAYER, BUILDING_LAYER);
     platform::Physics::IgnoreLayerCollision(PIECE_LAYER, ENEMY_LAYER);
-    platform::Physics::IgnoreLayerCollision(PIECE_LAYER, WALL_LAYER);
 }
 
 } // namespace content

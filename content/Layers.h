@@ -20,9 +20,9 @@ constexpr int WALL_LAYER = 13;
 
 // Gives the running engine the names above: "Default", "TransparentFX", "Ignore Raycast", "Water",
 // "UI", "Building", "Player", "Enemy", "Ground", "Piece", "Wall", and its collision matrix: pieces meet
-// the ground, each other, the player and the buildings' walls, but pass through trees (a chopped log
-// must not come to rest in a crown), the shore walls and enemies (which must not shove the money they
-// drop).
+// the ground, each other, the player, the buildings' walls and the shore walls (so wood hopping out of
+// a tree by the shore stays on land), but pass through trees (a chopped log must not come to rest in a
+// crown) and enemies (which must not shove the money they drop).
 // RegisterContent does it.
 void NameLayers();
 

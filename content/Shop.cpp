@@ -85,6 +85,8 @@ void RegisterHolderTemplate() {
     AddImage(*icon, nullptr, Color::White(), false)->preserveAspect = true;
     SceneObject* count = Rect("Counter", root->GetTransform(), {0, 0.5f}, {0, 0.5f}, {68, 0}, {72, 60});
     holder->counter = AddText(*count, "0", 40, TextAnchor::MiddleLeft, Color::White());
+    holder->counter->resizeTextForBestFit = true; // three digits stay on one line
+    holder->counter->resizeTextMinSize = 12;
 }
 
 // A card: icon on the left, title, progress bar and owed costs in the middle, buy button on the right.

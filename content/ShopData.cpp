@@ -3,6 +3,7 @@
 #include "content/DataFile.h"
 
 #include "content/Sprites.h"
+#include "game/player/PlayerController.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Sprite.h"
 
@@ -73,13 +74,24 @@ void Read(const json& root, ShopCatalog& out) {
         if (!ids.insert(item->itemNameID).second)
             throw DataError{idField, "\"" + item->itemNameID + "\" is used by an earlier item"};
         item->name = item->itemNameID;
-        item->itemType = ReadItemType(Member(entry, field, "itemType"), Join(field, "itemType"));
-        const std::string maxed =
-            ReadText(Member(entry, field, "maxedName"), Join(field, "maxedName"), false);
-        const std::string levelsField = Join(field, "upgrades");
-        const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
-        for (size_t l = 0; l < levels.size(); ++l)
-            item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
+        std::string maxed;
+        try {
+            item->itemType = ReadItemType(Member(entry, field, "itemType"), Join(field, "itemType"));
+            maxed = ReadText(Member(entry, field, "maxedName"), Join(field, "maxedName"), false);
+            const std::string levelsField = Join(field, "upgrades");
+            const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
+            // Each level of the first item earns the player one gun in one hand.
+            const size_t guns = PlayerController::WEAPON_ORDER.size() * 2;
+            if (i == 0 && levels.size() > guns)
+                throw DataError{levelsField, "the first item arms the player and may have at most " +
+                                                 std::to_string(guns) + " levels"};
+            for (size_t l = 0; l < levels.size(); ++l)
+                item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
+        } catch (DataError& problem) {
+            // An index alone is hard to find in a long file: name the item too.
+            problem.reason += " (item \"" + item->itemNameID + "\")";
+            throw;
+        }
         out.entries.push_back({maxed, std::move(item)});
     }
 }

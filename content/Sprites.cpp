@@ -259,6 +259,130 @@ void DrawCircle(Texture& t) {
         Color::White());
 }
 
+// Gun icons: a dark body over a light rim so they read on any card, with lighter top edges.
+const Color GUN_METAL = Color::FromBytes(58, 62, 72);
+const Color GUN_EDGE = Color::FromBytes(120, 128, 142);
+const Color GUN_GRIP = Color::FromBytes(96, 64, 40);
+const Color GUN_RIM = Color::FromBytes(250, 246, 236);
+constexpr float RIM = 4;
+
+// The ring of a trigger guard below the frame: the lower half of a ring.
+float TriggerGuard(P p, P c, float r) {
+    return std::max(std::abs(Circle(p, c, r)) - 2.5f, p.y - c.y);
+}
+
+void DrawPistol(Texture& t) {
+    const auto body = [](P p) {
+        float d = Box(p, {62, 82}, 44, 11, 3);                // slide
+        d = std::min(d, Box(p, {66, 68}, 32, 6, 2));          // frame under the slide
+        d = std::min(d, TurnedBox(p, {36, 46}, 12, 26, -14)); // grip, slanted back
+        return std::min(d, TriggerGuard(p, {60, 62}, 11));
+    };
+    FillOutlined(t, body, GUN_METAL, GUN_RIM, RIM);
+    Fill(
+        t,
+        [](P p) {
+            return TurnedBox(p, {35, 42}, 8, 18, -14);
+        },
+        GUN_GRIP); // grip panel
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {62, 91}, 42, 2);
+        },
+        GUN_EDGE);                        // top of the slide
+    for (float x : {26.0f, 32.0f, 38.0f}) // serrations at the back
+        Fill(
+            t,
+            [x](P p) {
+                return Box(p, {x, 82}, 1, 7);
+            },
+            GUN_EDGE);
+    Fill(
+        t,
+        [](P p) {
+            return Segment(p, {60, 66}, {57, 56}, 2);
+        },
+        GUN_EDGE); // trigger
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {105, 80}, 2, 4);
+        },
+        Color::Black()); // muzzle
+}
+
+void DrawMac(Texture& t) {
+    const auto body = [](P p) {
+        float d = Box(p, {60, 80}, 38, 13, 3);        // boxy receiver
+        d = std::min(d, Box(p, {106, 80}, 10, 5, 1)); // short threaded barrel
+        d = std::min(d, Box(p, {50, 40}, 10, 30, 2)); // grip with the magazine inside
+        d = std::min(d, Box(p, {50, 12}, 11, 6, 2));  // magazine base below the grip
+        d = std::min(d, Box(p, {40, 95}, 5, 4, 2));   // cocking knob on top
+        return std::min(d, TriggerGuard(p, {72, 67}, 10));
+    };
+    FillOutlined(t, body, GUN_METAL, GUN_RIM, RIM);
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {50, 34}, 6, 20);
+        },
+        GUN_EDGE); // the long magazine showing
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {60, 91}, 36, 2);
+        },
+        GUN_EDGE);
+    for (float x : {103.0f, 108.0f, 113.0f}) // thread rings
+        Fill(
+            t,
+            [x](P p) {
+                return Box(p, {x, 80}, 1, 5);
+            },
+            GUN_EDGE);
+    Fill(
+        t,
+        [](P p) {
+            return Segment(p, {72, 66}, {69, 58}, 2);
+        },
+        GUN_EDGE);
+}
+
+void DrawScorpion(Texture& t) {
+    const auto body = [](P p) {
+        float d = Box(p, {72, 80}, 30, 10, 3);               // receiver
+        d = std::min(d, Box(p, {111, 80}, 12, 4, 1));        // long barrel
+        d = std::min(d, TurnedBox(p, {50, 54}, 9, 20, -12)); // pistol grip
+        // Curved magazine ahead of the trigger, bending forward as it goes down.
+        d = std::min(d, Polygon(p, {{82, 72}, {96, 72}, {104, 30}, {112, 14}, {98, 10}, {88, 28}}));
+        d = std::min(d, TriggerGuard(p, {70, 68}, 9));
+        // Wire stock unfolded behind: two rails and a butt plate.
+        d = std::min(d, Segment(p, {44, 86}, {12, 86}, 3));
+        d = std::min(d, Segment(p, {44, 74}, {12, 66}, 3));
+        return std::min(d, Box(p, {10, 76}, 4, 16, 2));
+    };
+    FillOutlined(t, body, GUN_METAL, GUN_RIM, RIM);
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {72, 88}, 28, 2);
+        },
+        GUN_EDGE);
+    Fill(
+        t,
+        [](P p) {
+            return TurnedBox(p, {49, 50}, 5, 14, -12);
+        },
+        GUN_GRIP);
+    Fill(
+        t,
+        [](P p) {
+            return Segment(p, {70, 70}, {67, 62}, 2);
+        },
+        GUN_EDGE);
+}
+
 std::string PathOf(std::string_view name) {
     return std::string(SPRITE_PATH) + std::string(name);
 }
@@ -279,6 +403,9 @@ void RegisterSprites() {
         {SpriteNames::ARROW, DrawArrow},
         {SpriteNames::ROUNDED, DrawRounded},
         {SpriteNames::CIRCLE, DrawCircle},
+        {SpriteNames::PISTOL, DrawPistol},
+        {SpriteNames::MAC, DrawMac},
+        {SpriteNames::SCORPION, DrawScorpion},
     };
     for (const auto& [name, draw] : drawings) {
         auto texture = std::make_shared<Texture>(SIZE, SIZE);

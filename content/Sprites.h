@@ -24,6 +24,10 @@ constexpr const char* VIBRATION_OFF = "vibration_off"; // phone struck through
 constexpr const char* ARROW = "arrow";                 // points right (+x)
 constexpr const char* ROUNDED = "rounded";             // white rounded box, tinted for panels and buttons
 constexpr const char* CIRCLE = "circle";               // white disc
+// Guns, side on, muzzle to the right, grip down.
+constexpr const char* PISTOL = "pistol";     // slide, barrel and a slanted grip with a trigger guard
+constexpr const char* MAC = "mac";           // compact boxy body, a long magazine through the grip
+constexpr const char* SCORPION = "scorpion"; // longer body and barrel, curved magazine, wire stock
 } // namespace SpriteNames
 
 constexpr std::string_view SPRITE_PATH = "sprites/";

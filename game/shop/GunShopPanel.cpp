@@ -1,6 +1,12 @@
 #include "game/shop/GunShopPanel.h"
 
+#include "game/economy/Stacker.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
 #include "game/shop/ShopItem.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
@@ -12,19 +18,18 @@
 #include <string_view>
 #include <system_error>
 
+using OrvoTemplate::GameManager;
+using OrvoTemplate::LevelManager;
+using OrvoTemplate::UIManager;
 using platform::Prefs;
 
 namespace {
 
-// A part that is not a whole number counts as nothing owed rather than stopping the shop; false
-// tells the caller to say so.
+// A whole decimal number filling the part, or nothing.
 bool ParsePart(std::string_view part, int& value) {
-    value = 0;
     const char* end = part.data() + part.size();
     const auto [stop, error] = std::from_chars(part.data(), end, value);
-    if (error == std::errc() && stop == end) return true;
-    value = 0;
-    return false;
+    return error == std::errc() && stop == end;
 }
 
 } // namespace
@@ -60,14 +65,36 @@ void GunShopPanel::ItemInfo::Load() {
             remainUpgrades[e] = costs[e].amount;
         return;
     }
-    // Extra parts are ignored; missing ones count as settled.
+    // Extra parts are ignored. A damaged part never lets a level go cheaper: what cannot be read is
+    // owed in full, and no part owes more than the entry costs.
     std::string_view rest = saved;
-    for (size_t e = 0; e < remainUpgrades.size() && !rest.empty(); ++e) {
+    bool more = true;
+    for (size_t e = 0; e < costs.size(); ++e) {
+        const int full = costs[e].amount;
+        remainUpgrades[e] = full;
+        const std::string where = "Saved \"" + remainsKey + "\" is \"" + saved + "\": ";
+        if (!more) {
+            platform::Log::Warning(where + "it has no part for entry " + std::to_string(e + 1) +
+                                   ", which is owed in full (" + std::to_string(full) + ")");
+            continue;
+        }
         const size_t bar = rest.find('|');
-        if (!ParsePart(rest.substr(0, bar), remainUpgrades[e]))
-            platform::Log::Warning("Saved \"" + remainsKey + "\" is \"" + saved + "\": part " +
-                                   std::to_string(e + 1) + " is not a whole number and counts as paid");
-        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+        const std::string_view part = rest.substr(0, bar);
+        more = bar != std::string_view::npos;
+        rest = more ? rest.substr(bar + 1) : std::string_view{};
+        int owed = 0;
+        if (!ParsePart(part, owed)) {
+            platform::Log::Warning(where + "part " + std::to_string(e + 1) +
+                                   " is not a whole number and is owed in full (" + std::to_string(full) +
+                                   ")");
+        } else if (owed < 0 || owed > full) {
+            remainUpgrades[e] = owed < 0 ? 0 : full;
+            platform::Log::Warning(where + "part " + std::to_string(e + 1) + " lies outside 0.." +
+                                   std::to_string(full) + " and reads as " +
+                                   std::to_string(remainUpgrades[e]));
+        } else {
+            remainUpgrades[e] = owed;
+        }
     }
 }
 
@@ -133,19 +160,87 @@ void GunShopPanel::OnStart() {
     }
 }
 
-void GunShopPanel::BuyItem(int /*itemID*/) {
-    // Paying from the money and the carried column arrives with the player's stack; until then a press
-    // changes nothing and keeps the saved progress as it is.
+void GunShopPanel::BuyItem(int itemID) {
+    if (itemID < 0 || static_cast<size_t>(itemID) >= items.size()) {
+        platform::Log::Error("The gun shop has no item " + std::to_string(itemID), &GetSceneObject());
+        return;
+    }
+    ItemInfo& info = items[static_cast<size_t>(itemID)];
+    const ItemScriptable::ItemInfo* level = info.GetCurrentItem();
+    if (!level) return; // maxed: its card no longer takes presses
+    std::vector<int>& owed = info.remainUpgrades;
+    const std::vector<CompoundBase::CompundInfo>& costs = level->upgradeCompounds;
+    if (owed.size() != costs.size()) { // never loaded: nothing of this level is paid
+        owed.clear();
+        for (const CompoundBase::CompundInfo& cost : costs)
+            owed.push_back(cost.amount);
+    }
+
+    GamePanel* gamePanel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr;
+    GameManager* game = GameManager::instance.Get();
+    PlayerController* pc = LevelManager::instance ? LevelManager::instance->pc.Get() : nullptr;
+    Stacker* stacker = pc ? pc->stacker.Get() : nullptr;
+
+    size_t settled = 0;
+    for (size_t e = 0; e < costs.size(); ++e) {
+        int& left = owed[e];
+        if (costs[e].compoundType == CompoundBase::CompoundType::money) {
+            const int money = game ? game->money : 0;
+            if (money > 0 && left > 0) {
+                const int paid = money < left ? money : left;
+                left -= paid;
+                // The money panel shows and saves it; without the panel the balance is still saved.
+                if (gamePanel)
+                    gamePanel->AddMoney(-paid);
+                else
+                    game->AddMoney(-paid);
+            }
+        } else if (stacker) {
+            while (left > 0) {
+                platform::Transform* piece = stacker->RemoveFromStack(costs[e].compoundType);
+                if (!piece) break;
+                --left;
+                // Destruction waits for the end of the frame; the column must not count it till then.
+                piece->SetParent(nullptr, true);
+                platform::Destroy(&piece->GetSceneObject());
+            }
+        }
+        if (left < 1) ++settled;
+    }
+    if (stacker) stacker->Save();
+
+    ShopItem* card = CardAt(itemID);
+    if (settled == costs.size()) {
+        info.Upgrade();
+        if (card) {
+            // A consumable's card shows its next level too, or its holders would stay at zero.
+            if (info.isMaxed())
+                card->SetMaxed(info.item->upgrades.back(), info.maxedName);
+            else
+                card->UpdateItem(*info.GetCurrentItem(), info.remainUpgrades);
+        }
+        if (itemID == 0 && pc) pc->UpgradeWeapon(info.currentUpgrade);
+    } else if (card) {
+        card->UpdateRemainUpgrades(*level, owed);
+        card->SetProgress(info.GetCompletedPercent());
+    }
+    info.Save();
 }
 
 void GunShopPanel::ClosePanel() {
     ActiveSmooth(false, CLOSE_DURATION);
+    PlayerController* pc = LevelManager::instance ? LevelManager::instance->pc.Get() : nullptr;
+    if (pc) pc->SetMoveState(true);
 }
 
-platform::Button* GunShopPanel::GetItemButton(int idx) const {
+ShopItem* GunShopPanel::CardAt(int idx) const {
     const platform::Transform* parent = itemParent.Get();
     if (!parent || idx < 0) return nullptr;
     const platform::Transform* cardTransform = parent->GetChild(static_cast<size_t>(idx));
-    const ShopItem* card = cardTransform ? cardTransform->GetSceneObject().GetComponent<ShopItem>() : nullptr;
+    return cardTransform ? cardTransform->GetSceneObject().GetComponent<ShopItem>() : nullptr;
+}
+
+platform::Button* GunShopPanel::GetItemButton(int idx) const {
+    const ShopItem* card = CardAt(idx);
     return card ? card->GetButton() : nullptr;
 }

@@ -17,6 +17,8 @@ class SceneObject;
 class Transform;
 } // namespace platform
 
+class ShopItem;
+
 class GunShopPanel : public OrvoTemplate::Panel {
 public:
     // One listed item: its authored data and its saved progress.
@@ -44,12 +46,17 @@ public:
     // From one card to the next, in canvas units: card i stands at the template's place + i steps.
     platform::Vector2 cardSpacing{0, -260};
 
+    // Pays what the player holds into item `itemID`'s current level, entry by entry: money from the
+    // balance, wood and iron piece by piece from the carried column. Saves the column and the item.
     void BuyItem(int itemID);
-    void ClosePanel();
+    void ClosePanel(); // fades out and lets the player walk again
     platform::Button* GetItemButton(int idx) const;
 
     static constexpr float CLOSE_DURATION = 0.5f;
 
 protected:
     void OnStart() override;
+
+private:
+    ShopItem* CardAt(int idx) const;
 };

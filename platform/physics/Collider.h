@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class Mesh;
+
 class Collider : public Behaviour {
 public:
     bool IsTrigger() const { return trigger; }
@@ -25,11 +27,13 @@ public:
 
     // The shape in world units, scale applied; what the physics world builds from.
     struct WorldShape {
-        enum class Kind : uint8_t { Box, Sphere, Capsule };
+        enum class Kind : uint8_t { Box, Sphere, Capsule, Mesh };
         Kind kind = Kind::Box;
-        Vector3 halfExtents; // box
-        float radius = 0;    // sphere, capsule
-        float height = 0;    // capsule: end to end, caps included (never below 2 × radius)
+        Vector3 halfExtents;        // box; for a mesh, the object's scale
+        float radius = 0;           // sphere, capsule
+        float height = 0;           // capsule: end to end, caps included (never below 2 × radius)
+        const Mesh* mesh = nullptr; // mesh: its triangles, read while the shape is built
+        uint64_t meshStamp = 0;     // mesh: changes whenever the triangles may have changed
         bool operator==(const WorldShape&) const = default;
     };
     virtual WorldShape ComputeWorldShape(const Vector3& lossyScale) const = 0;

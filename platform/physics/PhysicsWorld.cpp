@@ -3,12 +3,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/geometry/Mesh.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Contact.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -61,8 +63,62 @@ constexpr int MASK_MOVING = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
 // Marks a Bullet object as a body's (its user indices hold the body's handle, not a collider's).
 constexpr int BODY_MARK = 1;
 
+// Bullet reads a triangle mesh from arrays it does not own; the shape keeps its own scaled copy.
+struct TriangleArrays {
+    std::vector<int> indices;
+    std::vector<float> vertices; // x, y, z per vertex, the object's scale applied
+    btTriangleIndexVertexArray array;
+
+    TriangleArrays(const Mesh& mesh, const Vector3& scale)
+        : indices(mesh.indices.begin(),
+                  mesh.indices.begin() + static_cast<std::ptrdiff_t>(mesh.TriangleCount() * 3)),
+          vertices(Scaled(mesh, scale)),
+          array(static_cast<int>(mesh.TriangleCount()), indices.data(), 3 * sizeof(int),
+                static_cast<int>(mesh.vertices.size()), vertices.data(), 3 * sizeof(float)) {}
+
+    static std::vector<float> Scaled(const Mesh& mesh, const Vector3& scale) {
+        std::vector<float> out;
+        out.reserve(mesh.vertices.size() * 3);
+        for (const Vector3& v : mesh.vertices) {
+            out.push_back(v.x * scale.x);
+            out.push_back(v.y * scale.y);
+            out.push_back(v.z * scale.z);
+        }
+        return out;
+    }
+};
+
+struct TriangleMeshShape final : btBvhTriangleMeshShape {
+    std::unique_ptr<TriangleArrays> arrays;
+    btTriangleInfoMap edges; // which edges are inside the surface, so contacts there lose their bump
+    explicit TriangleMeshShape(std::unique_ptr<TriangleArrays> triangles)
+        : btBvhTriangleMeshShape(&triangles->array, true), arrays(std::move(triangles)) {
+        btGenerateInternalEdgeInfo(this, &edges);
+    }
+};
+
+// Bullet's one hook for a new contact point, asked for by mesh objects only (their custom material
+// flag): a body sliding over a triangle's inner edge would otherwise be kicked by the edge's normal.
+bool SmoothMeshContact(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                       const btCollisionObjectWrapper* wrap1, int part1, int index1) {
+    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        btAdjustInternalEdgeContacts(point, wrap1, wrap0, part1, index1);
+    else if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        btAdjustInternalEdgeContacts(point, wrap0, wrap1, part0, index0);
+    return true;
+}
+
+// None for a mesh with nothing to collide with (Validate says what is wrong with a broken one).
+std::unique_ptr<btCollisionShape> BuildMeshShape(const Collider::WorldShape& shape) {
+    const Mesh* mesh = shape.mesh;
+    if (!mesh || mesh->TriangleCount() == 0 || !mesh->Validate()) return nullptr;
+    return std::make_unique<TriangleMeshShape>(std::make_unique<TriangleArrays>(*mesh, shape.halfExtents));
+}
+
 std::unique_ptr<btCollisionShape> BuildShape(const Collider::WorldShape& shape) {
     switch (shape.kind) {
+    case Collider::WorldShape::Kind::Mesh:
+        return BuildMeshShape(shape);
     case Collider::WorldShape::Kind::Sphere:
         return std::make_unique<btSphereShape>(shape.radius);
     case Collider::WorldShape::Kind::Capsule:
@@ -92,9 +148,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         Vector3 center;
         bool trigger = false;
         bool inBullet = false;
-        bool queued = false; // in `changed`
-        Handle body;         // the body it is part of (solid) or carried by (trigger); none when static
-        int child = -1;      // its index in the body's compound shape; -1 when it is its own object
+        bool queued = false;   // in `changed`
+        bool rejected = false; // a mesh on or under a body, kept out of the world and in `rejected`
+        Handle body;           // the body it is part of (solid) or carried by (trigger); none when static
+        int child = -1;        // its index in the body's compound shape; -1 when it is its own object
         btTransform local = btTransform::getIdentity(); // its placement in the body, while a child
         std::unique_ptr<btCollisionShape> btShape;
         std::unique_ptr<btCollisionObject> object; // its own Bullet object, unused while a child
@@ -134,7 +191,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     std::vector<TransformLink> links; // indexed by ObjectId::index of the transform
     std::vector<Handle> changed;      // entries to push into Bullet at the next sync
     std::vector<Handle> changedBodies;
-    bool writingBack = false; // the moves reported now are the world's own
+    std::vector<Handle> rejected; // mesh colliders under a body; looked at again when a body goes
+    bool writingBack = false;     // the moves reported now are the world's own
 
     // A touching pair of colliders, `a` created before `b`.
     struct Pair {
@@ -174,6 +232,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     Impl() {
         world.setGravity({0, -9.81f, 0});
+        gContactAddedCallback = SmoothMeshContact;
         world.setForceUpdateAllAabbs(false);
         layerCollisions.fill(~0u);
         layerFilter.impl = this;
@@ -299,6 +358,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     // Takes the entry out of Bullet and frees it, touching nothing of its collider.
     void Drop(Handle handle, Entry& entry) {
         Detach(handle, entry);
+        Accept(handle, entry);
         entries.Remove(handle);
     }
 
@@ -348,6 +408,25 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         }
         if (body.inBullet) world.removeRigidBody(body.object.get());
         bodies.Remove(handle);
+        for (const Handle h : rejected) // those under no other body may join as static now
+            if (Entry* entry = entries.Get(h)) Queue(h, *entry);
+    }
+
+    // A mesh shape is static only; one on or under a body is reported once and stays out.
+    void Reject(Handle handle, Entry& entry, const Collider& collider) {
+        Detach(handle, entry);
+        if (entry.rejected) return;
+        entry.rejected = true;
+        rejected.push_back(handle);
+        Log::Error("MeshCollider '" + std::string(collider.GetSceneObject().ObjectName()) +
+                       "' is on or under a Rigidbody: mesh colliders are static only, so it is left out of "
+                       "the physics world",
+                   &collider.GetSceneObject());
+    }
+    void Accept(Handle handle, Entry& entry) {
+        if (!entry.rejected) return;
+        entry.rejected = false;
+        rejected.erase(std::remove(rejected.begin(), rejected.end(), handle), rejected.end());
     }
 
     void ReleaseBody(Handle handle, Body& body) {
@@ -416,7 +495,14 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
         const Handle bodyHandle = BodyFor(collider);
         const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
-        const bool reshape = !entry.btShape || !(shape == entry.shape);
+        const bool mesh = shape.kind == Collider::WorldShape::Kind::Mesh;
+        if (mesh && bodyHandle) {
+            Reject(handle, entry, collider);
+            return;
+        }
+        Accept(handle, entry);
+        // A mesh that gave no shape is not tried again until it changes.
+        const bool reshape = (!entry.btShape && !mesh) || !(shape == entry.shape);
         const bool joined = entry.child >= 0 || entry.inBullet;
         if (reshape || bodyHandle != entry.body || collider.IsTrigger() != entry.trigger) {
             Detach(handle, entry);
@@ -427,6 +513,12 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 ++counts.shapes;
             }
             entry.trigger = collider.IsTrigger();
+            if (!entry.btShape) { // nothing to collide with; out of the world until it changes
+                entry.matrix = matrix;
+                return;
+            }
+        } else if (!entry.btShape) {
+            return;
         } else if (joined && matrix == entry.matrix && collider.Center() == entry.center) {
             return; // the move was its body's, which carries it
         }
@@ -467,7 +559,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             return;
         }
         // Its own object: static, or a trigger the body carries along.
-        const int response = entry.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        int response = entry.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        if (entry.shape.kind == Collider::WorldShape::Kind::Mesh)
+            response |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (body) {
             entry.body = bodyHandle;
             body->followers.push_back(handle);
@@ -766,6 +860,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         float bestFraction = 2;
         uint64_t bestOrder = 0;
         Handle hitEntry;
+        int triangle = -1;
         btVector3 normal{0, 0, 0};
 
         NearestRayCallback(const Impl& impl, int layerMask, bool hitTriggers, float tieFraction)
@@ -790,6 +885,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             bestOrder = order;
             m_collisionObject = object;
             hitEntry = impl.ColliderHandleOf(object, child);
+            // A body's parts are told by their child index; a mesh's by the triangle's.
+            const bool triangles =
+                object->getUserIndex3() != BODY_MARK &&
+                object->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+            triangle = triangles ? child : -1;
             normal = normalInWorldSpace ? result.m_hitNormalLocal
                                         : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
             // Bullet only offers hits nearer than this; leave room for ties.
@@ -1061,6 +1161,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, int layerMask, boo
     hit.point = ray.origin + direction * hit.distance;
     hit.normal = FromBullet(callback.normal).Normalized();
     hit.collider = collider;
+    hit.triangleIndex = callback.triangle;
     hit.transform = &collider->GetTransform();
     return true;
 }

@@ -13,6 +13,7 @@ struct RaycastHit {
     float distance = 0;       // from the ray's origin, world units
     Ref<Collider> collider;   // none when nothing was hit
     Ref<Transform> transform; // the hit collider's transform
+    int triangleIndex = -1;   // a MeshCollider's triangle (its indices start at 3 × this); -1 otherwise
 
     explicit operator bool() const { return static_cast<bool>(collider); }
 };

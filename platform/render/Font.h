@@ -15,6 +15,7 @@ class Font {
 public:
     static constexpr const char* REGULAR_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* BOLD_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static constexpr int DRAW_PIXEL_SIZE = 48; // the atlas size texts are drawn and measured at
 
     struct Glyph {
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0; // atlas uv of the bitmap (v0 bottom)

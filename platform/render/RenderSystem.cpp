@@ -27,9 +27,9 @@ std::unique_ptr<RenderSystem> RenderSystem::Install(Engine& engine, std::unique_
 RenderSystem::RenderSystem(Engine& owner, std::unique_ptr<RenderBackend> chosen)
     : engine(&owner), backend(std::move(chosen)) {
     std::string error;
-    regularFont = Font::Load(Font::REGULAR_PATH, 48, &error);
+    regularFont = Font::Load(Font::REGULAR_PATH, Font::DRAW_PIXEL_SIZE, &error);
     if (!regularFont) Log::Error(error + "; texts will not be drawn");
-    boldFont = Font::Load(Font::BOLD_PATH, 48, &error);
+    boldFont = Font::Load(Font::BOLD_PATH, Font::DRAW_PIXEL_SIZE, &error);
     if (!boldFont && regularFont) Log::Warning(error + "; bold texts use the regular face");
     faces = {regularFont.get(), boldFont.get()};
     defaultMaterial = std::make_shared<Material>("Default", Color::White());

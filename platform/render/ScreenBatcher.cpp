@@ -83,7 +83,8 @@ void ScreenBatcher::AddText(const ScreenDrawList& list, const ScreenText& text, 
     if (layout.Empty()) return;
     const Font& metrics = *faces.regular;
     float lineHeight = text.lineSize * metrics.LineHeight() / static_cast<float>(metrics.PixelSize());
-    layout.Layout(metrics, text.width, lineHeight, static_cast<TextLayout::Align>(text.horizontal),
+    layout.Layout(metrics, text.wrap ? text.width : 0, lineHeight,
+                  static_cast<TextLayout::Align>(text.horizontal),
                   static_cast<TextLayout::Align>(text.vertical), text.x, text.y, text.width, text.height);
     layout.Emit(frame.uiVertices, frame.uiBatches, nullptr);
 }

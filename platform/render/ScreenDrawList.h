@@ -39,6 +39,7 @@ struct ScreenText {
     float x = 0, y = 0, width = 0, height = 0;         // the box in pixels; lines wrap at its width
     float lineSize = 0; // pixels per line before the face's own line gap (font size times spacing)
     Align horizontal = Align::Start, vertical = Align::Start;
+    bool wrap = true; // false keeps each line whole, past the box's sides when it must
     uint32_t firstRun = 0, runCount = 0;
 };
 

@@ -9,6 +9,12 @@ bool Button::IsInteractable() const {
     return interactable && IsActiveAndEnabled() && CanvasGroup::AllowsInteraction(GetSceneObject());
 }
 
+Color Button::StateColor() const {
+    if (!IsActiveAndEnabled()) return Color::White();
+    if (!interactable || !CanvasGroup::AllowsInteraction(GetSceneObject())) return colors.disabledColor;
+    return pressed ? colors.pressedColor : colors.normalColor;
+}
+
 bool Button::Press() {
     if (!IsInteractable()) return false;
     onClick.Invoke();

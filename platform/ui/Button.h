@@ -5,11 +5,19 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "platform/math/Color.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace platform {
 
 class Graphic;
+
+// The colours a button multiplies into its target graphic, by state.
+struct ColorBlock {
+    Color normalColor = Color::White();
+    Color pressedColor{0.784f, 0.784f, 0.784f, 1};
+    Color disabledColor{0.784f, 0.784f, 0.784f, 0.502f}; // not interactable: its own flag or a group's
+};
 
 class Button : public Behaviour,
                public IPointerDownHandler,
@@ -18,7 +26,11 @@ class Button : public Behaviour,
 public:
     Event<> onClick;
     bool interactable = true;
-    Ref<Graphic> targetGraphic; // what the renderer may tint while pressed or disabled
+    Ref<Graphic> targetGraphic; // drawn multiplied by the colour of the button's state
+    ColorBlock colors;
+
+    // The colour for the state it is in now; a switched-off or inactive button tints nothing (white).
+    Color StateColor() const;
 
     bool IsInteractable() const;
     bool IsPressed() const { return pressed; }

@@ -29,7 +29,7 @@ bool Graphic::IsTouchTargetAt(Vector2 canvasPoint) const {
            CanvasGroup::AllowsRaycasts(GetSceneObject());
 }
 
-void Graphic::Draw(ScreenDrawList&, float, float) const {}
+void Graphic::Draw(ScreenDrawList&, float, Color) const {}
 
 bool Graphic::HitTest(Vector2 canvasPoint) const {
     const RectTransform* rect = GetRectTransform();

@@ -33,8 +33,12 @@ protected:
 
     virtual bool HitTest(Vector2 canvasPoint) const;
     // Adds what this graphic shows to the frame's screen list: `scale` is screen pixels per canvas unit,
-    // `groupAlpha` the fade of the canvas groups above. A plain Graphic draws nothing.
-    virtual void Draw(ScreenDrawList& list, float scale, float groupAlpha) const;
+    // `tint` is multiplied into its colour: a button's state colour, with the fade of the canvas groups
+    // above in its alpha. A plain Graphic draws nothing.
+    virtual void Draw(ScreenDrawList& list, float scale, Color tint) const;
+
+private:
+    Color buttonTint = Color::White(); // the state colour of the buttons that target it, while drawing
 };
 
 } // namespace platform

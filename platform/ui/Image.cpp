@@ -40,8 +40,8 @@ void Image::SetNativeSize() {
     rect->SetSizeDelta({sprite->rect.width, sprite->rect.height});
 }
 
-void Image::Draw(ScreenDrawList& list, float scale, float groupAlpha) const {
-    const Color drawn = color.WithAlpha(color.a * groupAlpha);
+void Image::Draw(ScreenDrawList& list, float scale, Color tint) const {
+    const Color drawn = color * tint;
     const float fill = ClampedFill();
     if (drawn.a <= 0 || fill <= 0) return;
     const platform::Rect r = DrawRect();

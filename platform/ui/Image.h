@@ -27,7 +27,7 @@ public:
     void SetNativeSize(); // size delta from the sprite's pixels
 
 protected:
-    void Draw(ScreenDrawList& list, float scale, float groupAlpha) const override;
+    void Draw(ScreenDrawList& list, float scale, Color tint) const override;
 };
 
 } // namespace platform

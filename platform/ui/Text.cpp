@@ -1,7 +1,12 @@
 #include "platform/ui/Text.h"
 
+#include "platform/render/Font.h"
 #include "platform/render/ScreenDrawList.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -15,6 +20,60 @@ void Text::Refresh() const {
     rendered.clear();
     for (const TextRun& run : runs)
         rendered += run.text;
+    fit.valid = false;
+}
+
+bool Text::MeasureAtFontSize(float& width, float& height) const {
+    width = height = 0;
+    UISystem* ui = UISystem::Find();
+    Font* regular = ui ? ui->MeasuringFont(false) : nullptr;
+    if (!regular) return false;
+    // As TextLayout lays a line out: advances scaled from the atlas, trailing spaces left out.
+    int lines = 1;
+    float pen = 0, trailing = 0;
+    for (const TextRun& run : Runs()) {
+        Font& font = *ui->MeasuringFont(run.bold);
+        const float scale = RunSize(run) / static_cast<float>(font.PixelSize());
+        for (size_t i = 0; i < run.text.size();) {
+            const char32_t codepoint = Font::NextCodepoint(run.text, i);
+            if (codepoint == '\n') {
+                width = std::max(width, pen - trailing);
+                pen = trailing = 0;
+                ++lines;
+                continue;
+            }
+            const float advance = font.GetGlyph(codepoint).advance * scale;
+            pen += advance;
+            trailing = codepoint == ' ' ? trailing + advance : 0;
+        }
+    }
+    width = std::max(width, pen - trailing);
+    const float lineHeight = static_cast<float>(fontSize) * lineSpacing * regular->LineHeight() /
+                             static_cast<float>(regular->PixelSize());
+    height = lineHeight * static_cast<float>(lines);
+    return true;
+}
+
+int Text::ResolvedFontSize() const {
+    if (!resizeTextForBestFit || fontSize <= 0) return fontSize;
+    Refresh();
+    const platform::Rect r = WorldRect();
+    if (fit.valid && fit.width == r.width && fit.height == r.height && fit.fontSize == fontSize &&
+        fit.minSize == resizeTextMinSize && fit.maxSize == resizeTextMaxSize &&
+        fit.lineSpacing == lineSpacing)
+        return fit.size;
+    fit = {true, r.width, r.height, fontSize, resizeTextMinSize, resizeTextMaxSize, lineSpacing, fontSize};
+    const int largest = std::min(fontSize, resizeTextMaxSize);
+    const int smallest = std::min(std::max(resizeTextMinSize, 1), largest);
+    float width = 0, height = 0;
+    if (rendered.empty() || !MeasureAtFontSize(width, height)) return fit.size;
+    // Widths and heights grow in proportion to the size, so the largest fit is worked out at once.
+    float room = static_cast<float>(largest) / static_cast<float>(fontSize);
+    if (width > 0) room = std::min(room, r.width / width);
+    if (height > 0) room = std::min(room, r.height / height);
+    const int size = static_cast<int>(std::floor(static_cast<float>(fontSize) * room + 1e-3f));
+    fit.size = std::clamp(size, smallest, largest);
+    return fit.size;
 }
 
 const std::string& Text::RenderedText() const {
@@ -40,8 +99,8 @@ float Text::RunSize(const TextRun& run) const {
     return run.size > 0 ? run.size : static_cast<float>(fontSize);
 }
 
-void Text::Draw(ScreenDrawList& list, float scale, float groupAlpha) const {
-    const Color base = color.WithAlpha(color.a * groupAlpha);
+void Text::Draw(ScreenDrawList& list, float scale, Color tint) const {
+    const Color base = color * tint;
     if (base.a <= 0) return;
     const platform::Rect r = WorldRect();
     ScreenText& drawn = list.AddText();
@@ -49,12 +108,15 @@ void Text::Draw(ScreenDrawList& list, float scale, float groupAlpha) const {
     drawn.y = r.y * scale;
     drawn.width = r.width * scale;
     drawn.height = r.height * scale;
-    drawn.lineSize = static_cast<float>(fontSize) * scale * lineSpacing;
+    const int size = ResolvedFontSize();
+    const float fitted = fontSize > 0 ? static_cast<float>(size) / static_cast<float>(fontSize) : 1;
+    drawn.lineSize = static_cast<float>(size) * scale * lineSpacing;
+    drawn.wrap = !resizeTextForBestFit;
     const int a = static_cast<int>(alignment); // rows of left, centre, right from the top
     drawn.horizontal = static_cast<ScreenText::Align>(a % 3);
     drawn.vertical = static_cast<ScreenText::Align>(a / 3);
     for (const TextRun& run : Runs())
-        list.AddRun({run.text, RunSize(run) * scale, RunColorOver(run, base), run.bold, run.italic});
+        list.AddRun({run.text, RunSize(run) * fitted * scale, RunColorOver(run, base), run.bold, run.italic});
 }
 
 } // namespace platform

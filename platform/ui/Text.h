@@ -30,16 +30,29 @@ public:
     bool upperCase = false;
     bool richText = true;
     float lineSpacing = 1;
+    // Best fit: the text stays on its lines (no wrapping) and is drawn at the largest whole size, from
+    // the smaller of fontSize and resizeTextMaxSize down to resizeTextMinSize, at which every line fits
+    // the rect's width and the lines fit its height. Below the minimum it overflows the sides.
+    bool resizeTextForBestFit = false;
+    int resizeTextMinSize = 10;
+    int resizeTextMaxSize = 300;
+
+    // The size drawn: fontSize, or the best fit for the rect as it is now.
+    int ResolvedFontSize() const;
+    // The widest line and the height of all lines at fontSize, in canvas units, measured with the
+    // renderer's metrics. False when no font could be read.
+    bool MeasureAtFontSize(float& width, float& height) const;
 
     const std::string& RenderedText() const; // upper-cased, tags removed
     const std::vector<TextRun>& Runs() const;
 
-    // A run's colour and size: a tagged colour keeps the text's alpha and canvas groups so fades reach it.
+    // A run's colour and authored size (best fit scales every run alike): a tagged colour keeps the text's
+    // alpha and canvas groups so fades reach it.
     Color RunColor(const TextRun& run) const;
     float RunSize(const TextRun& run) const;
 
 protected:
-    void Draw(ScreenDrawList& list, float scale, float groupAlpha) const override;
+    void Draw(ScreenDrawList& list, float scale, Color tint) const override;
 
 private:
     void Refresh() const;
@@ -51,6 +64,15 @@ private:
     mutable bool cacheValid = false;
     mutable std::vector<TextRun> runs;
     mutable std::string rendered;
+    // The best fit last worked out, and what it was worked out for.
+    struct Fit {
+        bool valid = false;
+        float width = 0, height = 0;
+        int fontSize = 0, minSize = 0, maxSize = 0;
+        float lineSpacing = 0;
+        int size = 0;
+    };
+    mutable Fit fit;
 };
 
 } // namespace platform

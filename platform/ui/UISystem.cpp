@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -43,6 +44,20 @@ const BuiltInSystemMaker uiMaker(BuiltInSystem::UI, [] {
     Engine::Current().RegisterPhase(*system, FramePhase::PointerInput);
     return std::unique_ptr<EngineSystem>(std::move(system));
 });
+
+UISystem::UISystem() = default;
+UISystem::~UISystem() = default;
+
+Font* UISystem::MeasuringFont(bool bold) {
+    if (!measureLoaded) {
+        measureLoaded = true;
+        std::string error;
+        measureRegular = Font::Load(Font::REGULAR_PATH, Font::DRAW_PIXEL_SIZE, &error);
+        if (!measureRegular) Log::Error(error + "; texts keep their sizes unfitted");
+        measureBold = Font::Load(Font::BOLD_PATH, Font::DRAW_PIXEL_SIZE, nullptr);
+    }
+    return bold && measureBold ? measureBold.get() : measureRegular.get();
+}
 
 UISystem* UISystem::Find() {
     Engine* engine = Engine::CurrentOrNull();
@@ -275,9 +290,20 @@ void UISystem::CollectGraphics(std::vector<Graphic*>& out) const {
 
 void UISystem::BuildScreenDrawList(ScreenDrawList& out) {
     out.Clear();
+    // Buttons lend their state colour to their graphics for this walk only; the graphics' own colours
+    // stay as the game set them.
+    Engine* engine = Engine::CurrentOrNull();
+    if (engine)
+        for (Button* button : engine->GetScene().ComponentsOf<Button>())
+            if (Graphic* target = button->targetGraphic.Get())
+                target->buttonTint = target->buttonTint * button->StateColor();
     ForEachDrawn([&](Graphic& graphic, float scale, const CanvasGroup::Inherited& groups) {
-        graphic.Draw(out, scale, groups.alpha);
+        const Color tint = graphic.buttonTint;
+        graphic.Draw(out, scale, tint.WithAlpha(tint.a * groups.alpha));
     });
+    if (engine)
+        for (Button* button : engine->GetScene().ComponentsOf<Button>())
+            if (Graphic* target = button->targetGraphic.Get()) target->buttonTint = Color::White();
 }
 
 } // namespace platform

@@ -14,12 +14,14 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/PointerEventData.h"
 
+#include <memory>
 #include <vector>
 
 namespace platform {
 
 class Button;
 class Component;
+class Font;
 class Canvas;
 class Graphic;
 class SceneObject;
@@ -28,7 +30,10 @@ class Transform;
 class UISystem final : public EngineSystem, public ScreenDrawSource {
 public:
     static constexpr BuiltInSystem BUILT_IN = BuiltInSystem::UI;
-    UISystem() = default;
+    UISystem();
+    ~UISystem() override;
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
 
     static UISystem& Get();  // the running engine's
     static UISystem* Find(); // none when no engine runs
@@ -52,6 +57,10 @@ public:
     void CollectGraphics(std::vector<Graphic*>& out) const;
     // The frame's screen list, in that same order, canvas groups' fades applied.
     void BuildScreenDrawList(ScreenDrawList& out) override;
+
+    // The faces texts are measured with: the renderer's files at its atlas size, so a size chosen here
+    // is the size drawn, with or without a renderer. Loaded at the first ask; none when unreadable.
+    Font* MeasuringFont(bool bold);
 
     // Canvases register themselves while enabled.
     void AddCanvas(Canvas& canvas);
@@ -96,6 +105,8 @@ private:
     std::vector<Graphic*> hits;
     std::vector<Ref<Component>> handlers;
     mutable std::vector<Canvas*> canvasScratch;
+    std::unique_ptr<Font> measureRegular, measureBold;
+    bool measureLoaded = false;
 };
 
 } // namespace platform

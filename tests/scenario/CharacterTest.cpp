@@ -28,6 +28,7 @@
 #include "platform/render/GLBackend.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/UISystem.h"
 #include "tests/support/MathExpect.h"
 #include "tests/support/NeedsGL.h"
 
@@ -76,6 +77,10 @@ protected:
     }
     // A point of a bone in the character's own axes (x right, z forward).
     Vector3 Local(const char* path) { return Root().InverseTransformPoint(Bone(path).Position()); }
+
+    // The character's own logic writes the animator's parameters and IK goals every frame; tests of the
+    // figure's clips and reach switch it off and set them themselves.
+    void DriveTheAnimatorByHand() { pc->SetEnabled(false); }
 
     static SceneObject* Entry(PlayerHand& hand, const std::string& name) {
         for (const PlayerHand::Equipment& entry : hand.equipments)
@@ -204,6 +209,7 @@ TEST_F(CharacterTest, EachHandHoldsItsEntriesUnderItsOwnPivotAndAllStartPutAway)
 }
 
 TEST_F(CharacterTest, RunningSwingsTheLegsInTurnInEveryDirectionAndIdleStandsStill) {
+    DriveTheAnimatorByHand();
     const struct {
         const char* way;
         float x, y;
@@ -243,7 +249,34 @@ TEST_F(CharacterTest, RunningSwingsTheLegsInTurnInEveryDirectionAndIdleStandsSti
     }
 }
 
+// Played with a finger: the drag that moves the character runs the figure, and lifting it stands it.
+TEST_F(CharacterTest, AHeldJoystickRunsTheFigureAndReleasingItStandsItStill) {
+    platform::UISystem& ui = platform::UISystem::Get();
+    const platform::Vector2 press{270, 380};
+    ui.QueuePointerDown(0, press);
+    RunFrames(1);
+    ui.QueuePointerMove(0, press + platform::Vector2{-100, 0}); // screen left: world -x
+    RunFrames(20);
+    EXPECT_EQ(anim->CurrentStateName(), content::CharacterStates::RUN);
+    EXPECT_GT(anim->GetFloat("MoveY"), 0.8f) << "running the way it faces";
+    float ahead = -1e9f, behind = 1e9f;
+    for (int frame = 0; frame < 40; ++frame) {
+        RunFrames(1);
+        const float spread = Local(bones::KNEE_L).z - Local(bones::KNEE_R).z;
+        ahead = std::max(ahead, spread);
+        behind = std::min(behind, spread);
+    }
+    EXPECT_GT(ahead, 0.12f);
+    EXPECT_LT(behind, -0.12f);
+    EXPECT_LT(Root().Position().x, -2.5f) << "and the figure went where the finger pointed";
+
+    ui.QueuePointerUp(0, press + platform::Vector2{-100, 0});
+    RunFrames(30);
+    EXPECT_EQ(anim->CurrentStateName(), content::CharacterStates::IDLE);
+}
+
 TEST_F(CharacterTest, ChoppingCallsTheBuildingEventOncePerSwingAsTheAxeCrossesTheFront) {
+    DriveTheAnimatorByHand();
     struct Swings {
         std::vector<Vector3> hand; // the right hand at each call, in the character's axes
     } swings;
@@ -300,6 +333,8 @@ TEST_F(CharacterTest, DyingLaysTheFigureDownFromWhateverItWasDoing) {
         player = engine->GetScene().FindObject(content::PLAYER_NAME);
         ASSERT_NE(player, nullptr);
         anim = player->GetComponent<Animator>();
+        pc = player->GetComponent<PlayerController>();
+        DriveTheAnimatorByHand();
         anim->SetBool("Run", c.run);
         anim->SetFloat("MoveY", c.run ? 1.0f : 0.0f);
         if (c.chop) anim->SetTrigger("TreeCut");
@@ -318,6 +353,7 @@ TEST_F(CharacterTest, DyingLaysTheFigureDownFromWhateverItWasDoing) {
 }
 
 TEST_F(CharacterTest, TheHandsReachEveryGunsGripInBothPosesStandingAndRunning) {
+    DriveTheAnimatorByHand();
     struct Side {
         const char* name;
         IKGoal goal;

@@ -288,18 +288,25 @@ TEST_F(EconomyContentTest, DroppedPiecesComeToRestOnTheGround) {
     }
 }
 
-// Thrown over the shore's wall a piece is lost to the sea: it sinks under the surface and lies still there
-// instead of falling for ever.
-TEST_F(EconomyContentTest, APieceThrownIntoTheSeaSinksAndLiesOnTheSeaFloor) {
-    SceneObject* piece = platform::Instantiate(*platform::Resources::Load("compounds/wood"), {-5.5f, 2, 0},
-                                               Quaternion::Identity());
-    piece->GetComponent<Rigidbody>()->AddForce({-6, 3, 0}, Rigidbody::ForceMode::VelocityChange);
+// A piece thrown at the shore is stopped by the wall and stays on land; one that gets into the sea
+// anyway sinks under the surface and lies still there instead of falling for ever.
+TEST_F(EconomyContentTest, ThePiecesStayOnTheLandAndOneInTheSeaLiesOnTheSeaFloor) {
+    const SceneObject* wood = platform::Resources::Load("compounds/wood");
+    ASSERT_NE(wood, nullptr);
+    SceneObject* thrown = platform::Instantiate(*wood, {-5.5f, 2, 0}, Quaternion::Identity());
+    thrown->GetComponent<Rigidbody>()->AddForce({-6, 3, 0}, Rigidbody::ForceMode::VelocityChange);
+    SceneObject* sunk = platform::Instantiate(*wood, {-8.5f, 1, 0}, Quaternion::Identity());
     RunFrames(60 * 4);
-    const Vector3 at = piece->GetTransform().Position();
-    EXPECT_LT(at.x, -6.7f) << "it never left the land";
+
+    const Vector3 kept = thrown->GetTransform().Position();
+    EXPECT_GT(kept.x, -6.7f) << "the wall kept it on the land";
+    EXPECT_GT(kept.y, 0.0f);
+    EXPECT_LT(kept.y, 0.35f) << "lying on the ground";
+
+    const Vector3 at = sunk->GetTransform().Position();
     EXPECT_LT(at.y, content::WATER_LEVEL - 0.3f) << "not under the water";
     EXPECT_GT(at.y, -2.0f) << "fell through the sea floor";
-    EXPECT_LT(piece->GetComponent<Rigidbody>()->Velocity().Magnitude(), 0.05f);
+    EXPECT_LT(sunk->GetComponent<Rigidbody>()->Velocity().Magnitude(), 0.05f);
 }
 
 TEST_F(EconomyContentTest, PiecesReachAPickUpTriggerOnThePlayerLayer) {

@@ -151,13 +151,14 @@ TEST_F(InputScenarioTest, TheCameraStartsOnItsMarkAndTrailsThePlayer) {
     EXPECT_NEAR(snapshot["camera"]["position"][1].get<double>(), Player().Position().y + 12, 1e-3);
 
     // The player walks away: the camera lags, then catches up.
-    const Vector3 away = Player().Position() + Vector3{6, 0, 4};
+    const Vector3 away = Player().Position() + Vector3{-2, 0, -3}; // open ground
     Player().SetPosition(away);
     RunFrames(1);
     const float lag = Vector3::Distance(camera->GetTransform().Position(), away + offset);
     EXPECT_GT(lag, 1.0f) << "smoothed, not snapped";
     RunFrames(180);
-    EXPECT_TRUE(Near(camera->GetTransform().Position(), away + offset, 1e-2f));
+    EXPECT_TRUE(Near(camera->GetTransform().Position(), Player().Position() + offset, 1e-2f));
+    EXPECT_TRUE(Near(Player().Position(), away, 0.05f)) << "the character stands where it was put";
 }
 
 TEST_F(InputScenarioTest, TheCameraKeepsItsWorldOffsetWhenThePlayerTurns) {

@@ -11,7 +11,11 @@
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/device/Device.h"
+#include "platform/device/Window.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/GLBackend.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -21,8 +25,11 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/NeedsGL.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,8 +108,8 @@ TEST_F(ShopCardTest, AFirstVisitShowsTheFirstGunWithItsFullCosts) {
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "PISTOL");
     ASSERT_TRUE(card.itemIcon->sprite);
-    EXPECT_EQ(card.itemIcon->sprite->name, "gear");
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "5"}, {"wood", "3"}}));
+    EXPECT_EQ(card.itemIcon->sprite->name, "pistol");
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "10"}, {"wood", "3"}}));
     EXPECT_FLOAT_EQ(card.progressBar->Value(), 0);
     EXPECT_TRUE(card.progressBar->GetSceneObject().ActiveInHierarchy());
     EXPECT_EQ(Label(card), "BUY");
@@ -116,7 +123,7 @@ TEST_F(ShopCardTest, APartlyPaidLevelShowsOnlyWhatIsStillOwed) {
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "SECOND PISTOL");
     EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "4"}})) << "the wood is paid";
-    EXPECT_FLOAT_EQ(card.progressBar->Value(), 11.0f / 15.0f);
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 16.0f / 20.0f);
 }
 
 TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
@@ -124,6 +131,8 @@ TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
     OpenShop();
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "ALL GUNS");
+    ASSERT_TRUE(card.itemIcon->sprite);
+    EXPECT_EQ(card.itemIcon->sprite->name, "scorpion") << "the last level's gun";
     EXPECT_EQ(Label(card), "MAXED");
     EXPECT_TRUE(Holders(card).empty());
     EXPECT_FLOAT_EQ(card.progressBar->Value(), 1);
@@ -136,20 +145,51 @@ TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
     EXPECT_EQ(Label(card), "MAXED");
 }
 
-TEST_F(ShopCardTest, ADamagedSaveStillOpensTheShopAndIsReported) {
+TEST_F(ShopCardTest, ADamagedSaveStillOpensTheShopOwesInFullWhatItCannotReadAndIsReported) {
     platform::LogCapture log;
-    StartWithSaved({{"guns_upgrade", -3}}, {{"guns_remains", "x|3"}});
+    StartWithSaved({{"guns_upgrade", -3}}, {{"guns_remains", "x"}});
     OpenShop();
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "PISTOL") << "the first level";
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"wood", "3"}}))
-        << "the unreadable money part counts as paid";
-    EXPECT_FLOAT_EQ(card.progressBar->Value(), 5.0f / 8.0f);
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "10"}, {"wood", "3"}}))
+        << "neither the unreadable part nor the missing one comes free";
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 0);
     EXPECT_TRUE(card.GetButton()->IsInteractable());
     EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "\"guns_upgrade\" is -3"));
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "\"guns_remains\" is \"x|3\""));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "part 1 is not a whole number"));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "no part for entry 2"));
     EXPECT_EQ(Prefs::GetInt("guns_upgrade"), -3) << "opening the shop writes nothing";
-    EXPECT_EQ(Prefs::GetString("guns_remains"), "x|3");
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "x");
+}
+
+TEST_F(ShopCardTest, PressingBuyPaysTheMoneyIntoTheCardAndSavesWhatIsStillOwed) {
+    StartWithSaved({{"money", 4}});
+    OpenShop();
+    ShopItem& card = Card(0);
+    const platform::Text* balance = UIManager::instance->gamePanel->moneyText();
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->text, "4");
+
+    Tap(*card.button);
+    RunFrames(40);
+    EXPECT_EQ(balance->text, "0") << "the money counter counts down to what is left";
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "6"}, {"wood", "3"}}));
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 4.0f / 13.0f);
+    EXPECT_EQ(Prefs::GetInt("money", -1), 0);
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "6|3");
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade", -1), 0);
+
+    // With no money left a press changes nothing but still saves.
+    Tap(*card.button);
+    RunFrames(40);
+    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "6"}, {"wood", "3"}}));
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "6|3");
+
+    // The next run finds the card as it was left.
+    RestartIsland();
+    OpenShop();
+    EXPECT_EQ(Holders(Card(0)), (std::vector<HolderView>{{"money", "6"}, {"wood", "3"}}));
+    EXPECT_FLOAT_EQ(Card(0).progressBar->Value(), 4.0f / 13.0f);
 }
 
 TEST_F(ShopCardTest, TheCloseButtonFadesTheShopAwayAndTheBackdropDoesNot) {
@@ -212,6 +252,88 @@ TEST_F(ShopCardTest, TheHolderTemplateAlsoServesTheCarriedCounter) {
     EXPECT_LT(wood.GetTransform().LocalScale().x, 0.9f);
     RunFrames(7);
     EXPECT_FALSE(wood.ActiveSelf());
+}
+
+// The open shop drawn for real, offscreen: what the player sees on the card's icon.
+class ShopDrawnTest : public ShopCardTest {
+protected:
+    static constexpr int WIDTH = 540, HEIGHT = 960;
+
+    void SetUp() override {
+        ShopCardTest::SetUp();
+        platform::WindowOptions options;
+        options.offscreen = true;
+        options.vsync = false;
+        std::string error;
+        window = platform::Window::Open(options, &error);
+        if (!window) END_TEST_WITHOUT_GL(error);
+        auto backend = platform::GLBackend::Create(*window, &error);
+        ASSERT_TRUE(backend) << error;
+        render = platform::RenderSystem::Install(*engine, std::move(backend));
+        platform::Device::SetScreenSize(WIDTH, HEIGHT);
+    }
+    void TearDown() override {
+        render.reset(); // while the engine and the GL context still exist
+        window.reset();
+        ShopCardTest::TearDown();
+    }
+
+    // The card's icon as drawn: true where a pixel is the guns' dark metal.
+    std::vector<bool> IconMask() {
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(render->Capture(pixels, w, h, &error)) << error;
+        const platform::Canvas* canvas = UIManager::instance->GetComponent<platform::Canvas>();
+        const float scale = canvas->ScaleFactor();
+        const platform::Rect rect = Card(0).itemIcon->GetComponent<platform::RectTransform>()->WorldRect();
+        std::vector<bool> mask;
+        for (int y = static_cast<int>(rect.y * scale); y < static_cast<int>((rect.y + rect.height) * scale);
+             ++y)
+            for (int x = static_cast<int>(rect.x * scale);
+                 x < static_cast<int>((rect.x + rect.width) * scale); ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) {
+                    ADD_FAILURE() << "the icon is off the screen at " << x << ", " << y;
+                    return mask;
+                }
+                const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+                mask.push_back(p[0] < 90 && p[1] < 95 && p[2] < 105 && p[2] >= p[0]);
+            }
+        return mask;
+    }
+
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::RenderSystem> render;
+};
+
+TEST_F(ShopDrawnTest, EachGunLevelShowsItsOwnGunOnTheCard) {
+    // Levels 0, 2 and 4 are the first pistol, mac and scorpion.
+    std::array<std::vector<bool>, 3> guns;
+    for (int gun = 0; gun < 3; ++gun) {
+        SCOPED_TRACE(gun);
+        Prefs::DeleteAll();
+        if (gun == 0) {
+            StartWithSaved({{"guns_upgrade", 0}});
+        } else {
+            Prefs::SetInt("tutorial", 1);
+            Prefs::SetInt("guns_upgrade", gun * 2);
+            RestartIsland();
+        }
+        OpenShop();
+        guns[gun] = IconMask();
+        const auto metal = std::count(guns[gun].begin(), guns[gun].end(), true);
+        EXPECT_GT(metal, static_cast<long>(guns[gun].size() / 8)) << "a gun is drawn on the card";
+    }
+    // One drawing for every level (the gear they all showed once) would leave the player guessing:
+    // each pair of guns differs well beyond the soft edges.
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) {
+            ASSERT_EQ(guns[a].size(), guns[b].size());
+            long differ = 0;
+            for (size_t i = 0; i < guns[a].size(); ++i)
+                differ += guns[a][i] != guns[b][i];
+            EXPECT_GT(differ, static_cast<long>(guns[a].size() / 25)) << "guns " << a << " and " << b;
+        }
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 // The shop's data file: the shipped one loads, and every kind of mistake stops with the file, the
 // field and the reason.
 #include "content/ShopData.h"
+#include "content/Shop.h"
 #include "content/Sprites.h"
+#include "game/player/PlayerController.h"
+#include "game/shop/ShopItem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Sprite.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +38,57 @@ protected:
     testing_support::TempDir dir{"shopdata"};
 };
 
-TEST_F(ShopDataTest, TheShippedShopListsTheSixGunLevels) {
+TEST_F(ShopDataTest, TheShippedShopListsTheSixGunLevelsEachWithItsGun) {
     content::ShopCatalog catalog;
     std::string error;
     ASSERT_TRUE(
         content::LoadShopCatalog(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/shop.json", catalog, error))
         << error;
-    ASSERT_EQ(catalog.entries.size(), 1u);
+    ASSERT_GE(catalog.entries.size(), 1u);
     const ItemScriptable& guns = *catalog.entries[0].item;
     EXPECT_EQ(guns.itemNameID, "guns");
     EXPECT_EQ(guns.itemType, ShopItemType::Upgrade);
-    ASSERT_EQ(guns.upgrades.size(), 6u) << "one level per gun and hand";
-    EXPECT_EQ(guns.upgrades[0].upgradeName, "PISTOL");
-    ASSERT_EQ(guns.upgrades[0].upgradeCompounds.size(), 2u);
-    EXPECT_EQ(guns.upgrades[0].upgradeCompounds[1].compoundType, Kind::wood);
-    EXPECT_EQ(guns.upgrades[0].upgradeCompounds[1].amount, 3);
-    for (const auto& level : guns.upgrades)
-        EXPECT_TRUE(level.upgradeIcon) << level.upgradeName;
+    // Every level of the first item earns the next gun, left hand then right.
+    ASSERT_EQ(guns.upgrades.size(), PlayerController::WEAPON_ORDER.size() * 2);
+    for (size_t l = 0; l < guns.upgrades.size(); ++l) {
+        SCOPED_TRACE(guns.upgrades[l].upgradeName);
+        ASSERT_TRUE(guns.upgrades[l].upgradeIcon);
+        EXPECT_EQ(guns.upgrades[l].upgradeIcon->name, PlayerController::WEAPON_ORDER[l / 2])
+            << "the card shows the gun the level earns";
+    }
+
+    // The first gun comes cheap, from the first trees; iron is asked for only once it can be made.
+    const std::vector<CompoundBase::CompundInfo>& first = guns.upgrades[0].upgradeCompounds;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].compoundType, Kind::money);
+    EXPECT_EQ(first[0].amount, 10);
+    EXPECT_EQ(first[1].compoundType, Kind::wood);
+    EXPECT_EQ(first[1].amount, 3);
+    int previousTotal = 0;
+    for (size_t l = 0; l < guns.upgrades.size(); ++l) {
+        int total = 0;
+        bool iron = false;
+        for (const CompoundBase::CompundInfo& cost : guns.upgrades[l].upgradeCompounds) {
+            total += cost.amount;
+            iron = iron || cost.compoundType == Kind::iron;
+        }
+        EXPECT_GT(total, previousTotal) << "level " << l << " costs more than the one before";
+        EXPECT_EQ(iron, l >= 2) << "level " << l;
+        previousTotal = total;
+    }
+}
+
+TEST_F(ShopDataTest, ABadFileStopsTheShopFromRegisteringAtAll) {
+    const fs::path file = Write(R"({"items": [{"itemNameID": "guns", "itemType": "Upgrade", "maxedName": "M",
+        "upgrades": [{"upgradeName": "A", "upgradeIcon": "pistol", "upgradeCompounds": []}]}]})");
+    std::string error;
+    EXPECT_FALSE(content::RegisterShop(file, error));
+    EXPECT_EQ(error,
+              file.string() +
+                  ": items[0].upgrades[0].upgradeCompounds: must list at least one entry (item \"guns\")");
+    EXPECT_EQ(platform::Resources::Load<content::ShopCatalog>(content::SHOP_CATALOG_PATH), nullptr);
+    EXPECT_EQ(platform::Resources::Load(content::SHOP_ITEM_TEMPLATE), nullptr);
+    EXPECT_EQ(platform::Resources::Load(ShopItem::HOLDER_PATH), nullptr);
 }
 
 TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
@@ -79,6 +118,9 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
         {R"({"items": [{"itemNameID": "guns", "itemType": "Upgrade", "upgrades": [)" + level + "]}]}",
          "items[0].maxedName", "is missing"},
         {item(R"("upgrades": [])"), "items[0].upgrades", "at least one"},
+        {item(R"("upgrades": [)" + level + "," + level + "," + level + "," + level + "," + level + "," +
+              level + "," + level + "]"),
+         "items[0].upgrades", "at most 6 levels"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gun", "upgradeCompounds": []}])"),
          "items[0].upgrades[0].upgradeIcon", "\"gun\" is not a sprite"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gear", "upgradeCompounds": []}])"),
@@ -114,6 +156,12 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
         EXPECT_FALSE(loaded);
         EXPECT_NE(error.find(file.string() + ": " + c.field + ": "), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        // Inside an item, the message names it as well as its index.
+        const bool inItem =
+            c.field.rfind("items[", 0) == 0 && c.field.find(".itemNameID") == std::string::npos;
+        EXPECT_EQ(error.find("(item \""),
+                  inItem ? error.size() - std::string("(item \"guns\")").size() : std::string::npos)
+            << error;
         ASSERT_EQ(catalog.entries.size(), 1u) << "a bad file changes nothing";
         EXPECT_EQ(catalog.entries[0].maxedName, "kept");
     }

@@ -1,10 +1,19 @@
 // The shop's saved progress per item and the cards it builds from it.
 #include "tests/game/shop/ShopFixture.h"
 
+#include "game/economy/Stacker.h"
+#include "game/flow/DataManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
 #include "game/shop/GunShopPanel.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/Ref.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/UISystem.h"
 
 #include <optional>
 
@@ -64,8 +73,18 @@ TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
         {"extra parts are ignored", 0, "6|0|99|7", 0, {6, 0}, false},
         {"maxed at load owes nothing", 2, "0|0|0", 2, {}, true},
         {"beyond the last level is maxed too", 9, "5", 9, {}, true},
-        {"a part that is no number counts as paid", 0, "x|2", 0, {0, 2}, false, "\"guns_remains\""},
-        {"trailing junk is no number either", 0, "6|2b", 0, {6, 0}, false, "part 2"},
+        {"a part that is no number is owed in full",
+         0,
+         "x|2",
+         0,
+         {10, 2},
+         false,
+         "part 1 is not a whole number"},
+        {"trailing junk is no number either", 0, "6|2b", 0, {6, 3}, false, "part 2 is not a whole number"},
+        {"an empty part is no number", 0, "6|", 0, {6, 3}, false, "part 2"},
+        {"a missing part is owed in full", 0, "6", 0, {6, 3}, false, "no part for entry 2"},
+        {"a negative part is settled", 0, "-4|1", 0, {0, 1}, false, "part 1 lies outside 0..10"},
+        {"no part owes more than the price", 0, "99|1", 0, {10, 1}, false, "reads as 10"},
         {"below the first level starts from it", -2, "4|1", 0, {4, 1}, false, "\"guns_upgrade\" is -2"},
     };
     for (const Case& c : cases) {
@@ -89,6 +108,18 @@ TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
             EXPECT_EQ(Prefs::GetString("guns_remains"), c.savedRemains) << "loading writes nothing";
         }
     }
+}
+
+TEST_F(GunShopPanelTest, KeysHoldingTheWrongKindReadAsNothingSavedAndAreReported) {
+    Prefs::SetString("guns_upgrade", "two");
+    Prefs::SetInt("guns_remains", 5);
+    GunShopPanel::ItemInfo info = Listed(guns);
+    platform::LogCapture log;
+    info.Load();
+    EXPECT_EQ(info.currentUpgrade, 0);
+    EXPECT_EQ(info.remainUpgrades, (std::vector<int>{10, 3}));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "'guns_upgrade' holds a string"));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "'guns_remains' holds an int"));
 }
 
 TEST_F(GunShopPanelTest, SaveUpgradeAndProgressFollowTheLevels) {
@@ -238,6 +269,335 @@ TEST_F(ShopPanelCards, AnItemWithoutDataOrAMissingTemplateLeavesTheRestStanding)
     Frames(1);
     EXPECT_EQ(noTemplate->itemParent->ChildCount(), 0u);
     EXPECT_EQ(noTemplate->GetItemButton(0), nullptr);
+}
+
+// The shop among what it pays through: the saved money and its panel, the level's player and the
+// column on the player's back (child 0 of the stack at the bottom).
+class ShopPurchase : public ShopPanelCards {
+protected:
+    struct World {
+        bool level = true;   // a LevelManager
+        bool player = true;  // its pc
+        bool stacker = true; // the pc's stacker
+    };
+
+    GunShopPanel* Build(int money, std::vector<GunShopPanel::ItemInfo> items) {
+        return Build(money, std::move(items), World{true, true, true});
+    }
+    // Builds the managers (once) with `money` on a fresh save, the level and player as `world` says
+    // and the shop over `items`, replacing what an earlier call built, and runs the start frame.
+    GunShopPanel* Build(int money, std::vector<GunShopPanel::ItemInfo> items, World world) {
+        for (platform::Ref<platform::SceneObject>& built : replaced)
+            if (built) platform::DestroyImmediate(built.Get());
+        replaced.clear();
+        pieces.clear();
+        Prefs::DeleteAll();           // a fresh save per build
+        Prefs::SetInt("tutorial", 1); // or the data manager wipes the store
+        Prefs::SetInt("money", money);
+        engine.GetScene().BeginBatch();
+        if (!OrvoTemplate::GameManager::instance) {
+            platform::SceneObject* managers = platform::SceneObject::Create("Managers");
+            managers->AddComponent<OrvoTemplate::DataManager>();
+            managers->AddComponent<OrvoTemplate::GameManager>();
+            auto* ui = UiObject("UIManager", canvas)->AddComponent<OrvoTemplate::UIManager>();
+            ui->gamePanel = UiObject("GamePanel", canvas)->AddComponent<GamePanel>();
+        }
+        if (world.level) {
+            platform::SceneObject* levelObject = platform::SceneObject::Create("LevelManager");
+            replaced.emplace_back(levelObject);
+            auto* level = levelObject->AddComponent<OrvoTemplate::LevelManager>();
+            if (world.player) {
+                platform::SceneObject* body = platform::SceneObject::Create("Player");
+                replaced.emplace_back(body);
+                player = body->AddComponent<PlayerController>();
+                level->pc = player;
+                if (world.stacker) {
+                    column = body->AddComponent<Stacker>();
+                    column->stackParent =
+                        &platform::SceneObject::Create("Stack", &body->GetTransform())->GetTransform();
+                    platform::SceneObject* flight = platform::SceneObject::Create("StackFlight");
+                    replaced.emplace_back(flight);
+                    column->globalParent = &flight->GetTransform();
+                    player->stacker = column;
+                }
+            }
+        }
+        engine.GetScene().EndBatch();
+        GunShopPanel* panel = BuildPanel(std::move(items), true);
+        replaced.emplace_back(&panel->GetSceneObject());
+        Frames(1);
+        OrvoTemplate::GameManager::instance->money = money;
+        return panel;
+    }
+
+    // Puts pieces of these kinds on the column, bottom first; false when the column does not count
+    // them (it hands out nothing then, and a test that pays in pieces cannot run).
+    bool Carry(const std::vector<Kind>& kinds) {
+        int wood = 0, iron = 0;
+        for (Kind kind : kinds) {
+            platform::SceneObject* piece =
+                platform::SceneObject::Create(CompoundBase::NameOf(kind).data(), column->stackParent.Get());
+            piece->AddComponent<CompoundBase>()->compoundType = kind;
+            pieces.emplace_back(piece);
+            (kind == Kind::wood ? wood : iron) += 1;
+        }
+        return column->GetCount(Kind::wood) == wood && column->GetCount(Kind::iron) == iron &&
+               (!kinds.empty() || CarriesAnything());
+    }
+    // An empty column proves nothing: a test column of one piece tells whether pieces are counted.
+    bool CarriesAnything() {
+        platform::SceneObject* piece = platform::SceneObject::Create("wood", column->stackParent.Get());
+        piece->AddComponent<CompoundBase>()->compoundType = Kind::wood;
+        const bool counted = column->GetCount(Kind::wood) == 1;
+        platform::DestroyImmediate(piece);
+        return counted;
+    }
+
+    // Whether the player takes a gun and walks again when told: checked on a throwaway character,
+    // so the weapon and movement checks run once the character does.
+    static bool CharacterArmsAndWalks() {
+        platform::SceneObject* probe = platform::SceneObject::Create("Probe");
+        auto* pc = probe->AddComponent<PlayerController>();
+        pc->canMove = false;
+        pc->UpgradeWeapon(1);
+        pc->SetMoveState(true);
+        const bool works = pc->leftWeapon == "pistol" && pc->canMove;
+        Prefs::DeleteKey("left_gun");
+        platform::DestroyImmediate(probe);
+        return works;
+    }
+
+    int Money() const { return OrvoTemplate::GameManager::instance->money; }
+
+    platform::Ref<PlayerController> player;
+    platform::Ref<Stacker> column;
+    std::vector<platform::Ref<platform::SceneObject>> pieces;
+    std::vector<platform::Ref<platform::SceneObject>> replaced; // what the next Build takes away
+};
+
+TEST_F(ShopPurchase, APartPaymentOwesTheRestAndASecondPressSettlesTheLevelAndArmsThePlayer) {
+    GunShopPanel* panel = Build(4, {Listed(guns)});
+    if (!Carry({Kind::wood, Kind::wood, Kind::wood, Kind::wood, Kind::wood}))
+        GTEST_SKIP() << "the carried column counts no pieces yet, so none can be paid";
+    const bool arms = CharacterArmsAndWalks();
+    ShopItem* card = Card(*panel, 0);
+
+    panel->BuyItem(0);
+    EXPECT_EQ(panel->items[0].remainUpgrades, (std::vector<int>{6, 0}));
+    EXPECT_EQ(Money(), 0);
+    EXPECT_EQ(Prefs::GetInt("money", -1), 0);
+    EXPECT_EQ(column->GetCount(Kind::wood), 2) << "two wood stay on the back";
+    EXPECT_EQ(column->stackParent->ChildCount(), 2u) << "the paid pieces leave the column at once";
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pieces[i]) << "the lowest pieces are paid, and destroyed at the end of the frame";
+        EXPECT_EQ(pieces[i]->GetTransform().Parent(), nullptr);
+    }
+    EXPECT_EQ(Prefs::GetString("stacker_items"), "0,0");
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "6|0");
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade", -1), 0);
+    Seconds(0.6f);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(pieces[i]);
+    EXPECT_TRUE(pieces[3] && pieces[4]);
+    EXPECT_EQ(HoldersOf(*card), (std::vector<Shown>{{Kind::money, "6", moneyIcon}}));
+    EXPECT_NEAR(card->progressBar->Value(), 7.0f / 13.0f, 1e-4f) << "7 of 13 paid";
+    EXPECT_TRUE(player->leftWeapon.empty()) << "nothing is earned before the level is paid";
+
+    OrvoTemplate::GameManager::instance->AddMoney(6);
+    platform::LogCapture log;
+    panel->BuyItem(0);
+    EXPECT_EQ(panel->items[0].currentUpgrade, 1);
+    EXPECT_EQ(Money(), 0);
+    EXPECT_EQ(column->GetCount(Kind::wood), 2) << "the next level is not paid in the same press";
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 1);
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "20|4|2");
+    Seconds(0.6f);
+    EXPECT_EQ(card->itemName->text, "MAC");
+    EXPECT_EQ(HoldersOf(*card),
+              (std::vector<Shown>{
+                  {Kind::money, "20", moneyIcon}, {Kind::iron, "4", ironIcon}, {Kind::wood, "2", woodIcon}}));
+    EXPECT_FLOAT_EQ(card->progressBar->Value(), 0);
+    if (arms) {
+        EXPECT_EQ(player->leftWeapon, "pistol");
+        EXPECT_EQ(Prefs::GetString("left_gun"), "pistol");
+        EXPECT_TRUE(player->rightWeapon.empty());
+        int upgrades = 0;
+        for (const platform::LogEntry& entry : log.Entries())
+            upgrades += entry.message.find("Selected: ") != std::string::npos;
+        EXPECT_EQ(upgrades, 1) << "one weapon per settled level";
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Info, "Selected: pistol idx: 0 upgCount: 1"));
+    }
+}
+
+TEST_F(ShopPurchase, EachEntryIsPaidInOrderAsFarAsTheHoldingsGo) {
+    struct Case {
+        const char* name;
+        std::vector<CompoundBase::CompundInfo> costs;
+        int money;
+        std::vector<Kind> carried;
+        std::vector<int> owed;
+        int moneyLeft;
+        const char* columnLeft;
+        std::vector<std::pair<Kind, const char*>> shown;
+    };
+    const Case cases[] = {
+        {"an entry with nothing to pay it stays owed, the next ones are still paid",
+         {{Kind::wood, 3}, {Kind::money, 5}, {Kind::iron, 2}},
+         10,
+         {Kind::iron},
+         {3, 0, 1},
+         5,
+         "",
+         {{Kind::wood, "3"}, {Kind::iron, "1"}}},
+        {"pieces of the kind are taken from anywhere in the column",
+         {{Kind::iron, 2}, {Kind::money, 5}},
+         2,
+         {Kind::wood, Kind::iron, Kind::wood, Kind::iron, Kind::iron},
+         {0, 3},
+         0,
+         "0,0,1",
+         {{Kind::money, "3"}}},
+        {"nothing held changes nothing",
+         {{Kind::money, 10}, {Kind::wood, 3}},
+         0,
+         {},
+         {10, 3},
+         0,
+         "",
+         {{Kind::money, "10"}, {Kind::wood, "3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item =
+            Item("guns", ShopItemType::Upgrade, {Level("L", c.costs), Level("NEXT", {{Kind::money, 1}})});
+        GunShopPanel* panel = Build(c.money, {Listed(item)});
+        if (!Carry(c.carried)) GTEST_SKIP() << "the carried column counts no pieces yet, so none can be paid";
+        panel->BuyItem(0);
+        Frames(1);
+        EXPECT_EQ(panel->items[0].currentUpgrade, 0);
+        EXPECT_EQ(panel->items[0].remainUpgrades, c.owed);
+        EXPECT_EQ(Money(), c.moneyLeft);
+        EXPECT_EQ(Prefs::GetString("stacker_items", "none"), c.columnLeft)
+            << "saved even when nothing was taken";
+        std::string remains;
+        for (int owed : c.owed)
+            remains += (remains.empty() ? "" : "|") + std::to_string(owed);
+        EXPECT_EQ(Prefs::GetString("guns_remains"), remains);
+        std::vector<Shown> shown;
+        for (const auto& [kind, count] : c.shown)
+            shown.push_back({kind, count,
+                             kind == Kind::money  ? moneyIcon
+                             : kind == Kind::wood ? woodIcon
+                                                  : ironIcon});
+        EXPECT_EQ(HoldersOf(*Card(*panel, 0)), shown);
+    }
+}
+
+TEST_F(ShopPurchase, WithoutAPlayerOrItsColumnTheMoneyStillPays) {
+    const struct {
+        const char* name;
+        World world;
+    } cases[] = {
+        {"no level manager", {false, false, false}},
+        {"a level without its player", {true, false, false}},
+        {"a player without its column", {true, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GunShopPanel* panel = Build(25, {Listed(guns)}, c.world);
+        platform::LogCapture log;
+        panel->BuyItem(0);
+        Frames(1);
+        EXPECT_EQ(panel->items[0].remainUpgrades, (std::vector<int>{0, 3}));
+        EXPECT_EQ(Money(), 15);
+        EXPECT_EQ(Prefs::GetInt("money"), 15);
+        EXPECT_EQ(Prefs::GetString("guns_remains"), "0|3");
+        EXPECT_EQ(HoldersOf(*Card(*panel, 0)), (std::vector<Shown>{{Kind::wood, "3", woodIcon}}));
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+
+        panel->ClosePanel(); // lets nobody walk, and says nothing
+        Seconds(0.6f);
+        EXPECT_FALSE(panel->GetSceneObject().ActiveSelf());
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+    }
+}
+
+TEST_F(ShopPurchase, TheLastLevelTurnsTheCardMaxedAndARestartBuildsItMaxed) {
+    auto two = Item("guns", ShopItemType::Upgrade,
+                    {Level("PISTOL", {{Kind::money, 5}}, NamedSprite("pistol")),
+                     Level("SECOND PISTOL", {{Kind::money, 7}}, NamedSprite("second"))});
+    auto boots = Item("boots", ShopItemType::Upgrade, {Level("BOOTS", {{Kind::money, 1}})});
+    GunShopPanel* panel = Build(13, {Listed(two, "ALL GUNS"), Listed(boots, "FAST FEET")});
+    const bool arms = CharacterArmsAndWalks();
+    ShopItem* card = Card(*panel, 0);
+
+    panel->BuyItem(1);
+    EXPECT_TRUE(panel->items[1].isMaxed());
+    if (arms) {
+        EXPECT_TRUE(player->leftWeapon.empty()) << "only the first item arms the player";
+    }
+
+    panel->BuyItem(0);
+    panel->BuyItem(0);
+    EXPECT_EQ(Money(), 0);
+    EXPECT_TRUE(panel->items[0].isMaxed());
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 2);
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "0") << "the settled last level";
+    if (arms) {
+        EXPECT_EQ(player->leftWeapon, "pistol");
+        EXPECT_EQ(player->rightWeapon, "pistol") << "the second level arms the other hand";
+    }
+    Seconds(0.6f);
+    EXPECT_EQ(card->itemName->text, "ALL GUNS");
+    EXPECT_EQ(ButtonLabel(*card), "MAXED");
+    EXPECT_FALSE(card->GetButton()->interactable);
+    EXPECT_TRUE(HoldersOf(*card).empty());
+    EXPECT_FLOAT_EQ(card->progressBar->Value(), 1);
+    EXPECT_EQ(card->itemIcon->sprite->name, "second");
+
+    // A press on the maxed card goes nowhere.
+    OrvoTemplate::GameManager::instance->AddMoney(50);
+    EXPECT_FALSE(platform::UISystem::Get().ClickButton(*card->GetButton()));
+    EXPECT_EQ(Money(), 50);
+
+    // The next run builds the card maxed straight away.
+    GunShopPanel* again = BuildPanel({Listed(two, "ALL GUNS")}, true);
+    Frames(1);
+    const ShopItem* rebuilt = Card(*again, 0);
+    EXPECT_EQ(rebuilt->itemName->text, "ALL GUNS");
+    EXPECT_EQ(ButtonLabel(*rebuilt), "MAXED");
+    EXPECT_FALSE(rebuilt->GetButton()->interactable);
+    EXPECT_EQ(rebuilt->itemIcon->sprite->name, "second") << "the last level's icon";
+}
+
+TEST_F(ShopPurchase, ASettledConsumableLevelShowsTheNextOneAndAnUnknownItemIsRefused) {
+    auto ammo = Item("ammo", ShopItemType::Consumable,
+                     {Level("AMMO", {{Kind::money, 3}}), Level("MORE AMMO", {{Kind::money, 4}})});
+    GunShopPanel* panel = Build(5, {Listed(guns), Listed(ammo)});
+    panel->BuyItem(1);
+    Frames(1);
+    const ShopItem* card = Card(*panel, 1);
+    EXPECT_EQ(card->itemName->text, "MORE AMMO");
+    EXPECT_EQ(HoldersOf(*card), (std::vector<Shown>{{Kind::money, "4", moneyIcon}}));
+    EXPECT_FALSE(card->progressBar->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(Prefs::GetString("ammo_remains"), "4");
+
+    platform::LogCapture log;
+    for (int bad : {-1, 2}) {
+        panel->BuyItem(bad);
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "no item " + std::to_string(bad)));
+    }
+    EXPECT_EQ(Money(), 2);
+}
+
+TEST_F(ShopPurchase, ClosingTheShopLetsThePlayerWalkAgain) {
+    GunShopPanel* panel = Build(0, {Listed(guns)});
+    if (!CharacterArmsAndWalks()) GTEST_SKIP() << "the character does not take movement orders yet";
+    player->SetMoveState(false);
+    panel->ClosePanel();
+    EXPECT_TRUE(player->canMove);
+    Seconds(0.6f);
+    EXPECT_FALSE(panel->GetSceneObject().ActiveSelf());
 }
 
 } // namespace

@@ -1,0 +1,418 @@
+// The economy loop on the real island, headless, played only with a finger on the screen: walk with
+// the joystick, lift the finger at a tree or a building, press the shop's buttons. What is checked is
+// what a player sees and what the store keeps: positions, the carried column, counters, saved keys.
+#include "tests/support/GameFixture.h"
+
+#include "content/InputAndCamera.h"
+#include "game/economy/CompoundBase.h"
+#include "game/economy/DisposeBuilding.h"
+#include "game/economy/GunBuilding.h"
+#include "game/economy/IronBuilding.h"
+#include "game/economy/Stacker.h"
+#include "game/economy/Tree.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerHand.h"
+#include "game/shop/GunShopPanel.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/device/Device.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OrvoTemplate::LevelManager;
+using OrvoTemplate::UIManager;
+using platform::Prefs;
+using platform::SceneObject;
+using platform::Transform;
+using platform::Vector2;
+using platform::Vector3;
+using Kind = CompoundBase::CompoundType;
+
+constexpr float JOYSTICK_RANGE = 100; // pixels from the press to full deflection
+
+class EconomyLoopTest : public testing_support::GameFixture {
+protected:
+    // A returning player: a finished tutorial keeps the saved progress at start.
+    bool StartReturning(std::initializer_list<std::pair<const char*, const char*>> strings = {},
+                        std::initializer_list<std::pair<const char*, int>> ints = {}) {
+        Prefs::SetInt("tutorial", 1);
+        for (const auto& [key, value] : strings)
+            Prefs::SetString(key, value);
+        for (const auto& [key, value] : ints)
+            Prefs::SetInt(key, value);
+        if (!StartIsland()) return false;
+        EXPECT_TRUE(LevelManager::instance && LevelManager::instance->pc) << "the level knows its character";
+        return LevelManager::instance && LevelManager::instance->pc;
+    }
+
+    PlayerController& Pc() const { return *LevelManager::instance->pc; }
+    Stacker& Stack() const { return *Pc().stacker; }
+    Vector3 PlayerPosition() const { return Pc().GetTransform().Position(); }
+    platform::UISystem& Ui() const { return platform::UISystem::Get(); }
+    float Now() const { return static_cast<float>(platform::Time::Now()); }
+
+    // Where the finger goes down: open ground that no HUD element covers.
+    Vector2 Press() const {
+        return {platform::Device::ScreenWidth() * 0.5f, platform::Device::ScreenHeight() * 0.4f};
+    }
+
+    // The kinds on the back, bottom to top.
+    std::vector<Kind> Column() const {
+        std::vector<Kind> kinds;
+        Transform* parent = Stack().stackParent.Get();
+        for (size_t i = 0; parent && i < parent->ChildCount(); ++i)
+            if (auto* piece = parent->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
+                kinds.push_back(piece->compoundType);
+        return kinds;
+    }
+    long OnBack(Kind kind) const {
+        const std::vector<Kind> column = Column();
+        return std::count(column.begin(), column.end(), kind);
+    }
+    size_t InFlight() const {
+        Transform* flight = Stack().globalParent.Get();
+        return flight ? flight->ChildCount() : 0;
+    }
+    // Live pieces of a kind lying loose in the world (not on the back, not flying to it).
+    std::vector<CompoundBase*> Loose(Kind kind) const {
+        std::vector<CompoundBase*> loose;
+        for (CompoundBase* piece : FindAll<CompoundBase>()) {
+            if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
+            Transform* parent = piece->GetTransform().Parent();
+            if (parent && (parent == Stack().stackParent.Get() || parent == Stack().globalParent.Get()))
+                continue;
+            if (parent) continue; // taken by a building: jumping into it
+            loose.push_back(piece);
+        }
+        return loose;
+    }
+
+    // The buildings the player's search would find from where the character stands.
+    std::vector<SceneObject*> InReach() const {
+        std::vector<platform::Collider*> found;
+        platform::Physics::OverlapSphere(PlayerPosition(), PlayerController::BUILDING_REACH,
+                                         platform::LayerMask::GetMask({PlayerController::BUILDING_LAYER}),
+                                         found);
+        std::vector<SceneObject*> objects;
+        for (platform::Collider* collider : found)
+            objects.push_back(&collider->GetSceneObject());
+        return objects;
+    }
+    bool Reaches(const SceneObject& target) const {
+        const auto objects = InReach();
+        return std::find(objects.begin(), objects.end(), &target) != objects.end();
+    }
+
+    // Holds a finger down and steers it toward `target` every frame until the building search would
+    // find `target` (or `maxSeconds` pass), then keeps the finger down: the caller lifts it.
+    bool WalkInto(const SceneObject& target, float maxSeconds = 12) {
+        const Vector2 press = Press();
+        Ui().QueuePointerDown(0, press);
+        RunFrames(1);
+        const float end = Now() + maxSeconds;
+        while (Now() < end) {
+            if (Reaches(target)) return true;
+            Vector3 to = target.GetTransform().Position() - PlayerPosition();
+            to.y = 0;
+            const float length = to.Magnitude();
+            if (length < 1e-4f) break;
+            Ui().QueuePointerMove(0, press + Vector2{to.x, to.z} * (JOYSTICK_RANGE / length));
+            RunFrames(1);
+        }
+        return Reaches(target);
+    }
+    // Walks over the loose pieces of a kind lying on the land, nearest first, until none is left (or
+    // `maxSeconds` pass); the finger is lifted at the end.
+    bool CollectLoose(Kind kind, float maxSeconds) {
+        const Vector2 press = Press();
+        Ui().QueuePointerDown(0, press);
+        RunFrames(1);
+        const float end = Now() + maxSeconds;
+        bool done = false;
+        while (Now() < end) {
+            CompoundBase* nearest = nullptr;
+            float best = 0;
+            for (CompoundBase* piece : Loose(kind)) {
+                Vector3 d = piece->GetTransform().Position() - PlayerPosition();
+                if (piece->GetTransform().Position().y < -0.3f) continue; // lost to the sea
+                d.y = 0;
+                if (!nearest || d.SqrMagnitude() < best) {
+                    nearest = piece;
+                    best = d.SqrMagnitude();
+                }
+            }
+            if (!nearest) {
+                done = true;
+                break;
+            }
+            Vector3 to = nearest->GetTransform().Position() - PlayerPosition();
+            to.y = 0;
+            const float length = std::max(to.Magnitude(), 1e-3f);
+            Ui().QueuePointerMove(0, press + Vector2{to.x, to.z} * (JOYSTICK_RANGE / length));
+            RunFrames(1);
+        }
+        LiftFinger();
+        return done;
+    }
+    void LiftFinger() {
+        Ui().QueuePointerUp(0, Press());
+        RunFrames(1);
+    }
+    void RunSeconds(float seconds) {
+        const float end = Now() + seconds;
+        while (Now() < end)
+            RunFrames(1);
+    }
+    // Frames until `done` holds, for at most `maxSeconds`.
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds) {
+        const float end = Now() + maxSeconds;
+        while (!done() && Now() < end)
+            RunFrames(1);
+        return done();
+    }
+
+    template <class T> T* Nearest() const {
+        T* best = nullptr;
+        float bestDistance = 0;
+        for (T* candidate : FindAll<T>()) {
+            Vector3 d = candidate->GetTransform().Position() - PlayerPosition();
+            d.y = 0;
+            if (!best || d.SqrMagnitude() < bestDistance) {
+                best = candidate;
+                bestDistance = d.SqrMagnitude();
+            }
+        }
+        return best;
+    }
+
+    // Taps a button where a player sees it.
+    void Tap(const platform::Button& button) {
+        const auto* rect = button.GetSceneObject().GetComponent<platform::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        const platform::Canvas* canvas = rect->GetCanvas();
+        ASSERT_NE(canvas, nullptr);
+        const Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
+        Ui().QueuePointerDown(1, at);
+        Ui().QueuePointerUp(1, at);
+        RunFrames(1);
+    }
+    GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
+};
+
+std::string Text(const std::vector<Kind>& kinds) {
+    std::string text;
+    for (Kind kind : kinds)
+        text += std::string(CompoundBase::NameOf(kind)) + " ";
+    return text;
+}
+
+TEST_F(EconomyLoopTest, AFullDeflectionReachesFiveUnitsPerSecondWithinTheAccelerationLimit) {
+    ASSERT_TRUE(StartReturning());
+    platform::Rigidbody* body = Pc().body();
+    ASSERT_NE(body, nullptr);
+    RunSeconds(0.5f); // settle on the ground
+    const Vector3 start = PlayerPosition();
+
+    Ui().QueuePointerDown(0, Press());
+    RunFrames(1);
+    Ui().QueuePointerMove(0, Press() + Vector2{-JOYSTICK_RANGE * 2, 0}); // past the rim: full deflection
+    // 70 units/s² over 0.02 s steps: 1.4, 2.8, 4.2, then capped at 5.
+    std::vector<float> speeds;
+    for (int step = 0; step < 6; ++step) {
+        RunPhysicsSteps(1);
+        speeds.push_back(std::hypot(body->Velocity().x, body->Velocity().z));
+    }
+    for (size_t i = 1; i < speeds.size(); ++i)
+        EXPECT_LE(speeds[i] - speeds[i - 1], PlayerController::ACCELERATION * 0.02f + 1e-3f) << "step " << i;
+    EXPECT_NEAR(speeds.back(), PlayerController::SPEED, 1e-3f);
+    RunSeconds(0.5f);
+    EXPECT_LT(PlayerPosition().x - start.x, -2.5f) << "screen left is world -x";
+    EXPECT_NEAR(PlayerPosition().z, start.z, 0.1f);
+    EXPECT_NEAR(Pc().GetTransform().EulerAngles().y, 270, 1) << "the character faces where it runs";
+
+    Ui().QueuePointerUp(0, Press() + Vector2{-JOYSTICK_RANGE * 2, 0});
+    RunFrames(1);
+    RunPhysicsSteps(5); // 5 / 70 s to stop
+    EXPECT_LT(std::hypot(body->Velocity().x, body->Velocity().z), 0.05f);
+}
+
+TEST_F(EconomyLoopTest, StandingAtATreeChopsItAndItsWoodFliesOntoTheBackAndSurvivesARestart) {
+    ASSERT_TRUE(StartReturning());
+    Tree* tree = Nearest<Tree>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(WalkInto(tree->GetSceneObject())) << "the tree is within reach of the path";
+    LiftFinger();
+
+    ASSERT_TRUE(RunUntil([&] { return tree->health <= 0; }, 10)) << "three chops fell the tree";
+    EXPECT_EQ(Pc().rightHand->CurrentName(), "") << "the felled tree puts the axe away";
+    // The chips hop out every way; those that did not fall onto the back lie around the stump.
+    RunSeconds(1.5f);
+    const size_t caught = Column().size();
+    std::printf("standing still caught %zu of the tree's 3 pieces\n", caught);
+    EXPECT_TRUE(CollectLoose(Kind::wood, 10)) << "walking over the rest picks them up";
+    ASSERT_TRUE(RunUntil([&] { return Column().size() == 3 && InFlight() == 0; }, 5))
+        << "on the back: " << Text(Column()) << ", in flight " << InFlight();
+    EXPECT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::wood, Kind::wood}));
+    EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "0,0,0");
+    EXPECT_FALSE(tree->GetSceneObject().ActiveSelf()) << "hidden 0.6 s after the felling chop";
+    Transform* base = Stack().stackParent.Get();
+    for (size_t i = 0; i < base->ChildCount(); ++i)
+        EXPECT_LT((base->GetChild(i)->Position() - Stack().SlotPosition(static_cast<int>(i))).Magnitude(),
+                  1e-3f)
+            << "piece " << i << " sits in its slot";
+
+    RestartIsland();
+    ASSERT_TRUE(LevelManager::instance && LevelManager::instance->pc);
+    EXPECT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::wood, Kind::wood})) << "rebuilt from the save";
+}
+
+TEST_F(EconomyLoopTest, TheProcessingBuildingTurnsCarriedWoodIntoIronOnePieceEveryFifthOfASecond) {
+    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0,1,0,0"}}));
+    ASSERT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::iron, Kind::wood, Kind::wood}));
+    IronBuilding* building = Nearest<IronBuilding>();
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(WalkInto(building->GetSceneObject()));
+
+    auto woodOnBack = [&] { return OnBack(Kind::wood); };
+    auto ironAnywhere = [&] {
+        return OnBack(Kind::iron) + static_cast<long>(InFlight()) +
+               static_cast<long>(Loose(Kind::iron).size());
+    };
+    const long ironBefore = ironAnywhere();
+    LiftFinger();
+    std::vector<float> takes{Now()}; // the first piece goes in the frame the finger lifts
+    EXPECT_EQ(woodOnBack(), 2);
+    long wood = woodOnBack();
+    RunUntil(
+        [&] {
+            if (woodOnBack() < wood) {
+                wood = woodOnBack();
+                takes.push_back(Now());
+            }
+            return wood == 0;
+        },
+        3);
+    ASSERT_EQ(takes.size(), 3u) << "one take per carried wood";
+    for (size_t i = 1; i < takes.size(); ++i)
+        EXPECT_NEAR(takes[i] - takes[i - 1], IronBuilding::TRANSFER_INTERVAL, FRAME + 1e-4f);
+    RunSeconds(1);
+    EXPECT_EQ(ironAnywhere() - ironBefore, 3) << "one iron piece out per wood piece in";
+    EXPECT_GE(OnBack(Kind::iron), 1) << "the iron carried before stays on the back";
+    const std::string saved = Prefs::GetString(Stacker::STACK_SAVE);
+    EXPECT_EQ(saved.find('0'), std::string::npos) << "no wood left in the saved column: " << saved;
+}
+
+TEST_F(EconomyLoopTest, TheDisposalBuildingEmptiesTheColumnTopFirstUntilTheFingerGoesDown) {
+    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0,1,0,1,1"}}));
+    DisposeBuilding* building = Nearest<DisposeBuilding>();
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(WalkInto(building->GetSceneObject()));
+    ASSERT_EQ(Column().size(), 5u);
+    LiftFinger();
+    ASSERT_TRUE(RunUntil([&] { return Column().size() == 2; }, 2)) << Text(Column());
+    Ui().QueuePointerDown(0, Press()); // moving off keeps the rest
+    RunFrames(1);
+    RunSeconds(1);
+    EXPECT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::iron}));
+    EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "0,1");
+    Ui().QueuePointerUp(0, Press());
+    RunFrames(1);
+}
+
+TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAndArmsTheCharacter) {
+    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0"}}, {{"money", 1000}}));
+    GunShopPanel& shop = Shop();
+    ASSERT_FALSE(shop.items.empty());
+    const ItemScriptable::ItemInfo* level = shop.items[0].GetCurrentItem();
+    ASSERT_NE(level, nullptr);
+    int woodCost = 0;
+    for (const auto& cost : level->upgradeCompounds)
+        if (cost.compoundType == Kind::wood) woodCost += cost.amount;
+    ASSERT_GE(woodCost, 2) << "the first level asks for wood, more than one piece";
+    const std::string id = shop.items[0].item->itemNameID;
+
+    GunBuilding* building = Nearest<GunBuilding>();
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(WalkInto(building->GetSceneObject()));
+    LiftFinger();
+    RunSeconds(0.6f);
+    EXPECT_TRUE(shop.IsVisible()) << "the gun building opens the shop";
+    EXPECT_FALSE(Pc().canMove) << "and holds the character";
+
+    ASSERT_NE(shop.GetItemButton(0), nullptr);
+    Tap(*shop.GetItemButton(0));
+    EXPECT_EQ(Prefs::GetInt(id + GunShopPanel::ItemInfo::UPGRADE_SUFFIX), 0) << "only partly paid";
+    EXPECT_TRUE(Column().empty()) << "the one wood piece went in";
+    const std::string remains = Prefs::GetString(id + GunShopPanel::ItemInfo::REMAINS_SUFFIX);
+    EXPECT_NE(remains.find(std::to_string(woodCost - 1)), std::string::npos) << remains;
+    EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "");
+    EXPECT_EQ(Pc().leftWeapon, "");
+
+    // Bring the rest of the wood: the nearest tree gives three pieces.
+    ASSERT_NE(shop.GetSceneObject().GetComponentInChildren<platform::Button>(), nullptr);
+    shop.ClosePanel(); // the close button's handler; its tap is covered by the shop card tests
+    RunSeconds(0.6f);
+    ASSERT_TRUE(Pc().canMove);
+    Tree* tree = Nearest<Tree>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(WalkInto(tree->GetSceneObject(), 20));
+    LiftFinger();
+    ASSERT_TRUE(RunUntil([&] { return static_cast<int>(Column().size()) >= woodCost - 1; }, 12))
+        << Text(Column());
+    ASSERT_TRUE(WalkInto(building->GetSceneObject(), 20));
+    LiftFinger();
+    RunSeconds(0.6f);
+    Tap(*shop.GetItemButton(0));
+    EXPECT_EQ(Prefs::GetInt(id + GunShopPanel::ItemInfo::UPGRADE_SUFFIX), 1) << "the level is paid";
+    EXPECT_EQ(Pc().leftWeapon, "pistol");
+    EXPECT_EQ(Prefs::GetString(PlayerController::LEFT_GUN), "pistol");
+    EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol") << "the pistol is in the hand at once";
+}
+
+TEST_F(EconomyLoopTest, TwentyHitsOfFiveKillTheCharacterAndTheEndPanelOffersARestart) {
+    ASSERT_TRUE(StartReturning());
+    // An enemy's attack is this call; enemies come with the waves.
+    for (int hit = 1; hit <= 19; ++hit)
+        Pc().Damage(5);
+    EXPECT_TRUE(Pc().canMove);
+    EXPECT_FLOAT_EQ(Pc().health, 5);
+    Pc().Damage(5);
+    EXPECT_FALSE(Pc().canMove) << "dead on the twentieth";
+    EXPECT_TRUE(Pc().body()->IsKinematic());
+    RunSeconds(1);
+    ASSERT_TRUE(UIManager::instance->endPanel);
+    EXPECT_TRUE(UIManager::instance->endPanel->GetSceneObject().ActiveInHierarchy()) << "the end panel shows";
+
+    // A finger on the ground moves nothing now.
+    const Vector3 at = PlayerPosition();
+    Ui().QueuePointerDown(0, Press());
+    RunFrames(1);
+    Ui().QueuePointerMove(0, Press() + Vector2{JOYSTICK_RANGE, 0});
+    RunSeconds(0.5f);
+    EXPECT_LT((PlayerPosition() - at).Magnitude(), 1e-3f);
+    Pc().Damage(5);
+    EXPECT_FLOAT_EQ(Pc().health, 0) << "a hit after death changes nothing";
+}
+
+} // namespace
