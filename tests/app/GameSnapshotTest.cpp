@@ -308,7 +308,8 @@ TEST_F(GameSnapshotRunTest, ChoppingATreeShowsInTheTreeTheHandsAndTheWood) {
     bool counted = false;
     for (const json& ui : felled["ui"])
         if (ui["path"] == "Canvas/GamePanel/StackerPanel/wood/Counter") {
-            EXPECT_EQ(ui["text"], std::to_string(carried)) << "the counter shows the carried wood";
+            EXPECT_EQ(ui["text"], std::to_string(carried + stack["inFlight"].get<int>()))
+                << "the counter shows every accepted piece, landed or flying";
             counted = true;
         }
     EXPECT_TRUE(counted) << "no wood counter";
