@@ -1,5 +1,6 @@
 #include "app/StateSnapshot.h"
 
+#include "app/GameSnapshotFields.h"
 #include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
 #include "app/UiSnapshotFields.h"
@@ -50,5 +51,6 @@ StateSnapshot StateSnapshot::Standard() {
     AddStandardSnapshotFields(snapshot);
     AddInputSnapshotFields(snapshot);
     AddUiSnapshotFields(snapshot);
+    AddGameSnapshotFields(snapshot);
     return snapshot;
 }

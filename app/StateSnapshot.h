@@ -20,7 +20,7 @@ public:
     std::string ToJson() const; // one line, no trailing newline
 
     // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components,
-    // then screen, input, camera, ui.
+    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, shop.
     static StateSnapshot Standard();
 
 private:

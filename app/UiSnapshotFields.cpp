@@ -12,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -40,13 +41,19 @@ void WriteEntry(JsonWriter& json, const SceneObject& object, const platform::Rec
     WritePair(json, rect.AnchoredPosition().x, rect.AnchoredPosition().y);
     json.Key("size");
     WritePair(json, rect.Size().x, rect.Size().y);
+    json.Key("rotation");
+    json.Number(SignedDegrees(object.GetTransform().LocalEulerAngles().z));
     if (const auto* text = object.GetComponent<platform::Text>()) {
         json.Key("text");
         json.String(text->RenderedText());
     }
-    if (const auto* image = object.GetComponent<platform::Image>(); image && image->sprite) {
-        json.Key("sprite");
-        json.String(image->sprite->name);
+    if (const auto* image = object.GetComponent<platform::Image>()) {
+        json.Key("imageAlpha");
+        json.Number(image->color.a);
+        if (image->sprite) {
+            json.Key("sprite");
+            json.String(image->sprite->name);
+        }
     }
     if (const auto* button = object.GetComponent<platform::Button>()) {
         json.Key("interactable");
@@ -82,6 +89,15 @@ std::string ObjectPath(const SceneObject& object) {
     for (const platform::Transform* up = object.GetTransform().Parent(); up; up = up->Parent())
         path = up->GetSceneObject().name + "/" + path;
     return path;
+}
+
+float SignedDegrees(float degrees) {
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped > 180.0f) wrapped -= 360.0f;
+    if (wrapped <= -180.0f) wrapped += 360.0f;
+    // Whole-degree noise from the quaternion round trip: 359.9999 and 0.0001 both read 0.
+    const float nearest = std::round(wrapped);
+    return std::abs(wrapped - nearest) < 1e-3f ? nearest : wrapped;
 }
 
 void AddUiSnapshotFields(StateSnapshot& snapshot) {

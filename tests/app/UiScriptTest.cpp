@@ -49,6 +49,7 @@ TEST_F(UiScriptTest, TheUiFieldListsEveryUiObjectInHierarchyOrder) {
     EXPECT_EQ(label["active"], true);
     EXPECT_EQ(label["alpha"], 1.0);
     EXPECT_FALSE(label.contains("interactable"));
+    EXPECT_FALSE(label.contains("imageAlpha")) << "a text is no image";
 
     const json restart = Entry(s, std::string(GAME) + "RestartButton");
     EXPECT_EQ(restart["interactable"], true);
@@ -56,6 +57,8 @@ TEST_F(UiScriptTest, TheUiFieldListsEveryUiObjectInHierarchyOrder) {
     EXPECT_EQ(restart["pos"], json::parse("[-30.0, -30.0]"));
     EXPECT_EQ(restart["size"], json::parse("[240.0, 100.0]"));
     EXPECT_EQ(restart["scale"], json::parse("[1.0, 1.0]"));
+    EXPECT_EQ(restart["rotation"], 0.0);
+    EXPECT_NEAR(restart["imageAlpha"].get<double>(), 0.45, 1e-6) << "its own tint, not the canvas groups'";
 
     const json enemies = Entry(s, std::string(GAME) + "EnemyCountPanel");
     EXPECT_EQ(enemies["active"], false);

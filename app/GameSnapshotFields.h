@@ -1,0 +1,17 @@
+#pragma once
+// The snapshot fields of the play state, read from the game's public fields when a dump is asked for
+// (nothing runs per frame). A missing object gives null, an empty list or zero counts, never a crash.
+//   "player":    {"position": [x, y, z], "rotationY": degrees in (-180, 180], "velocity": [x, y, z],
+//                 "health", "canMove", "aimMode", "leftWeapon", "rightWeapon",
+//                 "leftHand"/"rightHand": the held entry's name ("" for none),
+//                 "state": the animator's current state ("" without one)}, or null without a character.
+//   "stack":     {"pieces": kinds bottom to top (["wood", "iron"]), "inFlight": pieces flying to it,
+//                 "max": its capacity}, or null without a stacker.
+//   "pieces":    {"money": n, "wood": n, "iron": n}: live pieces neither in the column nor in flight.
+//   "trees":     [{"name", "health", "active", "collider": its collider is enabled, "scale": uniform}].
+//   "buildings": [{"name", "kind": "processing" | "disposal" | "gun", "busy"}].
+//   "shop":      [{"itemNameID", "currentUpgrade", "remainUpgrades": [owed per cost entry]}].
+// Trees and buildings come in hierarchy order.
+class StateSnapshot;
+
+void AddGameSnapshotFields(StateSnapshot& snapshot);
