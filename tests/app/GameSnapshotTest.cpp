@@ -264,7 +264,7 @@ TEST_F(GameSnapshotRunTest, ChoppingATreeShowsInTheTreeTheHandsAndTheWood) {
                            "move 170 384\n" // down and to the left: toward Tree1
                            "wait 1.8\n"
                            "up\n"
-                           "wait 0.6\n"
+                           "wait 1.2\n" // the first swing lands about 0.7 s in, then one each 0.9 s
                            "dump\n"
                            "wait 2.4\n"
                            "dump\n"
