@@ -4,12 +4,11 @@
 #include "bench/support/CountingAllocator.h"
 #include "game/input/InputManager.h"
 #include "platform/device/Device.h"
-#include "platform/device/Window.h"
-#include "platform/render/GLBackend.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/NeedsGL.h"
+#include "tests/support/OffscreenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +28,10 @@ constexpr int GL_COUNTED = 900;
 
 class IslandFrameAllocation : public testing_support::GameFixture {
 protected:
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::RenderSystem> render;
+    testing_support::OffscreenGL gl;
 
     void TearDown() override {
-        render.reset(); // the backend needs the window and the engine while it goes
-        window.reset();
+        gl.Close(); // the backend needs the window and the engine while it goes
         GameFixture::TearDown();
     }
 
@@ -77,22 +74,13 @@ TEST_F(IslandFrameAllocation, AHeldDragAllocatesNothingAfterWarmUp) {
 }
 
 TEST_F(IslandFrameAllocation, DrawnWithGLOnlyTheDriverAllocates) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform::WindowOptions options;
-    options.offscreen = true;
-    options.vsync = false;
     std::string error;
-    window = platform::Window::Open(options, &error);
-    if (!window) END_TEST_WITHOUT_GL(error);
-    std::unique_ptr<platform::RenderBackend> backend = platform::GLBackend::Create(*window, &error);
-    ASSERT_TRUE(backend) << error;
-    render = platform::RenderSystem::Install(*engine, std::move(backend));
-    platform::Device::SetScreenSize(540, 960);
+    if (!gl.Open(*engine, 540, 960, error)) END_TEST_WITHOUT_GL(error);
     ASSERT_TRUE(StartIsland());
 
     const Counts counts = PlayHeldDrag(GL_WARM_UP, GL_COUNTED);
     EXPECT_EQ(counts.ours, 0u) << "our allocations over " << GL_COUNTED << " GL frames of the island";
-    ASSERT_GT(render->Stats().drawCalls, 10) << "the island was drawn";
+    ASSERT_GT(gl.render->Stats().drawCalls, 10) << "the island was drawn";
     const double perFrame = static_cast<double>(counts.driver) / GL_COUNTED;
     RecordProperty("driver_allocations_per_frame", std::to_string(perFrame));
     std::printf("GL island: %.1f driver allocations per frame (counted by %s)\n", perFrame,

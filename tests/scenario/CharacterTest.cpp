@@ -19,18 +19,17 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
-#include "platform/device/Window.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/GLBackend.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/MathExpect.h"
 #include "tests/support/NeedsGL.h"
+#include "tests/support/OffscreenGL.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -477,27 +476,17 @@ TEST_F(CharacterTest, TheHealthFillShrinksTowardsTheBarsLeftEndOnScreen) {
 class CharacterDrawnTest : public testing_support::GameFixture {
 protected:
     static constexpr int WIDTH = 540, HEIGHT = 960;
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::RenderSystem> render;
+    testing_support::OffscreenGL gl;
 
     void SetUp() override {
         GameFixture::SetUp();
-        platform::WindowOptions options;
-        options.offscreen = true;
-        options.vsync = false;
         std::string error;
-        window = platform::Window::Open(options, &error);
-        if (!window) END_TEST_WITHOUT_GL(error);
-        auto backend = platform::GLBackend::Create(*window, &error);
-        ASSERT_TRUE(backend) << error;
-        render = platform::RenderSystem::Install(*engine, std::move(backend));
-        platform::Device::SetScreenSize(WIDTH, HEIGHT);
+        if (!gl.Open(*engine, WIDTH, HEIGHT, error)) END_TEST_WITHOUT_GL(error);
         ASSERT_TRUE(StartIsland());
         RunFrames(30);
     }
     void TearDown() override {
-        render.reset();
-        window.reset();
+        gl.Close();
         GameFixture::TearDown();
     }
     struct Pixel {
@@ -513,10 +502,10 @@ protected:
     void Shoot(std::vector<uint8_t>& into, const char* file) {
         int w = 0, h = 0;
         std::string error;
-        ASSERT_TRUE(render->Capture(into, w, h, &error)) << error;
+        ASSERT_TRUE(gl.render->Capture(into, w, h, &error)) << error;
         ASSERT_EQ(w, WIDTH);
         if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
-            EXPECT_TRUE(render->Screenshot(std::string(folder) + "/" + file, &error)) << error;
+            EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/" + file, &error)) << error;
         }
     }
 };

@@ -8,13 +8,12 @@
 #include "content/Island.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
-#include "platform/device/Window.h"
 #include "platform/render/Camera.h"
-#include "platform/render/GLBackend.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/support/NeedsGL.h"
+#include "tests/support/OffscreenGL.h"
 
 #include <cmath>
 #include <memory>
@@ -47,36 +46,26 @@ bool IsSand(Pixel p) {
 
 class ScreenshotSceneTest : public testing_support::GameFixture {
 protected:
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::RenderSystem> render;
+    testing_support::OffscreenGL gl;
     std::vector<uint8_t> pixels;
 
     void SetUp() override {
         GameFixture::SetUp();
-        platform::WindowOptions options;
-        options.offscreen = true;
-        options.vsync = false;
         std::string error;
-        window = platform::Window::Open(options, &error);
-        if (!window) END_TEST_WITHOUT_GL(error);
-        auto backend = platform::GLBackend::Create(*window, &error);
-        ASSERT_TRUE(backend) << error;
-        render = platform::RenderSystem::Install(*engine, std::move(backend));
-        platform::Device::SetScreenSize(WIDTH, HEIGHT);
+        if (!gl.Open(*engine, WIDTH, HEIGHT, error)) END_TEST_WITHOUT_GL(error);
         ASSERT_TRUE(StartIsland());
         RunFrames(30); // the camera has settled behind the character
     }
 
     void TearDown() override {
-        render.reset(); // while the engine and the GL context still exist
-        window.reset();
+        gl.Close();
         GameFixture::TearDown();
     }
 
     void Capture(std::vector<uint8_t>& into) {
         int w = 0, h = 0;
         std::string error;
-        ASSERT_TRUE(render->Capture(into, w, h, &error)) << error;
+        ASSERT_TRUE(gl.render->Capture(into, w, h, &error)) << error;
         ASSERT_EQ(w, WIDTH);
         ASSERT_EQ(h, HEIGHT);
     }
@@ -173,7 +162,7 @@ TEST_F(ScreenshotSceneTest, TheCoinPanelIsDrawnOverTheSceneInTheTopLeftCorner) {
 // Shared shapes and materials keep the whole island to a few instanced calls.
 TEST_F(ScreenshotSceneTest, TheIslandDrawsInAFewInstancedCalls) {
     RunFrames(1);
-    const platform::RenderStats& stats = render->Stats();
+    const platform::RenderStats& stats = gl.render->Stats();
     EXPECT_GT(stats.instances, 60) << "the island is more than a handful of objects";
     EXPECT_LE(stats.drawCalls, 40);
 }

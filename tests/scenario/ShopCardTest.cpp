@@ -12,9 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
-#include "platform/device/Window.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/render/GLBackend.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
@@ -26,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/NeedsGL.h"
+#include "tests/support/OffscreenGL.h"
 
 #include <algorithm>
 #include <array>
@@ -261,20 +260,11 @@ protected:
 
     void SetUp() override {
         ShopCardTest::SetUp();
-        platform::WindowOptions options;
-        options.offscreen = true;
-        options.vsync = false;
         std::string error;
-        window = platform::Window::Open(options, &error);
-        if (!window) END_TEST_WITHOUT_GL(error);
-        auto backend = platform::GLBackend::Create(*window, &error);
-        ASSERT_TRUE(backend) << error;
-        render = platform::RenderSystem::Install(*engine, std::move(backend));
-        platform::Device::SetScreenSize(WIDTH, HEIGHT);
+        if (!gl.Open(*engine, WIDTH, HEIGHT, error)) END_TEST_WITHOUT_GL(error);
     }
     void TearDown() override {
-        render.reset(); // while the engine and the GL context still exist
-        window.reset();
+        gl.Close();
         ShopCardTest::TearDown();
     }
 
@@ -283,7 +273,7 @@ protected:
         std::vector<uint8_t> pixels;
         int w = 0, h = 0;
         std::string error;
-        EXPECT_TRUE(render->Capture(pixels, w, h, &error)) << error;
+        EXPECT_TRUE(gl.render->Capture(pixels, w, h, &error)) << error;
         const platform::Canvas* canvas = UIManager::instance->GetComponent<platform::Canvas>();
         const float scale = canvas->ScaleFactor();
         const platform::Rect rect = Card(0).itemIcon->GetComponent<platform::RectTransform>()->WorldRect();
@@ -302,8 +292,7 @@ protected:
         return mask;
     }
 
-    std::unique_ptr<platform::Window> window;
-    std::unique_ptr<platform::RenderSystem> render;
+    testing_support::OffscreenGL gl;
 };
 
 TEST_F(ShopDrawnTest, EachGunLevelShowsItsOwnGunOnTheCard) {
