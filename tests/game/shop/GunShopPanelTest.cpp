@@ -330,8 +330,7 @@ protected:
         return panel;
     }
 
-    // Puts pieces of these kinds on the column, bottom first; false when the column does not count
-    // them (it hands out nothing then, and a test that pays in pieces cannot run).
+    // Puts pieces of these kinds on the column, bottom first; false when the column does not count them.
     bool Carry(const std::vector<Kind>& kinds) {
         int wood = 0, iron = 0;
         for (Kind kind : kinds) {
@@ -353,20 +352,6 @@ protected:
         return counted;
     }
 
-    // Whether the player takes a gun and walks again when told: checked on a throwaway character,
-    // so the weapon and movement checks run once the character does.
-    static bool CharacterArmsAndWalks() {
-        platform::SceneObject* probe = platform::SceneObject::Create("Probe");
-        auto* pc = probe->AddComponent<PlayerController>();
-        pc->canMove = false;
-        pc->UpgradeWeapon(1);
-        pc->SetMoveState(true);
-        const bool works = pc->leftWeapon == "pistol" && pc->canMove;
-        Prefs::DeleteKey("left_gun");
-        platform::DestroyImmediate(probe);
-        return works;
-    }
-
     int Money() const { return OrvoTemplate::GameManager::instance->money; }
 
     platform::Ref<PlayerController> player;
@@ -377,9 +362,7 @@ protected:
 
 TEST_F(ShopPurchase, APartPaymentOwesTheRestAndASecondPressSettlesTheLevelAndArmsThePlayer) {
     GunShopPanel* panel = Build(4, {Listed(guns)});
-    if (!Carry({Kind::wood, Kind::wood, Kind::wood, Kind::wood, Kind::wood}))
-        GTEST_SKIP() << "the carried column counts no pieces yet, so none can be paid";
-    const bool arms = CharacterArmsAndWalks();
+    ASSERT_TRUE(Carry({Kind::wood, Kind::wood, Kind::wood, Kind::wood, Kind::wood}));
     ShopItem* card = Card(*panel, 0);
 
     panel->BuyItem(0);
@@ -417,7 +400,7 @@ TEST_F(ShopPurchase, APartPaymentOwesTheRestAndASecondPressSettlesTheLevelAndArm
               (std::vector<Shown>{
                   {Kind::money, "20", moneyIcon}, {Kind::iron, "4", ironIcon}, {Kind::wood, "2", woodIcon}}));
     EXPECT_FLOAT_EQ(card->progressBar->Value(), 0);
-    if (arms) {
+    {
         EXPECT_EQ(player->leftWeapon, "pistol");
         EXPECT_EQ(Prefs::GetString("left_gun"), "pistol");
         EXPECT_TRUE(player->rightWeapon.empty());
@@ -471,7 +454,7 @@ TEST_F(ShopPurchase, EachEntryIsPaidInOrderAsFarAsTheHoldingsGo) {
         auto item =
             Item("guns", ShopItemType::Upgrade, {Level("L", c.costs), Level("NEXT", {{Kind::money, 1}})});
         GunShopPanel* panel = Build(c.money, {Listed(item)});
-        if (!Carry(c.carried)) GTEST_SKIP() << "the carried column counts no pieces yet, so none can be paid";
+        ASSERT_TRUE(Carry(c.carried));
         panel->BuyItem(0);
         Frames(1);
         EXPECT_EQ(panel->items[0].currentUpgrade, 0);
@@ -528,14 +511,11 @@ TEST_F(ShopPurchase, TheLastLevelTurnsTheCardMaxedAndARestartBuildsItMaxed) {
                      Level("SECOND PISTOL", {{Kind::money, 7}}, NamedSprite("second"))});
     auto boots = Item("boots", ShopItemType::Upgrade, {Level("BOOTS", {{Kind::money, 1}})});
     GunShopPanel* panel = Build(13, {Listed(two, "ALL GUNS"), Listed(boots, "FAST FEET")});
-    const bool arms = CharacterArmsAndWalks();
     ShopItem* card = Card(*panel, 0);
 
     panel->BuyItem(1);
     EXPECT_TRUE(panel->items[1].isMaxed());
-    if (arms) {
-        EXPECT_TRUE(player->leftWeapon.empty()) << "only the first item arms the player";
-    }
+    { EXPECT_TRUE(player->leftWeapon.empty()) << "only the first item arms the player"; }
 
     panel->BuyItem(0);
     panel->BuyItem(0);
@@ -543,7 +523,7 @@ TEST_F(ShopPurchase, TheLastLevelTurnsTheCardMaxedAndARestartBuildsItMaxed) {
     EXPECT_TRUE(panel->items[0].isMaxed());
     EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 2);
     EXPECT_EQ(Prefs::GetString("guns_remains"), "0") << "the settled last level";
-    if (arms) {
+    {
         EXPECT_EQ(player->leftWeapon, "pistol");
         EXPECT_EQ(player->rightWeapon, "pistol") << "the second level arms the other hand";
     }
@@ -592,7 +572,6 @@ TEST_F(ShopPurchase, ASettledConsumableLevelShowsTheNextOneAndAnUnknownItemIsRef
 
 TEST_F(ShopPurchase, ClosingTheShopLetsThePlayerWalkAgain) {
     GunShopPanel* panel = Build(0, {Listed(guns)});
-    if (!CharacterArmsAndWalks()) GTEST_SKIP() << "the character does not take movement orders yet";
     player->SetMoveState(false);
     panel->ClosePanel();
     EXPECT_TRUE(player->canMove);
