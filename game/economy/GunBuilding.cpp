@@ -10,7 +10,7 @@
 void GunBuilding::OnPlayerEntered(PlayerController& pc) {
     const OrvoTemplate::LevelManager* level = OrvoTemplate::LevelManager::instance.Get();
     const LevelContainer* island = level ? level->level.Get() : nullptr;
-    if (island && island->isWaveActive) return; // no shopping while a wave is fought
+    if (island && island->isWaveActive()) return; // no shopping while a wave is fought
 
     RaiseOnPlayerEnterCall();
     const OrvoTemplate::UIManager* ui = OrvoTemplate::UIManager::instance.Get();

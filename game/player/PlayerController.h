@@ -20,6 +20,7 @@ class Rigidbody;
 class Transform;
 } // namespace platform
 
+class EnemyDetector;
 class GunPivot;
 class PlayerHand;
 class Stacker;
@@ -42,6 +43,7 @@ public:
     platform::Ref<PlayerHand> rightHand;
     platform::Ref<GunPivot> leftRotatePivot;
     platform::Ref<GunPivot> rightRotatePivot;
+    platform::Ref<EnemyDetector> enemyDetector;
     platform::Ref<platform::Transform> lookIK;
     platform::Ref<platform::Transform> healthbar;            // turned to face the camera every frame
     platform::Ref<platform::Transform> healthPivot;          // the fill; its x scale is the health share

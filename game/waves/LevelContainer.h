@@ -1,14 +1,54 @@
 #pragma once
-// LevelContainer: the island level with its wave table. For now it keeps the wave number that the pad
-// offers, restored from the saved data when the level is built.
+// LevelContainer: the island level with its wave table. It starts the offered wave when the pad asks,
+// counts the living enemies (the children of spawnParent), keeps the pad's text and the enemy counter
+// current on every death, ends the wave with its last enemy, advances and saves the wave number
+// ("current_level"; the table starts over after its last wave), and feeds the off-screen warnings
+// while one to five enemies are alive.
 #include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vector3.h"
+
+#include <vector>
+
+namespace platform {
+class NavSurface;
+class Transform;
+} // namespace platform
+
+class EnemySpawner;
+class LevelStarter;
 
 class LevelContainer : public platform::Behaviour {
 public:
+    // One wave: entry j is how many enemies spawner j places.
+    struct LevelInfo {
+        std::vector<int> spawnAmounts;
+    };
+
     static constexpr const char* CURRENT_LEVEL = "current_level";
+    static constexpr int WARNING_MAX = 5; // warnings are fed while 1..5 enemies are alive
+    static constexpr float COUNTER_FADE = 0.5f;
 
-    bool isWaveActive = false; // a wave is being fought
-    int currentLevel = 0; // index of the wave offered next; the authored value is the first run's wave
+    platform::Ref<platform::NavSurface> navSurface;
+    std::vector<platform::Ref<EnemySpawner>> spawners;
+    std::vector<LevelInfo> levels;
+    platform::Ref<LevelStarter> levelStarter;
+    platform::Ref<platform::Transform> spawnParent; // its children are the living enemies, nothing else
+    int currentLevel = 0; // index of the wave offered next or running; the authored value is the first run's
+    int totalEnemies = 0;
+    bool warningEnabled = false;
 
-    void Load(); // called once per scene when the level is built
+    bool isWaveActive() const; // spawnParent has a child
+    void Load();               // called once per scene when the level is built
+    void Save() const;
+    void StartLevel();
+    int GetTotalEnemyCount() const;
+    void EnemyDied(); // after the dying enemy has left spawnParent
+    void LevelCompleted();
+
+protected:
+    void OnFrame() override; // the warnings feed
+
+private:
+    std::vector<platform::Vector3> warningPositions; // reused every frame
 };

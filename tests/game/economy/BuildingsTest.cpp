@@ -128,13 +128,18 @@ TEST_F(BuildingsTest, ABuildingEnteredTwiceRunsOneTransferThatEndsWithTheExit) {
 
 TEST_F(BuildingsTest, TheGunBuildingOpensTheShopOnlyOutsideAWave) {
     auto* building = MakeBuilding<GunBuilding>("Armoury", {0, 0, -6});
-    island->isWaveActive = true;
+    // A wave runs while an enemy hangs under the level's spawn parent.
+    SceneObject* enemies = SceneObject::Create("Enemies");
+    island->spawnParent = &enemies->GetTransform();
+    SceneObject* enemy = SceneObject::Create("Enemy", &enemies->GetTransform());
+    ASSERT_TRUE(island->isWaveActive());
     building->OnPlayerEntered(*pc);
     Seconds(0.6f);
     EXPECT_EQ(enters.calls, 0) << "a refused entry raises nothing";
     EXPECT_FALSE(shop->GetSceneObject().ActiveSelf());
 
-    island->isWaveActive = false;
+    platform::DestroyImmediate(enemy);
+    ASSERT_FALSE(island->isWaveActive());
     building->OnPlayerEntered(*pc);
     EXPECT_EQ(enters.calls, 1);
     EXPECT_TRUE(shop->GetSceneObject().ActiveSelf());

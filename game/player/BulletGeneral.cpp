@@ -1,0 +1,5 @@
+#include "game/player/BulletGeneral.h"
+
+void BulletGeneral::Initialize(float) {}
+void BulletGeneral::DisableBullet() {}
+void BulletGeneral::OnTriggerEnter(platform::Collider&) {}

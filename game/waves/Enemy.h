@@ -1,0 +1,38 @@
+#pragma once
+// Enemy: runs over the navigation mesh at the player, stands while its body touches the player's, and
+// hurts the player only through DamagePlayer, which its attack clip calls by name. Bullets wear its
+// health down; at 0 it bursts, leaves the wave's count at once, tells the level and drops money.
+#include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+class Animator;
+class NavAgent;
+} // namespace platform
+
+class Enemy : public platform::Behaviour {
+public:
+    static constexpr float DAMAGE = 5;
+    static constexpr const char* MONEY_PATH = "compounds/money";
+    static constexpr int CHASE_PRIORITY = 50;
+    static constexpr int DEATH_EFFECT = 0;
+
+    float startSpeed = 0;
+    float health = 100;
+
+    platform::Animator* anim() const;
+    platform::NavAgent* agent() const;
+
+    void DealDamage(float dmg);
+    void DamagePlayer(); // the attack clip's event
+
+protected:
+    void OnCreate() override;
+    void OnFrame() override; // the destination follows the player
+    void OnContactEnter(platform::Contact& contact) override;
+    void OnContactExit(platform::Contact& contact) override;
+
+private:
+    platform::Ref<platform::Animator> animRef;
+    platform::Ref<platform::NavAgent> agentRef;
+};
