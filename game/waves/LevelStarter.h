@@ -7,7 +7,7 @@
 #include "platform/tween/SequenceHandle.h"
 
 namespace platform {
-class SpriteRenderer;
+class MeshRenderer;
 class TextMesh;
 class Transform;
 } // namespace platform
@@ -20,7 +20,7 @@ public:
     platform::Ref<platform::TextMesh> waveText; // two lines: what the pad offers, and the count
     platform::Ref<platform::Transform> timerVisual;
     platform::Ref<platform::TextMesh> timerText;
-    platform::Ref<platform::SpriteRenderer> clockSpriteRenderer;
+    platform::Ref<platform::MeshRenderer> clockSpriteRenderer; // a quad drawn with the Clock material
     platform::SequenceHandle seq;
     int totalEnemies = 0;
 
