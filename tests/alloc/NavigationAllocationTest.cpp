@@ -74,7 +74,8 @@ TEST(NavigationAllocation, CrowdFramesAllocateNothing) {
     bench::AllocationScope scope;
     play(1200, 600);
     EXPECT_EQ(scope.Count(), 0u) << "allocations over 1200 frames";
-    EXPECT_GT(NavigationSystem::Find()->GetCounts().moveRequests - requests, 40u) << "paths really were asked for";
+    EXPECT_GT(NavigationSystem::Find()->GetCounts().moveRequests - requests, 40u)
+        << "paths really were asked for";
     int arrived = 0;
     for (NavAgent* a : agents)
         arrived += a->HasArrived() ? 1 : 0;
