@@ -1,0 +1,721 @@
+// One wave, three ways, side by side: N enemies chase a player at the middle of a 40 x 40 ground with
+// six boxes, a player's two guns fire pooled bullets at the two nearest, deaths drop money pieces and
+// respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against the
+// same workload written straight on Bullet and DetourCrowd: once with the engine's crowd settings
+// (a destination asked once, stopped agents without avoidance) and once naively (asked every frame,
+// low-quality avoidance for everyone). Repetitions are interleaved; wall and process CPU time per run
+// of 30 simulated seconds (1800 frames, physics at 50 Hz). For N = 500 the engine's frame is split by
+// timing its physics, navigation and render phases from systems registered around them.
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Objects.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/geometry/Mesh.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavMeshSource.h"
+#include "platform/navigation/NavSurface.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Contact.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr float FRAME = 1.0f / 60.0f;
+constexpr float STEP = 0.02f;
+constexpr int FRAMES = 1800;
+constexpr float SPEED = 3.5f, STOP = 1.0f, RANGE = 15, COOLDOWN = 0.1f, BULLET_SPEED = 30;
+constexpr int HEALTH = 100, DAMAGE = 25;
+constexpr float BOXES[6][2] = {{8, 8}, {-8, 8}, {0, -9}, {10, -6}, {-10, -6}, {0, 10}};
+constexpr float SPAWNS[3][2] = {{15, 15}, {-15, 15}, {0, -17}};
+constexpr float GUN_X[2] = {-0.3f, 0.3f};
+constexpr int BULLET_LAYER = 8, MONEY_LAYER = 9;
+
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Spawn points and kicks from one seeded source, the same sequence for every run.
+struct Dice {
+    std::mt19937 random{20240611};
+    int next = 0;
+    Vector3 Spawn() {
+        const float* s = SPAWNS[next++ % 3];
+        const Vector2 d = Disc();
+        return {s[0] + 3 * d.x, 0, s[1] + 3 * d.y};
+    }
+    Vector2 Disc() {
+        std::uniform_real_distribution<float> u(-1, 1);
+        for (;;) {
+            const float x = u(random), y = u(random);
+            if (x * x + y * y <= 1) return {x, y};
+        }
+    }
+};
+
+Vector3 V3(const float* p) {
+    return {p[0], p[1], p[2]};
+}
+
+struct Result {
+    double wall = 0, cpu = 0;
+    int kills = 0;
+};
+
+// ---------------------------------------------------------------------------------------------- engine
+
+class Enemy : public Behaviour {
+public:
+    int health = HEALTH;
+};
+
+class Bullet : public Behaviour {
+public:
+    float age = 0;
+
+protected:
+    void OnPhysicsStep() override {
+        age += STEP;
+        if (age > 5) GetSceneObject().SetActive(false);
+    }
+    void OnContactEnter(Contact& contact) override;
+};
+
+class Player : public Behaviour {
+public:
+    std::vector<Enemy*> enemies;
+    std::vector<Rigidbody*> bullets;
+    size_t nextBullet = 0;
+    float cooldown[2] = {0, 0};
+    Dice* dice = nullptr;
+    int kills = 0;
+    static inline Player* current = nullptr;
+
+    void Hit(Enemy& enemy) {
+        enemy.health -= DAMAGE;
+        if (enemy.health > 0) return;
+        ++kills;
+        const Vector3 at = enemy.GetTransform().Position();
+        SceneObject* money = SceneObject::Create("Money");
+        money->SetLayer(MONEY_LAYER);
+        money->GetTransform().SetPosition(at + Vector3{0, 1, 0});
+        money->AddComponent<SphereCollider>()->SetRadius(0.15f);
+        auto* body = money->AddComponent<Rigidbody>();
+        const Vector2 c = dice->Disc();
+        body->SetVelocity({3 * c.x, 3, 3 * c.y});
+        body->SetAngularVelocity(Vector3{3 * c.x, 3, 3 * c.y} * (180 / 3.14159265f));
+        Destroy(money, 3);
+        enemy.health = HEALTH;
+        enemy.GetTransform().SetPosition(dice->Spawn()); // the agent is placed there
+    }
+
+protected:
+    void OnPhysicsStep() override {
+        Enemy* best[2] = {nullptr, nullptr};
+        float bestDistance[2] = {RANGE * RANGE, RANGE * RANGE};
+        for (Enemy* e : enemies) {
+            const Vector3 p = e->GetTransform().Position();
+            const float d = p.x * p.x + p.z * p.z;
+            if (d < bestDistance[0]) {
+                best[1] = best[0], bestDistance[1] = bestDistance[0];
+                best[0] = e, bestDistance[0] = d;
+            } else if (d < bestDistance[1]) {
+                best[1] = e, bestDistance[1] = d;
+            }
+        }
+        for (int gun = 0; gun < 2; ++gun) {
+            cooldown[gun] -= STEP;
+            if (!best[gun] || cooldown[gun] > 0) continue;
+            cooldown[gun] = COOLDOWN;
+            const Vector3 from{GUN_X[gun], 1, 0};
+            const Vector3 to = best[gun]->GetTransform().Position() + Vector3{0, 1, 0};
+            Rigidbody* bullet = nullptr;
+            for (size_t tries = 0; tries < bullets.size() && !bullet; ++tries) {
+                Rigidbody* b = bullets[nextBullet++ % bullets.size()];
+                if (!b->GetSceneObject().ActiveSelf()) bullet = b;
+            }
+            if (!bullet) continue;
+            bullet->GetTransform().SetPosition(from);
+            bullet->GetComponent<Bullet>()->age = 0;
+            bullet->GetSceneObject().SetActive(true);
+            bullet->SetVelocity((to - from).Normalized() * BULLET_SPEED);
+        }
+    }
+    void OnFrame() override {
+        for (Enemy* e : enemies)
+            e->GetComponent<NavAgent>()->SetDestination(Vector3{0, 0, 0});
+    }
+};
+
+void Bullet::OnContactEnter(Contact& contact) {
+    Collider* other = contact.other.Get();
+    if (!other) return;
+    if (Enemy* enemy = other->GetComponent<Enemy>()) {
+        Player::current->Hit(*enemy);
+        GetSceneObject().SetActive(false);
+    }
+}
+
+// Brackets a phase with two systems registered first and last in it.
+struct PhaseClock {
+    double total[static_cast<size_t>(FramePhase::COUNT)] = {};
+    double started[static_cast<size_t>(FramePhase::COUNT)] = {};
+    struct Edge final : EngineSystem {
+        PhaseClock* clock = nullptr;
+        bool begin = false;
+        void RunPhase(FramePhase phase, const Clock&) override {
+            const auto i = static_cast<size_t>(phase);
+            if (begin)
+                clock->started[i] = WallSeconds();
+            else
+                clock->total[i] += WallSeconds() - clock->started[i];
+        }
+    } begin, end;
+    void Attach(Engine& engine) {
+        begin.clock = end.clock = this;
+        begin.begin = true;
+        for (FramePhase phase : {FramePhase::PhysicsStep, FramePhase::Navigation, FramePhase::Render}) {
+            engine.RegisterPhase(begin, phase, INT_MIN);
+            engine.RegisterPhase(end, phase, INT_MAX);
+        }
+    }
+};
+
+Result RunEngine(int count, PhaseClock* phases) {
+    Result result;
+    Engine engine;
+    Log::SetEchoLevel(LogLevel::Error);
+    auto render = RenderSystem::Install(engine, nullptr);
+    Physics::IgnoreLayerCollision(BULLET_LAYER, BULLET_LAYER);
+    Physics::IgnoreLayerCollision(BULLET_LAYER, MONEY_LAYER);
+    Dice dice;
+    auto grey = std::make_shared<Material>("Grey", Color(0.6f, 0.6f, 0.6f));
+    auto red = std::make_shared<Material>("Red", Color(0.8f, 0.2f, 0.2f));
+    auto capsule = Mesh::Capsule(0.5f, 2);
+    auto ball = Mesh::Sphere(0.1f, 6, 4);
+    auto coin = Mesh::Sphere(0.15f, 6, 4);
+
+    SceneObject* camera = SceneObject::Create("Camera");
+    camera->GetTransform().SetPosition({0, 30, -25});
+    camera->GetTransform().LookAt({0, 0, 0});
+    camera->AddComponent<Camera>();
+    SceneObject* world = SceneObject::Create("World");
+    SceneObject* ground = SceneObject::Create("Ground", &world->GetTransform());
+    ground->GetTransform().SetPosition({0, -0.5f, 0});
+    auto groundMesh = Mesh::Box({40, 1, 40});
+    ground->AddComponent<NavMeshSource>()->mesh = groundMesh;
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    auto* groundRenderer = ground->AddComponent<MeshRenderer>();
+    groundRenderer->SetMesh(groundMesh);
+    groundRenderer->sharedMaterial = grey;
+    auto boxMesh = Mesh::Box({2, 2, 2});
+    for (const auto& b : BOXES) {
+        SceneObject* box = SceneObject::Create("Box", &world->GetTransform());
+        box->GetTransform().SetPosition({b[0], 1, b[1]});
+        auto* source = box->AddComponent<NavMeshSource>();
+        source->mesh = boxMesh;
+        source->walkable = false;
+        box->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+        auto* r = box->AddComponent<MeshRenderer>();
+        r->SetMesh(boxMesh);
+        r->sharedMaterial = grey;
+    }
+    auto* surface = world->AddComponent<NavSurface>();
+    if (!surface->Build()) std::fprintf(stderr, "wave_bench: the navigation mesh did not build\n");
+
+    SceneObject* playerObject = SceneObject::Create("Player");
+    Player* player = playerObject->AddComponent<Player>();
+    Player::current = player;
+    player->dice = &dice;
+    for (int i = 0; i < count; ++i) {
+        SceneObject* e = SceneObject::Create("Enemy");
+        e->GetTransform().SetPosition(dice.Spawn());
+        auto* agent = e->AddComponent<NavAgent>();
+        agent->speed = SPEED;
+        agent->stoppingDistance = STOP;
+        auto* collider = e->AddComponent<CapsuleCollider>();
+        collider->SetRadius(0.5f);
+        collider->SetHeight(2);
+        collider->SetCenter({0, 1, 0});
+        e->AddComponent<Rigidbody>()->SetKinematic(true);
+        auto* r = e->AddComponent<MeshRenderer>();
+        r->SetMesh(capsule);
+        r->sharedMaterial = red;
+        player->enemies.push_back(e->AddComponent<Enemy>());
+    }
+    for (int i = 0; i < 200; ++i) {
+        SceneObject* b = SceneObject::Create("Bullet");
+        b->SetLayer(BULLET_LAYER);
+        b->AddComponent<SphereCollider>()->SetRadius(0.1f);
+        auto* body = b->AddComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        b->AddComponent<Bullet>();
+        auto* r = b->AddComponent<MeshRenderer>();
+        r->SetMesh(ball);
+        r->sharedMaterial = grey;
+        b->SetActive(false);
+        player->bullets.push_back(body);
+    }
+    (void)coin;
+    engine.RunFrame(FRAME);
+    if (phases) phases->Attach(engine);
+    const double wall = WallSeconds(), cpu = CpuSeconds();
+    for (int i = 0; i < FRAMES; ++i)
+        engine.RunFrame(FRAME);
+    result.wall = WallSeconds() - wall;
+    result.cpu = CpuSeconds() - cpu;
+    result.kills = player->kills;
+    Player::current = nullptr;
+    engine.Shutdown();
+    return result;
+}
+
+// ------------------------------------------------------------------------------------------------- raw
+
+struct RawMesh {
+    dtNavMesh* mesh = nullptr;
+    ~RawMesh() { dtFreeNavMesh(mesh); }
+};
+
+// The same Recast settings the engine's NavSurface uses by default.
+dtNavMesh* BuildRawMesh() {
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    auto box = [&](float cx, float cy, float cz, float hx, float hy, float hz, bool walkable) {
+        const int base = static_cast<int>(verts.size() / 3);
+        for (int i = 0; i < 8; ++i)
+            verts.insert(verts.end(),
+                         {cx + (i & 1 ? hx : -hx), cy + (i & 2 ? hy : -hy), cz + (i & 4 ? hz : -hz)});
+        // Top (+y) faces up; Recast reads the walkable flags we give it.
+        const int faces[6][4] = {{2, 3, 7, 6}, {0, 4, 5, 1}, {0, 1, 3, 2},
+                                 {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (int f = 0; f < 6; ++f) {
+            const int* q = faces[f];
+            tris.insert(tris.end(),
+                        {base + q[0], base + q[2], base + q[1], base + q[0], base + q[3], base + q[2]});
+            const unsigned char area = walkable && f == 0 ? RC_WALKABLE_AREA : RC_NULL_AREA;
+            areas.insert(areas.end(), {area, area});
+        }
+    };
+    box(0, -0.5f, 0, 20, 0.5f, 20, true);
+    for (const auto& b : BOXES)
+        box(b[0], 1, b[1], 1, 1, 1, false);
+    rcContext context(false);
+    rcConfig c{};
+    c.cs = 0.2f;
+    c.ch = 0.1f;
+    c.walkableSlopeAngle = 45;
+    c.walkableHeight = 20;
+    c.walkableClimb = 4;
+    c.walkableRadius = 3;
+    c.maxEdgeLen = 60;
+    c.maxSimplificationError = 1.3f;
+    c.minRegionArea = 50;
+    c.mergeRegionArea = 500;
+    c.maxVertsPerPoly = 6;
+    c.detailSampleDist = 1.2f;
+    c.detailSampleMaxError = 0.1f;
+    rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), c.bmin, c.bmax);
+    rcCalcGridSize(c.bmin, c.bmax, c.cs, &c.width, &c.height);
+    rcHeightfield* solid = rcAllocHeightfield();
+    rcCreateHeightfield(&context, *solid, c.width, c.height, c.bmin, c.bmax, c.cs, c.ch);
+    rcRasterizeTriangles(&context, verts.data(), static_cast<int>(verts.size() / 3), tris.data(),
+                         areas.data(), static_cast<int>(tris.size() / 3), *solid, c.walkableClimb);
+    rcFilterLowHangingWalkableObstacles(&context, c.walkableClimb, *solid);
+    rcFilterLedgeSpans(&context, c.walkableHeight, c.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&context, c.walkableHeight, *solid);
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcBuildCompactHeightfield(&context, c.walkableHeight, c.walkableClimb, *solid, *chf);
+    rcErodeWalkableArea(&context, c.walkableRadius, *chf);
+    rcBuildDistanceField(&context, *chf);
+    rcBuildRegions(&context, *chf, 0, c.minRegionArea, c.mergeRegionArea);
+    rcContourSet* cset = rcAllocContourSet();
+    rcBuildContours(&context, *chf, c.maxSimplificationError, c.maxEdgeLen, *cset);
+    rcPolyMesh* pm = rcAllocPolyMesh();
+    rcBuildPolyMesh(&context, *cset, c.maxVertsPerPoly, *pm);
+    rcPolyMeshDetail* dm = rcAllocPolyMeshDetail();
+    rcBuildPolyMeshDetail(&context, *pm, *chf, c.detailSampleDist, c.detailSampleMaxError, *dm);
+    for (int i = 0; i < pm->npolys; ++i)
+        pm->flags[i] = 1;
+    dtNavMeshCreateParams p{};
+    p.verts = pm->verts;
+    p.vertCount = pm->nverts;
+    p.polys = pm->polys;
+    p.polyAreas = pm->areas;
+    p.polyFlags = pm->flags;
+    p.polyCount = pm->npolys;
+    p.nvp = pm->nvp;
+    p.detailMeshes = dm->meshes;
+    p.detailVerts = dm->verts;
+    p.detailVertsCount = dm->nverts;
+    p.detailTris = dm->tris;
+    p.detailTriCount = dm->ntris;
+    p.walkableHeight = 2;
+    p.walkableRadius = 0.5f;
+    p.walkableClimb = 0.4f;
+    rcVcopy(p.bmin, pm->bmin);
+    rcVcopy(p.bmax, pm->bmax);
+    p.cs = c.cs;
+    p.ch = c.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    dtCreateNavMeshData(&p, &data, &size);
+    dtNavMesh* mesh = dtAllocNavMesh();
+    mesh->init(data, size, DT_TILE_FREE_DATA);
+    rcFreeHeightField(solid);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pm);
+    rcFreePolyMeshDetail(dm);
+    return mesh;
+}
+
+Result RunRaw(int count, bool naive) {
+    Result result;
+    Dice dice;
+    RawMesh nav;
+    nav.mesh = BuildRawMesh();
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    query->init(nav.mesh, 2048);
+    dtQueryFilter filter;
+    dtCrowd* crowd = dtAllocCrowd();
+    crowd->init(count, 0.5f, nav.mesh);
+    const unsigned char shapes[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int i = 0; i < 4; ++i) {
+        dtObstacleAvoidanceParams ap;
+        std::memcpy(&ap, crowd->getObstacleAvoidanceParams(0), sizeof(ap));
+        ap.velBias = 0.5f;
+        ap.horizTime = 1.2f;
+        ap.adaptiveDivs = shapes[i][0];
+        ap.adaptiveRings = shapes[i][1];
+        ap.adaptiveDepth = shapes[i][2];
+        crowd->setObstacleAvoidanceParams(i, &ap);
+    }
+    const float extents[3] = {2, 4, 2};
+    float goal[3];
+    dtPolyRef goalRef = 0;
+    {
+        const float origin[3] = {0, 0, 0};
+        query->findNearestPoly(origin, extents, &filter, &goalRef, goal);
+    }
+    auto params = [&](bool avoid) {
+        dtCrowdAgentParams p{};
+        p.radius = 0.5f;
+        p.height = 2;
+        p.maxAcceleration = 8;
+        p.maxSpeed = SPEED;
+        p.collisionQueryRange = 4;
+        p.pathOptimizationRange = 15;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                        (avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
+        p.obstacleAvoidanceType = naive ? 0 : 1;
+        return p;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity({0, -9.81f, 0});
+    enum Group : int { STATIC = 1, ENEMY = 2, BULLET = 4, MONEY = 8 };
+    std::vector<std::unique_ptr<btCollisionShape>> shapesOwned;
+    std::vector<std::unique_ptr<btRigidBody>> statics;
+    auto addStatic = [&](btVector3 half, btVector3 at) {
+        shapesOwned.push_back(std::make_unique<btBoxShape>(half));
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapesOwned.back().get());
+        info.m_startWorldTransform.setOrigin(at);
+        statics.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(statics.back().get(), STATIC, -1);
+    };
+    addStatic({20, 0.5f, 20}, {0, -0.5f, 0});
+    for (const auto& b : BOXES)
+        addStatic({1, 1, 1}, {b[0], 1, b[1]});
+
+    struct RawEnemy {
+        int agent = -1;
+        int health = HEALTH;
+        bool holding = false;
+        bool avoiding = true;
+        std::unique_ptr<btRigidBody> body;
+    };
+    btCapsuleShape capsule(0.5f, 1.0f);
+    std::vector<RawEnemy> enemies(static_cast<size_t>(count));
+    auto place = [&](RawEnemy& e, Vector3 at) {
+        float p[3] = {at.x, at.y, at.z}, snapped[3];
+        dtPolyRef ref;
+        query->findNearestPoly(p, extents, &filter, &ref, snapped);
+        if (e.agent >= 0) crowd->removeAgent(e.agent);
+        const dtCrowdAgentParams ps = params(true);
+        e.agent = crowd->addAgent(snapped, &ps);
+        e.avoiding = true;
+        e.holding = false;
+        crowd->requestMoveTarget(e.agent, goalRef, goal);
+    };
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        RawEnemy& e = enemies[i];
+        e.body =
+            std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &capsule));
+        e.body->setCollisionFlags(e.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        e.body->setActivationState(DISABLE_DEACTIVATION);
+        e.body->setUserIndex(static_cast<int>(i));
+        e.body->setUserIndex2(ENEMY);
+        world.addRigidBody(e.body.get(), ENEMY, -1);
+        place(e, dice.Spawn());
+    }
+    struct RawBullet {
+        std::unique_ptr<btRigidBody> body;
+        bool live = false;
+        float age = 0;
+    };
+    btSphereShape bulletShape(0.1f), coinShape(0.15f);
+    btVector3 bulletInertia, coinInertia;
+    bulletShape.calculateLocalInertia(1, bulletInertia);
+    coinShape.calculateLocalInertia(1, coinInertia);
+    std::vector<RawBullet> bullets(200);
+    for (size_t i = 0; i < bullets.size(); ++i) {
+        bullets[i].body = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &bulletShape, bulletInertia));
+        bullets[i].body->setUserIndex(static_cast<int>(i));
+        bullets[i].body->setUserIndex2(BULLET);
+    }
+    struct RawCoin {
+        std::unique_ptr<btRigidBody> body;
+        float age = 0;
+    };
+    std::vector<RawCoin> coins;
+    size_t nextBullet = 0;
+    float cooldown[2] = {0, 0};
+    double accumulator = 0;
+    std::vector<std::pair<int, int>> hits;
+    hits.reserve(256);
+    coins.reserve(1024);
+
+    auto positionOf = [&](const RawEnemy& e) { return V3(crowd->getAgent(e.agent)->npos); };
+    auto kill = [&](RawEnemy& e) {
+        ++result.kills;
+        const Vector3 at = positionOf(e);
+        const Vector2 c = dice.Disc();
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &coinShape, coinInertia);
+        info.m_startWorldTransform.setOrigin({at.x, at.y + 1, at.z});
+        RawCoin coin{std::make_unique<btRigidBody>(info), 0};
+        coin.body->setLinearVelocity({3 * c.x, 3, 3 * c.y});
+        coin.body->setAngularVelocity({3 * c.x, 3, 3 * c.y});
+        coin.body->setUserIndex2(MONEY);
+        world.addRigidBody(coin.body.get(), MONEY, ~(BULLET));
+        coins.push_back(std::move(coin));
+        e.health = HEALTH;
+        place(e, dice.Spawn());
+    };
+
+    const double wall = WallSeconds(), cpu = CpuSeconds();
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        accumulator += FRAME;
+        while (accumulator + 1e-6 >= STEP) {
+            accumulator -= STEP;
+            // Guns: one pass for the two nearest within range.
+            int best[2] = {-1, -1};
+            float bestDistance[2] = {RANGE * RANGE, RANGE * RANGE};
+            for (size_t i = 0; i < enemies.size(); ++i) {
+                const Vector3 p = positionOf(enemies[i]);
+                const float d = p.x * p.x + p.z * p.z;
+                if (d < bestDistance[0]) {
+                    best[1] = best[0], bestDistance[1] = bestDistance[0];
+                    best[0] = static_cast<int>(i), bestDistance[0] = d;
+                } else if (d < bestDistance[1]) {
+                    best[1] = static_cast<int>(i), bestDistance[1] = d;
+                }
+            }
+            for (RawBullet& b : bullets)
+                if (b.live && (b.age += STEP) > 5) {
+                    world.removeRigidBody(b.body.get());
+                    b.live = false;
+                }
+            for (int gun = 0; gun < 2; ++gun) {
+                cooldown[gun] -= STEP;
+                if (best[gun] < 0 || cooldown[gun] > 0) continue;
+                cooldown[gun] = COOLDOWN;
+                RawBullet* bullet = nullptr;
+                for (size_t tries = 0; tries < bullets.size() && !bullet; ++tries) {
+                    RawBullet& b = bullets[nextBullet++ % bullets.size()];
+                    if (!b.live) bullet = &b;
+                }
+                if (!bullet) continue;
+                const Vector3 from{GUN_X[gun], 1, 0};
+                const Vector3 to = positionOf(enemies[static_cast<size_t>(best[gun])]) + Vector3{0, 1, 0};
+                const Vector3 v = (to - from).Normalized() * BULLET_SPEED;
+                btTransform t;
+                t.setIdentity();
+                t.setOrigin({from.x, from.y, from.z});
+                bullet->body->setWorldTransform(t);
+                bullet->body->setLinearVelocity({v.x, v.y, v.z});
+                bullet->body->setAngularVelocity({0, 0, 0});
+                world.addRigidBody(bullet->body.get(), BULLET, ~(BULLET | MONEY));
+                bullet->body->setGravity({0, 0, 0});
+                bullet->body->activate(true);
+                bullet->live = true;
+                bullet->age = 0;
+            }
+            world.stepSimulation(STEP, 0);
+            for (size_t c = 0; c < coins.size();) {
+                if ((coins[c].age += STEP) > 3) {
+                    world.removeRigidBody(coins[c].body.get());
+                    coins[c] = std::move(coins.back());
+                    coins.pop_back();
+                } else {
+                    ++c;
+                }
+            }
+            // Hits: manifolds with a touching point between a bullet and an enemy, gathered first since
+            // taking a bullet out drops its manifolds.
+            hits.clear();
+            const int manifolds = dispatcher.getNumManifolds();
+            for (int m = 0; m < manifolds; ++m) {
+                btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
+                const btCollisionObject* a = pm->getBody0();
+                const btCollisionObject* b = pm->getBody1();
+                if (a->getUserIndex2() == ENEMY) std::swap(a, b);
+                if (a->getUserIndex2() != BULLET || b->getUserIndex2() != ENEMY) continue;
+                bool touching = false;
+                for (int k = 0; k < pm->getNumContacts(); ++k)
+                    touching |= pm->getContactPoint(k).getDistance() <= 0;
+                if (touching) hits.push_back({a->getUserIndex(), b->getUserIndex()});
+            }
+            for (const auto& [bulletIndex, enemyIndex] : hits) {
+                RawBullet& bullet = bullets[static_cast<size_t>(bulletIndex)];
+                if (!bullet.live) continue;
+                bullet.live = false;
+                world.removeRigidBody(bullet.body.get());
+                RawEnemy& enemy = enemies[static_cast<size_t>(enemyIndex)];
+                enemy.health -= DAMAGE;
+                if (enemy.health <= 0) kill(enemy);
+            }
+        }
+        // Destinations and stops.
+        for (RawEnemy& e : enemies) {
+            const dtCrowdAgent* ag = crowd->getAgent(e.agent);
+            const float d = std::hypot(ag->npos[0] - goal[0], ag->npos[2] - goal[2]);
+            const float v = std::hypot(ag->vel[0], ag->vel[2]);
+            if (naive) {
+                if (d > STOP)
+                    crowd->requestMoveTarget(e.agent, goalRef, goal);
+                else
+                    crowd->resetMoveTarget(e.agent);
+                continue;
+            }
+            if (!e.holding && d <= STOP + v * v / 16) {
+                crowd->resetMoveTarget(e.agent);
+                e.holding = true;
+            } else if (e.holding && d > STOP + 0.3f) {
+                crowd->requestMoveTarget(e.agent, goalRef, goal);
+                e.holding = false;
+            }
+            if (e.avoiding == e.holding) {
+                e.avoiding = !e.holding;
+                const dtCrowdAgentParams ps = params(e.avoiding);
+                crowd->updateAgentParameters(e.agent, &ps);
+            }
+        }
+        crowd->update(FRAME, nullptr);
+        for (RawEnemy& e : enemies) {
+            const float* p = crowd->getAgent(e.agent)->npos;
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin({p[0], p[1] + 1, p[2]});
+            e.body->setWorldTransform(t);
+        }
+    }
+    result.wall = WallSeconds() - wall;
+    result.cpu = CpuSeconds() - cpu;
+    for (RawCoin& c : coins)
+        world.removeRigidBody(c.body.get());
+    for (RawBullet& b : bullets)
+        if (b.live) world.removeRigidBody(b.body.get());
+    for (RawEnemy& e : enemies)
+        world.removeRigidBody(e.body.get());
+    for (auto& s : statics)
+        world.removeRigidBody(s.get());
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int repetitions = 3;
+    if (argc > 1) repetitions = std::max(1, std::atoi(argv[1]));
+    std::printf(
+        "wave_bench: 30 simulated s (1800 frames, 1500 physics steps), %d interleaved repetitions, best "
+        "wall (its CPU)\n",
+        repetitions);
+    const bool splitOnly = argc > 3 && std::strcmp(argv[3], "split") == 0;
+    std::vector<int> counts{50, 200, 500};
+    if (splitOnly) counts.clear();
+    if (argc > 2) counts = {std::max(1, std::atoi(argv[2]))}; // one N only
+    for (int count : counts) {
+        Result best[3];
+        for (Result& r : best)
+            r.wall = 1e30;
+        for (int rep = 0; rep < repetitions; ++rep) {
+            const Result runs[3] = {RunEngine(count, nullptr), RunRaw(count, false), RunRaw(count, true)};
+            for (int k = 0; k < 3; ++k)
+                if (runs[k].wall < best[k].wall) best[k] = runs[k];
+        }
+        std::printf("N=%3d  engine %7.3f s (cpu %7.3f, %4d kills)  raw-same %7.3f s (cpu %7.3f, %4d kills)  "
+                    "raw-naive %7.3f s (cpu %7.3f, %4d kills)  engine/raw-same %.2f  naive/engine %.2f\n",
+                    count, best[0].wall, best[0].cpu, best[0].kills, best[1].wall, best[1].cpu, best[1].kills,
+                    best[2].wall, best[2].cpu, best[2].kills, best[0].wall / best[1].wall,
+                    best[2].wall / best[0].wall);
+        std::fflush(stdout);
+    }
+    if (argc > 3 && !splitOnly) return 0; // no split
+    const int splitCount = splitOnly ? std::max(1, std::atoi(argv[2])) : 500;
+    PhaseClock phases;
+    const Result split = RunEngine(splitCount, &phases);
+    const double physics = phases.total[static_cast<size_t>(FramePhase::PhysicsStep)];
+    const double navigation = phases.total[static_cast<size_t>(FramePhase::Navigation)];
+    const double render = phases.total[static_cast<size_t>(FramePhase::Render)];
+    const double ms = 1000.0 / FRAMES;
+    std::printf(
+        "N=%d engine frame %.3f ms: physics world %.3f, navigation %.3f, render-list build %.3f, game "
+        "logic and the rest (hooks, contacts, destruction) %.3f\n",
+        splitCount, split.wall * ms, physics * ms, navigation * ms, render * ms,
+        (split.wall - physics - navigation - render) * ms);
+    return 0;
+}
