@@ -85,7 +85,8 @@ void Enemy::DealDamage(float dmg) {
 
     platform::Transform& self = GetTransform();
     const platform::Vector3 above = self.Position() + platform::Vector3::Up();
-    if (ParticleManager* effects = ParticleManager::instance.Get()) effects->PlayParticle(DEATH_EFFECT, above);
+    if (ParticleManager* effects = ParticleManager::instance.Get())
+        effects->PlayParticle(DEATH_EFFECT, above);
 
     // Leaving the spawn parent now is what takes it out of the wave's count; destruction waits.
     self.SetParent(nullptr, true);
@@ -94,7 +95,8 @@ void Enemy::DealDamage(float dmg) {
     if (LevelContainer* level = manager ? manager->level.Get() : nullptr) level->EnemyDied();
 
     if (const platform::SceneObject* money = platform::Resources::Load(MONEY_PATH))
-        if (platform::SceneObject* piece = platform::Instantiate(*money, above, platform::Quaternion::Identity()))
+        if (platform::SceneObject* piece =
+                platform::Instantiate(*money, above, platform::Quaternion::Identity()))
             CompoundBase::Kick(*piece);
 
     platform::Destroy(&GetSceneObject());

@@ -16,8 +16,8 @@ platform::Routine EnemySpawner::SpawnEnemies(int amount, platform::Ref<platform:
     const platform::WaitFor interval = platform::Wait(SPAWN_INTERVAL);
     const platform::SceneObject* enemy = platform::Resources::Load(ENEMY_PATH);
     if (!enemy) {
-        platform::Log::Error(std::string("No enemy template at \"") + ENEMY_PATH + "\"; the spawner places nothing",
-                             this);
+        platform::Log::Error(
+            std::string("No enemy template at \"") + ENEMY_PATH + "\"; the spawner places nothing", this);
         co_return;
     }
     for (int i = 0; i < amount; ++i) {
@@ -25,7 +25,8 @@ platform::Routine EnemySpawner::SpawnEnemies(int amount, platform::Ref<platform:
         if (!parent) co_return; // the wave's parent went away: nowhere to count them
         const platform::Transform& point = spawnPoint.Get() ? *spawnPoint.Get() : GetTransform();
         const platform::Vector2 c = platform::Random::InsideUnitCircle();
-        const platform::Vector3 at = point.Position() + platform::Vector3{c.x * spawnRadius, 0, c.y * spawnRadius};
+        const platform::Vector3 at =
+            point.Position() + platform::Vector3{c.x * spawnRadius, 0, c.y * spawnRadius};
         platform::Instantiate(*enemy, at, point.Rotation(), parent);
         co_await interval;
     }

@@ -44,7 +44,8 @@ void LevelStarter::Enable() {
     SetPadCollider(true);
     const LevelContainer* level = Level();
     totalEnemies = level ? level->GetTotalEnemyCount() : 0;
-    if (platform::TextMesh* text = waveText.Get()) text->text = CountLine("START NEXT WAVE\n", totalEnemies, totalEnemies);
+    if (platform::TextMesh* text = waveText.Get())
+        text->text = CountLine("START NEXT WAVE\n", totalEnemies, totalEnemies);
 }
 
 void LevelStarter::UpdateSurviveText(int remainingEnemies) {
@@ -62,8 +63,9 @@ void LevelStarter::OnPlayerEntered(PlayerController&) {
         seq.Join(Tween::Scale(*clock, 1.0f, CLOCK_TWEEN).SetEase(platform::Ease::OutBack));
         seq.Join(Tween::LocalMoveY(*clock, CLOCK_UP_HEIGHT, CLOCK_TWEEN).SetEase(platform::Ease::OutBack));
     }
-    seq.Join(Tween::Virtual(FULL_ARC, 0, TIME_LENGTH, platform::Delegate<float>::Of<&LevelStarter::SetArc>(this))
-                 .SetEase(platform::Ease::Linear));
+    seq.Join(
+        Tween::Virtual(FULL_ARC, 0, TIME_LENGTH, platform::Delegate<float>::Of<&LevelStarter::SetArc>(this))
+            .SetEase(platform::Ease::Linear));
 }
 
 void LevelStarter::OnPlayerExited(PlayerController&) {

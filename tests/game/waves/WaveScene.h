@@ -22,11 +22,11 @@
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavSurface.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TextMesh.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 

@@ -207,7 +207,8 @@ TEST_F(WavesTest, TheBridgeRisesWithTheWaveAndItsColliderOutlastsTheFall) {
     StartWave();
     EXPECT_TRUE(bridgeCollider->ActiveSelf());
     Seconds(0.6f);
-    EXPECT_NEAR(Vector3::Angle(bridge->Forward(), Quaternion::Euler({-75, 0, 0}) * Vector3::Forward()), 0, 0.5f);
+    EXPECT_NEAR(Vector3::Angle(bridge->Forward(), Quaternion::Euler({-75, 0, 0}) * Vector3::Forward()), 0,
+                0.5f);
 
     Alive().front()->DealDamage(100);
     Seconds(0.4f);
