@@ -50,18 +50,15 @@ size_t LevelContainer::SpawnerCount() const {
 }
 
 void LevelContainer::Load() {
-    const int saved = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel);
+    currentLevel = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel);
     // A table shortened since the save (or a damaged value) offers the first wave again; the key is
-    // left alone until the next finished wave writes it.
-    if (saved < 0 || saved >= static_cast<int>(levels.size())) {
-        if (!levels.empty() || saved != 0)
-            platform::Log::Warning("Saved " + std::string(CURRENT_LEVEL) + " " + std::to_string(saved) +
-                                       " is not a wave of the table (" + std::to_string(levels.size()) +
-                                       " waves); offering the first wave",
-                                   this);
+    // left alone until the next finished wave writes it. Without a table there is nothing to index.
+    if (!levels.empty() && (currentLevel < 0 || currentLevel >= static_cast<int>(levels.size()))) {
+        platform::Log::Warning("Saved " + std::string(CURRENT_LEVEL) + " " + std::to_string(currentLevel) +
+                                   " is not a wave of the table (" + std::to_string(levels.size()) +
+                                   " waves); offering the first wave",
+                               this);
         currentLevel = 0;
-    } else {
-        currentLevel = saved;
     }
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     totalEnemies = GetTotalEnemyCount();
