@@ -1,24 +1,135 @@
 #include "game/waves/LevelContainer.h"
 
+#include "game/flow/LevelManager.h"
+#include "game/ui/EnemyCountPanel.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/WarningPanel.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelStarter.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/navigation/NavSurface.h"
 #include "platform/prefs/Prefs.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+GamePanel* Hud() {
+    const OrvoTemplate::UIManager* ui = OrvoTemplate::UIManager::instance.Get();
+    return ui ? ui->gamePanel.Get() : nullptr;
+}
+
+EnemyCountPanel* Counter() {
+    const GamePanel* hud = Hud();
+    return hud ? hud->enemyCountPanel.Get() : nullptr;
+}
+
+WarningPanel* Warnings() {
+    const GamePanel* hud = Hud();
+    return hud ? hud->warningPanel.Get() : nullptr;
+}
+
+} // namespace
 
 bool LevelContainer::isWaveActive() const {
     const platform::Transform* parent = spawnParent.Get();
     return parent && parent->ChildCount() > 0;
 }
 
-void LevelContainer::Load() {
-    currentLevel = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel);
+const LevelContainer::LevelInfo* LevelContainer::CurrentWave() const {
+    if (currentLevel < 0 || currentLevel >= static_cast<int>(levels.size())) return nullptr;
+    return &levels[static_cast<size_t>(currentLevel)];
 }
 
-void LevelContainer::Save() const {}
-void LevelContainer::StartLevel() {}
-int LevelContainer::GetTotalEnemyCount() const {
-    return 0;
+size_t LevelContainer::SpawnerCount() const {
+    const LevelInfo* wave = CurrentWave();
+    return wave ? std::min(spawners.size(), wave->spawnAmounts.size()) : 0;
 }
-void LevelContainer::EnemyDied() {}
-void LevelContainer::LevelCompleted() {}
-void LevelContainer::OnFrame() {}
+
+void LevelContainer::Load() {
+    currentLevel = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel);
+    // A table shortened since the save (or a damaged value) offers the first wave again; the key is
+    // left alone until the next finished wave writes it. Without a table there is nothing to index.
+    if (!levels.empty() && (currentLevel < 0 || currentLevel >= static_cast<int>(levels.size()))) {
+        platform::Log::Warning("Saved " + std::string(CURRENT_LEVEL) + " " + std::to_string(currentLevel) +
+                                   " is not a wave of the table (" + std::to_string(levels.size()) +
+                                   " waves); offering the first wave",
+                               this);
+        currentLevel = 0;
+    }
+    if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
+    totalEnemies = GetTotalEnemyCount();
+}
+
+void LevelContainer::Save() const {
+    platform::Prefs::SetInt(CURRENT_LEVEL, currentLevel);
+}
+
+void LevelContainer::StartLevel() {
+    if (platform::NavSurface* surface = navSurface.Get()) surface->Build();
+
+    if (platform::Transform* parent = spawnParent.Get()) {
+        const LevelInfo* wave = CurrentWave();
+        for (size_t j = 0; j < SpawnerCount(); ++j)
+            if (EnemySpawner* spawner = spawners[j].Get()) spawner->Spawn(wave->spawnAmounts[j], *parent);
+    } else {
+        platform::Log::Error("LevelContainer has no spawn parent; the wave places no enemy", this);
+    }
+
+    if (OrvoTemplate::LevelManager* manager = OrvoTemplate::LevelManager::instance.Get())
+        manager->waveStartEvent.Invoke();
+
+    if (EnemyCountPanel* counter = Counter()) {
+        counter->ActiveSmooth(true, COUNTER_FADE);
+        counter->UpdateText(totalEnemies, totalEnemies);
+    }
+}
+
+int LevelContainer::GetTotalEnemyCount() const {
+    const LevelInfo* wave = CurrentWave();
+    int total = 0;
+    for (size_t j = 0; j < SpawnerCount(); ++j)
+        total += std::max(wave->spawnAmounts[j], 0);
+    return total;
+}
+
+void LevelContainer::EnemyDied() {
+    const platform::Transform* parent = spawnParent.Get();
+    const int remaining = parent ? static_cast<int>(parent->ChildCount()) : 0;
+    if (LevelStarter* starter = levelStarter.Get()) starter->UpdateSurviveText(remaining);
+    if (EnemyCountPanel* counter = Counter()) counter->UpdateText(remaining, totalEnemies);
+    if (remaining <= 0) LevelCompleted();
+}
+
+void LevelContainer::LevelCompleted() {
+    if (OrvoTemplate::LevelManager* manager = OrvoTemplate::LevelManager::instance.Get())
+        manager->waveEndEvent.Invoke();
+    if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);
+
+    ++currentLevel;
+    const int count = static_cast<int>(levels.size());
+    if (currentLevel >= count) currentLevel = count > 0 ? currentLevel % count : 0;
+
+    if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
+    Save();
+    totalEnemies = GetTotalEnemyCount();
+}
+
+void LevelContainer::OnFrame() {
+    const platform::Transform* parent = spawnParent.Get();
+    const size_t alive = parent ? parent->ChildCount() : 0;
+    if (alive >= 1 && alive <= WARNING_MAX) {
+        warningEnabled = true;
+        warningPositions.reserve(WARNING_MAX); // once; clear keeps the capacity
+        warningPositions.clear();
+        for (size_t k = 0; k < alive; ++k)
+            warningPositions.push_back(parent->GetChild(k)->Position());
+        if (WarningPanel* warnings = Warnings()) warnings->SetWarnings(warningPositions);
+    } else if (warningEnabled) {
+        warningEnabled = false;
+        if (WarningPanel* warnings = Warnings()) warnings->ClearWarnings();
+    }
+}

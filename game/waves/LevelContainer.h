@@ -50,5 +50,8 @@ protected:
     void OnFrame() override; // the warnings feed
 
 private:
+    const LevelInfo* CurrentWave() const; // none when currentLevel indexes no wave
+    size_t SpawnerCount() const;          // spawners that take part in the current wave
+
     std::vector<platform::Vector3> warningPositions; // reused every frame
 };

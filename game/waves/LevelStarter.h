@@ -30,6 +30,10 @@ public:
     void UpdateSurviveText(int remainingEnemies);
 
 private:
-    void StartLevel();     // the pad's timer
+    void StartLevel(); // the pad's timer
+    void SetPadCollider(bool on);
+    void HideClock(float height); // shrinks the clock away to that local height
+    void SetArc(float arc);       // the running clock's every update
+
     float sliderVal = 360; // the running clock's arc
 };
