@@ -4,6 +4,7 @@
 #include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
 #include "app/UiSnapshotFields.h"
+#include "app/WaveSnapshotFields.h"
 #include "platform/core/Log.h"
 
 void StateSnapshot::AddField(std::string name, FieldWriter writer) {
@@ -52,5 +53,6 @@ StateSnapshot StateSnapshot::Standard() {
     AddInputSnapshotFields(snapshot);
     AddUiSnapshotFields(snapshot);
     AddGameSnapshotFields(snapshot);
+    AddWaveSnapshotFields(snapshot);
     return snapshot;
 }

@@ -20,7 +20,8 @@ public:
     std::string ToJson() const; // one line, no trailing newline
 
     // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components,
-    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, shop.
+    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, shop,
+    // then wave, enemies, bullets, warnings, goal.
     static StateSnapshot Standard();
 
 private:

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,9 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items())
         keys.push_back(key);
-    ASSERT_GE(keys.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(keys.end() - 7, keys.end()),
+    const auto ui = std::find(keys.begin(), keys.end(), "ui");
+    ASSERT_GE(keys.end() - ui, 7);
+    EXPECT_EQ(std::vector<std::string>(ui, ui + 7),
               (std::vector<std::string>{"ui", "player", "stack", "pieces", "trees", "buildings", "shop"}));
 
     const json& player = s["player"];
