@@ -90,11 +90,12 @@ Shapes MakeShapes() {
     // A ridge of spikes down the back, the biggest over the hump, and one on each shoulder.
     const struct {
         float y, z, size;
-    } ridge[] = {{0.72f, -0.12f, 0.3f}, {0.56f, -0.3f, 0.34f}, {0.36f, -0.26f, 0.28f}, {0.16f, -0.24f, 0.2f}};
+    } ridge[] = {{0.8f, -0.2f, 0.38f}, {0.58f, -0.36f, 0.4f}, {0.36f, -0.32f, 0.32f}, {0.16f, -0.3f, 0.24f}};
     for (const auto& r : ridge)
         torso.Add(*Mesh::Cone(r.size * 0.32f, r.size, 6), SPIKE, {0, r.y, r.z}, Euler(-55, 0, 0));
     for (float side : {-1.0f, 1.0f})
-        torso.Add(*Mesh::Cone(0.07f, 0.24f, 6), SPIKE, {side * 0.3f, 0.6f, -0.05f}, Euler(-20, 0, -side * 40));
+        torso.Add(*Mesh::Cone(0.08f, 0.3f, 6), SPIKE, {side * 0.34f, 0.64f, -0.05f},
+                  Euler(-20, 0, -side * 40));
     s.torso = torso.Build();
     // A wide flat skull with a heavy jaw, teeth along it and two horns sweeping out; the eyes are apart.
     PartMesh head;

@@ -17,8 +17,8 @@ using platform::AnimatorController;
 using platform::Vector3;
 using namespace EnemyBones;
 
-constexpr int KEYS = 12;      // per pass of a periodic track
-constexpr float HUNCH = 32;   // the spine's forward lean at rest
+constexpr int KEYS = 12;       // per pass of a periodic track
+constexpr float HUNCH = 32;    // the spine's forward lean at rest
 constexpr float HEAD_UP = -28; // the head lifts against the hunch to look ahead
 
 constexpr float SPLAY = 10; // the legs stand apart in the attack
@@ -92,13 +92,14 @@ std::shared_ptr<AnimationClip> Attack() {
         Keys(*clip, elbow, {{0, {-30, 0, 0}}, {0.4f, {-70, 0, 0}}, {hit, {-10, 0, 0}}, {1, {-30, 0, 0}}});
     Keys(*clip, SPINE,
          {{0, {HUNCH, 0, 0}}, {0.4f, {HUNCH - 22, 0, 0}}, {hit, {HUNCH + 14, 0, 0}}, {1, {HUNCH, 0, 0}}});
-    Keys(*clip, HEAD, {{0, {HEAD_UP, 0, 0}}, {0.4f, {HEAD_UP + 10, 0, 0}}, {hit, {HEAD_UP - 10, 0, 0}},
-                       {1, {HEAD_UP, 0, 0}}});
+    Keys(*clip, HEAD,
+         {{0, {HEAD_UP, 0, 0}},
+          {0.4f, {HEAD_UP + 10, 0, 0}},
+          {hit, {HEAD_UP - 10, 0, 0}},
+          {1, {HEAD_UP, 0, 0}}});
     // A squat: the thighs come forward and the knees fold back by as much, so the shins and feet stay
     // upright and the hips sink exactly as far as the bent legs let them.
-    const struct {
-        float time, bend;
-    } squat[] = {{0, 20}, {0.4f, 10}, {hit, 45}, {0.75f, 35}, {1, 20}};
+    const struct { float time, bend; } squat[] = {{0, 20}, {0.4f, 10}, {hit, 45}, {0.75f, 35}, {1, 20}};
     // Sampled finely, so the height follows the bend between the keys too.
     for (int i = 0; i <= 2 * KEYS; ++i) {
         const float t = static_cast<float>(i) / (2 * KEYS);

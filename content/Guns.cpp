@@ -45,8 +45,7 @@ void Read(const json& root, GunTable& out) {
         const json& entry = Member(guns, "guns", name);
         auto gun = std::make_shared<GunScriptable>();
         gun->name = name;
-        gun->fireCooldown =
-            ReadPositive(Member(entry, field, "fireCooldown"), Join(field, "fireCooldown"));
+        gun->fireCooldown = ReadPositive(Member(entry, field, "fireCooldown"), Join(field, "fireCooldown"));
         gun->bulletSpeed = ReadPositive(Member(entry, field, "bulletSpeed"), Join(field, "bulletSpeed"));
         out.guns.push_back(std::move(gun));
     }
@@ -68,7 +67,8 @@ bool RegisterGuns(const std::filesystem::path& file, std::string& error) {
 
 std::shared_ptr<GunScriptable> GunData(const std::string& name) {
     auto gun = platform::Resources::Load<GunScriptable>(GUN_DATA_PREFIX + name);
-    if (!gun) platform::Log::Error("No gun data registered as \"" + std::string(GUN_DATA_PREFIX) + name + "\"");
+    if (!gun)
+        platform::Log::Error("No gun data registered as \"" + std::string(GUN_DATA_PREFIX) + name + "\"");
     return gun;
 }
 

@@ -147,8 +147,9 @@ TEST_F(EnemyContentTest, TheFigureStandsInItsCapsuleWithGlowingEyesOnTheFrontOfT
     ASSERT_NE(enemy, nullptr);
     auto* anim = enemy->GetComponent<Animator>();
     // The lowest and highest drawn point, vertex by vertex, over a whole pass of each clip it plays.
-    for (const auto& [state, run, seconds] : {std::tuple{content::EnemyStates::RUN, true, content::ENEMY_RUN_SECONDS},
-                                              std::tuple{content::EnemyStates::ATTACK, false, content::ATTACK_SECONDS}}) {
+    for (const auto& [state, run, seconds] :
+         {std::tuple{content::EnemyStates::RUN, true, content::ENEMY_RUN_SECONDS},
+          std::tuple{content::EnemyStates::ATTACK, false, content::ATTACK_SECONDS}}) {
         SCOPED_TRACE(state);
         anim->SetBool("Run", run);
         RunFrames(20);
@@ -373,13 +374,16 @@ TEST_F(GunDataTest, EveryMistakeStopsWithTheFileTheGunAndTheReason) {
         std::string expected; // after "<file>: "
     } cases[] = {
         {"a gun left out", "{\"guns\": {" + good + "}}", "guns.scorpion: is missing"},
-        {"a zero cooldown", "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0, "bulletSpeed": 36}}})",
+        {"a zero cooldown",
+         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0, "bulletSpeed": 36}}})",
          "guns.scorpion.fireCooldown: must be greater than 0"},
-        {"a negative speed", "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0.1, "bulletSpeed": -3}}})",
+        {"a negative speed",
+         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0.1, "bulletSpeed": -3}}})",
          "guns.scorpion.bulletSpeed: must be greater than 0"},
         {"a value missing", "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0.1}}})",
          "guns.scorpion.bulletSpeed: is missing"},
-        {"a value in words", "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": "fast", "bulletSpeed": 36}}})",
+        {"a value in words",
+         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": "fast", "bulletSpeed": 36}}})",
          "guns.scorpion.fireCooldown: must be a number"},
         {"a misspelt gun",
          "{\"guns\": {" + good + R"(, "scorpio": {"fireCooldown": 0.1, "bulletSpeed": 36}}})",
@@ -404,7 +408,8 @@ TEST_F(GunDataTest, EveryMistakeStopsWithTheFileTheGunAndTheReason) {
 
 TEST_F(GunDataTest, TheShippedFileRegistersEveryGunOfTheUpgradeOrder) {
     std::string error;
-    ASSERT_TRUE(content::RegisterGuns(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/guns.json", error)) << error;
+    ASSERT_TRUE(content::RegisterGuns(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/guns.json", error))
+        << error;
     float cooldown = 1e9f;
     for (const char* name : PlayerController::WEAPON_ORDER) {
         auto gun = content::GunData(name);
@@ -451,8 +456,9 @@ TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
     ASSERT_NE(original, nullptr);
     // Beside the character, turned to the camera behind it.
-    SceneObject* enemy = platform::Instantiate(*original, player->GetTransform().Position() + Vector3{1.6f, 0, 0.6f},
-                                               Quaternion::Euler(0, 200, 0), nullptr);
+    SceneObject* enemy =
+        platform::Instantiate(*original, player->GetTransform().Position() + Vector3{1.6f, 0, 0.6f},
+                              Quaternion::Euler(0, 200, 0), nullptr);
     enemy->GetComponent<Enemy>()->SetEnabled(false);
     enemy->GetComponent<platform::NavAgent>()->SetEnabled(false);
     enemy->GetComponent<Animator>()->SetBool("Run", false);
@@ -464,7 +470,8 @@ TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     ASSERT_TRUE(gl.render->Capture(image, w, h, &error)) << error;
     ASSERT_EQ(w, WIDTH);
     if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
-        EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/enemy-beside-character.png", &error)) << error;
+        EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/enemy-beside-character.png", &error))
+            << error;
     }
 
     const auto isHide = [](Pixel p) { return p.b > p.g + 25 && p.r > p.g + 15 && p.r + p.g + p.b < 450; };
