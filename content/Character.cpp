@@ -2,12 +2,15 @@
 
 #include "content/CharacterAnimation.h"
 #include "content/Equipment.h"
+#include "content/Guns.h"
 #include "content/InputAndCamera.h"
 #include "content/Layers.h"
 #include "content/PartMesh.h"
 #include "game/economy/CompoundChecker.h"
 #include "game/economy/Stacker.h"
+#include "game/player/EnemyDetector.h"
 #include "game/player/GunPivot.h"
+#include "game/player/GunScriptable.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHand.h"
 #include "platform/animation/Animator.h"
@@ -65,6 +68,7 @@ constexpr Vector3 STACK_BASE{0, 1.05f, -0.38f};
 constexpr Vector3 PICKUP_CENTRE{0, 0.5f, 0};
 constexpr Vector3 HEALTH_BAR{0, 2.5f, 0};
 constexpr float BAR_WIDTH = 0.9f;
+constexpr Vector3 DETECTOR_CENTRE{0, 1, 0}; // the body's middle, so enemies count in range all round
 constexpr Vector3 LOOK_AHEAD{0, 1.3f, 1.5f};
 constexpr Vector3 CAMERA_DIRECTION{0, 12, -9}; // until the character turns the bar itself
 
@@ -198,6 +202,17 @@ void BuildStack(Stacker& stacker, Transform& character) {
     stacker.compoundChecker = trigger->AddComponent<CompoundChecker>();
 }
 
+// The firing range: a trigger around the body that reports enemies coming and going.
+void BuildEnemyDetector(PlayerController& pc, Transform& character) {
+    SceneObject* detector = SceneObject::Create(CharacterNames::ENEMY_DETECTOR, &character);
+    detector->SetLayer(PLAYER_LAYER);
+    detector->GetTransform().SetLocalPosition(DETECTOR_CENTRE);
+    auto* sphere = detector->AddComponent<platform::SphereCollider>();
+    sphere->SetRadius(FIRING_RANGE);
+    sphere->SetTrigger(true);
+    pc.enemyDetector = detector->AddComponent<EnemyDetector>();
+}
+
 } // namespace
 
 PlayerController& BuildCharacter(Vector3 position) {
@@ -241,7 +256,9 @@ PlayerController& BuildCharacter(Vector3 position) {
     pc->stacker = stacker;
     BuildStack(*stacker, root);
 
-    const EquipmentKit kit = EquipmentKit::Make(material);
+    EquipmentKit kit = EquipmentKit::Make(material);
+    for (EquipmentKit::Gun& gun : kit.guns) // the tuned values live in the guns' data file
+        if (std::shared_ptr<GunScriptable> data = GunData(gun.name)) gun.data = std::move(data);
     auto* leftHand = handL.GetSceneObject().AddComponent<PlayerHand>();
     auto* rightHand = handR.GetSceneObject().AddComponent<PlayerHand>();
     GunPivot& leftPivot = BuildGunPivot(CharacterNames::GUN_PIVOT_L, root, -1);
@@ -258,6 +275,7 @@ PlayerController& BuildCharacter(Vector3 position) {
     look->GetTransform().SetLocalPosition(LOOK_AHEAD);
     pc->lookIK = &look->GetTransform();
     BuildHealthBar(*pc, root);
+    BuildEnemyDetector(*pc, root);
     return *pc;
 }
 

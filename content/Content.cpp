@@ -1,5 +1,7 @@
 #include "content/Content.h"
 
+#include "content/Enemy.h"
+#include "content/Guns.h"
 #include "content/IslandData.h"
 #include "content/IslandScene.h"
 #include "content/Layers.h"
@@ -44,6 +46,11 @@ bool RegisterContent() {
         platform::Log::Error("Bad content file: " + error);
         return false;
     }
+    if (!RegisterGuns(DataFile("guns.json"), error)) { // before the scene: the character's guns read it
+        platform::Log::Error("Bad content file: " + error);
+        return false;
+    }
+    RegisterEnemy();
     RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,
                                                           [island] { BuildIslandScene(*island); });

@@ -60,12 +60,16 @@ protected:
 };
 
 // Counts what enters a trigger, as the player's pick-up trigger would hear it.
+// The pieces that enter the trigger it sits on (the character's own triggers reach it too).
 class TriggerLog : public platform::Behaviour {
 public:
     std::vector<std::string> entered;
 
 protected:
-    void OnTriggerEnter(Collider& other) override { entered.push_back(other.GetSceneObject().name); }
+    void OnTriggerEnter(Collider& other) override {
+        if (other.GetSceneObject().GetComponent<CompoundBase>())
+            entered.push_back(other.GetSceneObject().name);
+    }
 };
 
 class EconomyContentTest : public testing_support::GameFixture {

@@ -1,0 +1,24 @@
+#pragma once
+// The enemy template at resource path ENEMY_PATH: a hunched, spiky dark-purple creature with glowing
+// eyes, horns and big clawed fists, nothing like the character in cap and red shirt. Its root carries
+// the tag "Enemy", the enemy layer, a kinematic body with the capsule below (so bullets' triggers, the
+// player's enemy detector and the player's body all meet it), the nav agent, the animator of
+// EnemyAnimation.h and the Enemy component, added after the animator so that it finds it on creation.
+namespace content {
+
+constexpr const char* ENEMY_PATH = "Enemy";
+constexpr const char* ENEMY_TAG = "Enemy";
+
+constexpr float ENEMY_SPEED = 3.5f;
+constexpr float ENEMY_ACCELERATION = 12;
+constexpr float ENEMY_AGENT_RADIUS = 0.5f;
+constexpr float ENEMY_STOPPING_DISTANCE = 1.0f;
+constexpr float ENEMY_CAPSULE_RADIUS = 0.45f;
+constexpr float ENEMY_CAPSULE_HEIGHT = 1.8f;
+
+// The eyes glow: drawn unlit, on children of the head with this name.
+constexpr const char* ENEMY_EYES = "Eyes";
+
+void RegisterEnemy();
+
+} // namespace content

@@ -1,0 +1,46 @@
+#pragma once
+// The enemy's animator graph, built in code: "Run", a looping hunched run; "Attack", a looping
+// two-handed overhead slam that calls "DamagePlayer" once per swing as the fists come down; "Die", a
+// fall onto the face that holds its last pose. "Run" (bool) moves between running and attacking, the
+// trigger "Die" ends everything. The clips move the bones below by their paths from the enemy's root.
+#include <memory>
+
+namespace platform {
+class AnimatorController;
+}
+
+namespace content {
+
+namespace EnemyBones {
+constexpr const char* BODY = "Body"; // the hips
+constexpr const char* SPINE = "Body/Spine";
+constexpr const char* HEAD = "Body/Spine/Head";
+constexpr const char* SHOULDER_L = "Body/Spine/ShoulderL";
+constexpr const char* ELBOW_L = "Body/Spine/ShoulderL/ElbowL";
+constexpr const char* HAND_L = "Body/Spine/ShoulderL/ElbowL/HandL";
+constexpr const char* SHOULDER_R = "Body/Spine/ShoulderR";
+constexpr const char* ELBOW_R = "Body/Spine/ShoulderR/ElbowR";
+constexpr const char* HAND_R = "Body/Spine/ShoulderR/ElbowR/HandR";
+constexpr const char* LEG_L = "Body/LegL";
+constexpr const char* KNEE_L = "Body/LegL/KneeL";
+constexpr const char* LEG_R = "Body/LegR";
+constexpr const char* KNEE_R = "Body/LegR/KneeR";
+} // namespace EnemyBones
+
+namespace EnemyStates {
+constexpr const char* RUN = "Run";
+constexpr const char* ATTACK = "Attack";
+constexpr const char* DIE = "Die";
+} // namespace EnemyStates
+
+constexpr float ENEMY_HIPS_HEIGHT = 0.82f;
+constexpr float ENEMY_HIP_DROP = 0.06f; // the hip joints below the hips' bone
+constexpr float ENEMY_THIGH = 0.36f;
+constexpr float ENEMY_SHIN = ENEMY_HIPS_HEIGHT - ENEMY_HIP_DROP - ENEMY_THIGH; // to the sole, standing
+constexpr float ENEMY_RUN_SECONDS = 0.5f;
+constexpr float ATTACK_SECONDS = 1.0f; // one slam, so standing at the player hurts about once a second
+constexpr float ATTACK_HIT = 0.55f;    // normalised time at which the fists land
+
+std::shared_ptr<const platform::AnimatorController> MakeEnemyAnimator();
+
+} // namespace content
