@@ -258,7 +258,7 @@ PlayerController& BuildCharacter(Vector3 position) {
 
     EquipmentKit kit = EquipmentKit::Make(material);
     for (EquipmentKit::Gun& gun : kit.guns) // the tuned values live in the guns' data file
-        if (std::shared_ptr<GunScriptable> data = GunData(gun.name)) gun.data = std::move(data);
+        gun.data = GunData(gun.name);
     auto* leftHand = handL.GetSceneObject().AddComponent<PlayerHand>();
     auto* rightHand = handR.GetSceneObject().AddComponent<PlayerHand>();
     GunPivot& leftPivot = BuildGunPivot(CharacterNames::GUN_PIVOT_L, root, -1);

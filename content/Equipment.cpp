@@ -3,7 +3,6 @@
 #include "content/PartMesh.h"
 #include "game/player/GunGeneral.h"
 #include "game/player/GunPivot.h"
-#include "game/player/GunScriptable.h"
 #include "game/player/PlayerHand.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
@@ -40,14 +39,6 @@ Quaternion Pitch(float degrees) {
     return Quaternion::Euler(degrees, 0, 0);
 }
 
-std::shared_ptr<GunScriptable> GunData(const char* name, float cooldown, float bulletSpeed) {
-    auto data = std::make_shared<GunScriptable>();
-    data->name = name;
-    data->fireCooldown = cooldown;
-    data->bulletSpeed = bulletSpeed;
-    return data;
-}
-
 // A compact sidearm: a silver slide over a walnut grip; the magazine hides in the grip.
 EquipmentKit::Gun Pistol() {
     PartMesh mesh;
@@ -55,8 +46,7 @@ EquipmentKit::Gun Pistol() {
         .Add(*Mesh::Box({0.05f, 0.14f, 0.065f}), WALNUT, {0, -0.01f, -0.01f}, Pitch(-12))
         .Add(*Mesh::Box({0.055f, 0.02f, 0.07f}), DARK, {0, -0.085f, -0.025f}, Pitch(-12))
         .Add(*Mesh::Cylinder(0.018f, 0.04f, 8), DARK, {0, 0.08f, 0.205f}, Pitch(90));
-    return {
-        EquipmentNames::PISTOL, mesh.Build(), {0, 0.08f, 0.23f}, GunData(EquipmentNames::PISTOL, 0.45f, 28)};
+    return {EquipmentNames::PISTOL, mesh.Build(), {0, 0.08f, 0.23f}};
 }
 
 // A boxy machine pistol: a black block with a stubby barrel and a long orange-based magazine straight
@@ -68,7 +58,7 @@ EquipmentKit::Gun Mac() {
         .Add(*Mesh::Box({0.065f, 0.035f, 0.07f}), ORANGE, {0, -0.22f, 0})
         .Add(*Mesh::Cylinder(0.022f, 0.12f, 8), STEEL, {0, 0.09f, 0.28f}, Pitch(90))
         .Add(*Mesh::Box({0.02f, 0.03f, 0.02f}), ORANGE, {0, 0.145f, 0.19f});
-    return {EquipmentNames::MAC, mesh.Build(), {0, 0.09f, 0.34f}, GunData(EquipmentNames::MAC, 0.18f, 32)};
+    return {EquipmentNames::MAC, mesh.Build(), {0, 0.09f, 0.34f}};
 }
 
 // A long olive gun: a pistol grip behind a curved magazine that sweeps forward, a long barrel and a
@@ -83,10 +73,7 @@ EquipmentKit::Gun Scorpion() {
         .Add(*Mesh::Box({0.015f, 0.015f, 0.3f}), STEEL, {0.025f, 0.1f, -0.2f})
         .Add(*Mesh::Box({0.015f, 0.015f, 0.3f}), STEEL, {-0.025f, 0.06f, -0.2f})
         .Add(*Mesh::Box({0.07f, 0.12f, 0.03f}), OLIVE, {0, 0.07f, -0.36f});
-    return {EquipmentNames::SCORPION,
-            mesh.Build(),
-            {0, 0.09f, 0.47f},
-            GunData(EquipmentNames::SCORPION, 0.12f, 36)};
+    return {EquipmentNames::SCORPION, mesh.Build(), {0, 0.09f, 0.47f}};
 }
 
 // The haft runs down the arm's line from the fist; the red head's blade faces across the body (-x),

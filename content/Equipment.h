@@ -26,20 +26,20 @@ constexpr const char* AXE = "axe";
 constexpr const char* PISTOL = "pistol";
 constexpr const char* MAC = "mac";
 constexpr const char* SCORPION = "scorpion";
-constexpr const char* GRIP = "Grip";     // a gun's ikPosition
-constexpr const char* MUZZLE = "Muzzle"; // a gun's firePoint
-constexpr const char* HOLDER = "GunHolder";   // a pivot's gun holder
+constexpr const char* GRIP = "Grip";        // a gun's ikPosition
+constexpr const char* MUZZLE = "Muzzle";    // a gun's firePoint
+constexpr const char* HOLDER = "GunHolder"; // a pivot's gun holder
 constexpr const char* AIM_POS = "AimPos";
 constexpr const char* IDLE_POS = "IdlePos";
 } // namespace EquipmentNames
 
-// The shapes and data of everything a hand can hold, made once per character and shared by both hands.
+// The shapes of everything a hand can hold, made once per character and shared by both hands.
 struct EquipmentKit {
     struct Gun {
         std::string name;
-        std::shared_ptr<platform::Mesh> mesh; // the grip at the origin, the barrel along +z
-        platform::Vector3 muzzle;             // where bullets leave, in the mesh's space
-        std::shared_ptr<GunScriptable> data;
+        std::shared_ptr<platform::Mesh> mesh;          // the grip at the origin, the barrel along +z
+        platform::Vector3 muzzle;                      // where bullets leave, in the mesh's space
+        std::shared_ptr<GunScriptable> data = nullptr; // from the guns' data file, set by the character
     };
     std::vector<Gun> guns; // in upgrade order
     std::shared_ptr<platform::Mesh> axe;
