@@ -6,6 +6,7 @@
 #include "content/Shop.h"
 #include "content/Sounds.h"
 #include "content/Sprites.h"
+#include "content/Waves.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -41,6 +42,10 @@ bool RegisterContent() {
     RegisterMaterials(*island);
     RegisterSprites();
     if (!RegisterShop(DataFile("shop.json"), error)) { // its icons are sprites
+        platform::Log::Error("Bad content file: " + error);
+        return false;
+    }
+    if (!RegisterWaves(DataFile("waves.json"), error)) {
         platform::Log::Error("Bad content file: " + error);
         return false;
     }
