@@ -4,6 +4,7 @@
 #include "content/Hud.h"
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
+#include "content/Layers.h"
 #include "content/Waves.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
@@ -33,6 +34,7 @@ using platform::SceneObject;
 using platform::Transform;
 
 constexpr float BULLET_RADIUS = 0.1f;
+constexpr float BULLET_CORE_RADIUS = 0.02f;
 
 std::shared_ptr<platform::Material> MaterialAsset(std::string_view name) {
     return platform::Resources::Load<platform::Material>("materials/" + std::string(name));
@@ -61,6 +63,7 @@ void BuildBullet(Transform& stock, const std::shared_ptr<platform::Mesh>& slug,
                  const std::shared_ptr<platform::Material>& glow) {
     SceneObject* bullet = SceneObject::Create("Bullet", &stock);
     bullet->SetActive(false); // authored inactive: the pool hands it out
+    bullet->SetLayer(BULLET_LAYER);
     bullet->AddComponent<BulletGeneral>();
     auto* body = bullet->AddComponent<platform::Rigidbody>();
     body->SetUseGravity(false);
@@ -69,6 +72,9 @@ void BuildBullet(Transform& stock, const std::shared_ptr<platform::Mesh>& slug,
     auto* trigger = bullet->AddComponent<platform::SphereCollider>();
     trigger->SetRadius(BULLET_RADIUS);
     trigger->SetTrigger(true);
+    // The engine moves only bodies with a solid part; this speck, well inside the trigger, is it. An
+    // enemy is inside the trigger before it can touch the speck.
+    bullet->AddComponent<platform::SphereCollider>()->SetRadius(BULLET_CORE_RADIUS);
     auto* trail = bullet->AddComponent<platform::TrailRenderer>();
     trail->time = 0.12f;
     trail->minVertexDistance = 0.05f;
