@@ -8,6 +8,7 @@
 #include "content/Shop.h"
 #include "content/Sounds.h"
 #include "content/Sprites.h"
+#include "content/Waves.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -47,6 +48,10 @@ bool RegisterContent() {
         return false;
     }
     if (!RegisterGuns(DataFile("guns.json"), error)) { // before the scene: the character's guns read it
+        platform::Log::Error("Bad content file: " + error);
+        return false;
+    }
+    if (!RegisterWaves(DataFile("waves.json"), error)) {
         platform::Log::Error("Bad content file: " + error);
         return false;
     }

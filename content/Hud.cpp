@@ -15,6 +15,7 @@
 #include "game/ui/SettingsPanel.h"
 #include "game/ui/StackerPanel.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WarningArrow.h"
 #include "game/ui/WarningPanel.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -198,11 +199,14 @@ EnemyCountPanel* BuildEnemyCount(Transform& gamePanel) {
 
 // A marker anchored at the lower-left corner, so its anchored position is a canvas point; hidden (scale
 // 0) until shown, with its arrow icon pointing right.
-SceneObject* BuildMarker(const char* name, Transform& parent) {
+WarningArrow* BuildMarker(const char* name, Transform& parent) {
     SceneObject* marker = Box(name, parent, LOWER_LEFT, {0, 0}, {150, 150});
     marker->GetTransform().SetLocalScale(platform::Vector3::Zero());
-    AddImage(*Fill("Icon", marker->GetTransform()), SpriteNames::ARROW, Color::White(), false);
-    return marker;
+    SceneObject* icon = Fill("Icon", marker->GetTransform());
+    AddImage(*icon, SpriteNames::ARROW, Color::White(), false);
+    auto* arrow = marker->AddComponent<WarningArrow>();
+    arrow->warningIcon = &icon->GetTransform();
+    return arrow;
 }
 
 WarningPanel* BuildWarnings(Transform& gamePanel) {
@@ -210,7 +214,7 @@ WarningPanel* BuildWarnings(Transform& gamePanel) {
     auto* panel = root->AddComponent<WarningPanel>();
     SceneObject* warnings = Fill("Warnings", root->GetTransform());
     BuildMarker("Warning", warnings->GetTransform());
-    BuildMarker("GoalArrow", root->GetTransform());
+    panel->goalArrow = BuildMarker("GoalArrow", root->GetTransform());
     panel->warningParent = &warnings->GetTransform();
     return panel;
 }

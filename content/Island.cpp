@@ -7,11 +7,13 @@
 #include "content/Layers.h"
 #include "content/Pieces.h"
 #include "game/economy/Tree.h"
+#include "game/waves/MainIsland.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/math/Mathf.h"
+#include "platform/navigation/NavMeshSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -204,9 +206,12 @@ void BuildTrees(const Palette& palette, const Shapes& shapes) {
 }
 
 void BuildWaveArea(const Palette& palette, const Shapes& shapes) {
-    Part(IslandNames::WAVE_PAD, nullptr, {-1, 0, 4.3f}, shapes.disc, palette.pad, {2.2f, 1, 2.2f}, false);
+    // The pad's own object stays unscaled: its text and clock hang under it.
+    SceneObject* pad = Group(IslandNames::WAVE_PAD, nullptr, {-1, 0, 4.3f});
+    Part("Disc", &pad->GetTransform(), Vector3::Zero(), shapes.disc, palette.pad, {2.2f, 1, 2.2f}, false);
     // Enemies gather at the island's far corners; the bridge is up while they come.
     SceneObject* spawns = Group(IslandNames::SPAWN_AREA, nullptr);
+    static_assert(SPAWN_POINT_COUNT == 3);
     Part("SpawnPoint1", &spawns->GetTransform(), {-4.9f, 0, 5.0f}, shapes.disc, palette.spawn,
          {1.4f, 1, 1.4f}, false);
     Part("SpawnPoint2", &spawns->GetTransform(), {3.2f, 0, 5.0f}, shapes.disc, palette.spawn, {1.4f, 1, 1.4f},
@@ -215,13 +220,55 @@ void BuildWaveArea(const Palette& palette, const Shapes& shapes) {
          {1.4f, 1, 1.4f}, false);
 }
 
+// The navigation mesh is built from the same boxes: floors are walked on, walls only block.
+void AddNavigationBox(SceneObject& object, Vector3 size, bool walkable) {
+    auto* source = object.AddComponent<platform::NavMeshSource>();
+    source->mesh = Mesh::Box(size);
+    source->walkable = walkable;
+}
+
 SceneObject* StaticBox(const std::string& name, Transform* parent, Vector3 centre, Vector3 size, int layer,
                        float yawDegrees = 0) {
     SceneObject* object = Group(name, parent, centre);
     object->SetLayer(layer);
     object->GetTransform().SetLocalEulerAngles({0, yawDegrees, 0});
     object->AddComponent<platform::BoxCollider>()->SetSize(size);
+    if (layer == GROUND_LAYER || layer == WALL_LAYER) AddNavigationBox(*object, size, layer == GROUND_LAYER);
     return object;
+}
+
+// Each building's solid walls, as it stands, block the navigation mesh; the box lives with the ground.
+void BlockBuildings(Transform* ground) {
+    SceneObject* buildings = platform::Engine::Current().GetScene().FindObject(IslandNames::BUILDINGS);
+    if (!buildings) return;
+    for (size_t i = 0; i < buildings->GetTransform().ChildCount(); ++i) {
+        Transform* building = buildings->GetTransform().GetChild(i);
+        Transform* walls = building->Find("Walls");
+        auto* solid = walls ? walls->GetSceneObject().GetComponent<platform::BoxCollider>() : nullptr;
+        if (!solid) continue;
+        SceneObject* block = Group("NavBlock" + building->GetSceneObject().name, ground,
+                                   walls->TransformPoint(solid->Center()));
+        block->SetLayer(WALL_LAYER);
+        block->GetTransform().SetRotation(walls->Rotation());
+        AddNavigationBox(*block, solid->Size(), false);
+    }
+}
+
+// While the bridge is up its landing on the home shore is a gap in the wall; this box closes it. The
+// level's bridge switches it on at a wave's start and off once the bridge is down again.
+void BuildBridgeGate(Transform* root) {
+    SceneObject* gate =
+        StaticBox(IslandNames::BRIDGE_COLLIDER, root,
+                  {BRIDGE_PIVOT.x, (WALL_TOP + WALL_BOTTOM) / 2, HOME_MAX_Z - WALL_THICKNESS / 2},
+                  {2 * DECK_HALF_WIDTH + WALL_THICKNESS, WALL_TOP - WALL_BOTTOM, WALL_THICKNESS}, WALL_LAYER);
+    gate->SetActive(false);
+
+    SceneObject* island = platform::Engine::Current().GetScene().FindObject(IslandNames::MAIN_ISLAND);
+    SceneObject* bridge = platform::Engine::Current().GetScene().FindObject(IslandNames::BRIDGE);
+    if (!island || !bridge) return;
+    auto* main = island->AddComponent<MainIsland>();
+    main->bridge = &bridge->GetTransform();
+    main->bridgeCollider = gate;
 }
 
 // A wall whose outer face runs along a to b on the ground plane, standing on the side `inward` (a unit
@@ -392,6 +439,8 @@ void BuildIsland() {
     BuildTrees(palette, shapes);
     BuildBuildings(&Group(IslandNames::BUILDINGS, nullptr)->GetTransform());
     BuildGround(root);
+    BlockBuildings(root->Find("Ground"));
+    BuildBridgeGate(root);
     RegisterPieces();
     BuildWaveArea(palette, shapes);
     BuildSun();

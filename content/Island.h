@@ -22,13 +22,16 @@ constexpr const char* PROCESSING = "Processing";
 constexpr const char* DISPOSAL = "Disposal";
 constexpr const char* GUN = "Gun";
 constexpr const char* WAVE_PAD = "WavePad";
-constexpr const char* SPAWN_AREA = "SpawnArea"; // children SpawnPoint1, SpawnPoint2, ...
+constexpr const char* SPAWN_AREA = "SpawnArea";           // children SpawnPoint1, SpawnPoint2, ...
+constexpr const char* SPAWN_POINT = "SpawnPoint";         // followed by its number, from 1
+constexpr const char* BRIDGE_COLLIDER = "BridgeCollider"; // closes the home shore while the bridge is up
 constexpr const char* SUN = "Sun";
 } // namespace IslandNames
 
 constexpr float WATER_LEVEL = -0.35f; // the sea's surface, below the floor tiles' tops at 0
 constexpr platform::Vector3 BRIDGE_PIVOT{-1, 0, 6.6f};
 constexpr float BRIDGE_LENGTH = 5.2f;
+constexpr int SPAWN_POINT_COUNT = 3;
 
 void BuildIsland();
 

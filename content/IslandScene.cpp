@@ -4,9 +4,12 @@
 #include "content/Hud.h"
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
+#include "content/Layers.h"
+#include "content/Waves.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/player/BulletGeneral.h"
 #include "game/player/PlayerController.h"
 #include "game/services/DelayManager.h"
 #include "game/services/PoolManager.h"
@@ -15,7 +18,12 @@
 #include "game/waves/LevelContainer.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
+#include "platform/geometry/Mesh.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
 
 #include <string>
 
@@ -24,6 +32,9 @@ namespace {
 
 using platform::SceneObject;
 using platform::Transform;
+
+constexpr float BULLET_RADIUS = 0.1f;
+constexpr float BULLET_CORE_RADIUS = 0.02f;
 
 std::shared_ptr<platform::Material> MaterialAsset(std::string_view name) {
     return platform::Resources::Load<platform::Material>("materials/" + std::string(name));
@@ -46,15 +57,48 @@ Transform* BuildFloor(const IslandData& data) {
     return &floors->GetTransform();
 }
 
-// Pool 0 holds the bullets; until bullets exist its stock is made of inactive stand-ins.
+// A bullet: a hot little slug with a short bright streak behind it. It flies on its own body, without
+// gravity, and meets enemies through its trigger.
+void BuildBullet(Transform& stock, const std::shared_ptr<platform::Mesh>& slug,
+                 const std::shared_ptr<platform::Material>& glow) {
+    SceneObject* bullet = SceneObject::Create("Bullet", &stock);
+    bullet->SetActive(false); // authored inactive: the pool hands it out
+    bullet->SetLayer(BULLET_LAYER);
+    bullet->AddComponent<BulletGeneral>();
+    auto* body = bullet->AddComponent<platform::Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetMass(0.02f);
+    body->SetConstraints(platform::Rigidbody::FREEZE_ROTATION);
+    auto* trigger = bullet->AddComponent<platform::SphereCollider>();
+    trigger->SetRadius(BULLET_RADIUS);
+    trigger->SetTrigger(true);
+    // The engine moves only bodies with a solid part; this speck, well inside the trigger, is it. An
+    // enemy is inside the trigger before it can touch the speck.
+    bullet->AddComponent<platform::SphereCollider>()->SetRadius(BULLET_CORE_RADIUS);
+    auto* trail = bullet->AddComponent<platform::TrailRenderer>();
+    trail->time = 0.12f;
+    trail->minVertexDistance = 0.05f;
+    trail->startWidth = 0.09f;
+    trail->endWidth = 0;
+    trail->startColor = {1.0f, 0.95f, 0.6f, 1};
+    trail->endColor = {1.0f, 0.55f, 0.1f, 0};
+    trail->maxPoints = 24;
+    auto* look = bullet->AddComponent<platform::MeshRenderer>();
+    look->SetMesh(slug);
+    look->SetMaterial(glow);
+    look->castShadows = false;
+}
+
+// Pool 0 holds the bullets, every one authored under the stock parent so shots rarely clone.
 void BuildPools(const IslandData& data) {
     SceneObject* managerObject = SceneObject::Create("PoolManager");
     auto* manager = managerObject->AddComponent<PoolManager>();
     SceneObject* stock = SceneObject::Create("Bullets", &managerObject->GetTransform());
-    for (int i = 0; i < data.bulletPlaceholders; ++i) {
-        SceneObject* bullet = SceneObject::Create("Bullet", &stock->GetTransform());
-        bullet->SetActive(false);
-    }
+    const auto slug = platform::Mesh::Sphere(0.07f, 8, 6);
+    auto glow = std::make_shared<platform::Material>("bulletGlow", platform::Color{1.0f, 0.9f, 0.45f, 1});
+    glow->shader = platform::Material::Shader::Unlit;
+    for (int i = 0; i < data.bulletPlaceholders; ++i)
+        BuildBullet(stock->GetTransform(), slug, glow);
     PoolManager::Pool bullets;
     bullets.poolParent = &stock->GetTransform();
     manager->pools.push_back(bullets);
@@ -84,7 +128,8 @@ void BuildIslandScene(const IslandData& data) {
     // After the HUD: the carried counter must start before the character rebuilds the saved column.
     levelManager->pc = &BuildCharacter(CHARACTER_START);
     BuildInputAndCamera();
-    BuildIsland(); // after the floor and the camera, which it dresses
+    BuildIsland();      // after the floor and the camera, which it dresses
+    BuildWaves(*level); // on the island's spawn points, ground and pad
 }
 
 } // namespace content

@@ -18,9 +18,12 @@ void NameLayers() {
     LayerMask::SetName(GROUND_LAYER, "Ground");
     LayerMask::SetName(PIECE_LAYER, "Piece");
     LayerMask::SetName(WALL_LAYER, "Wall");
+    LayerMask::SetName(BULLET_LAYER, "Bullet");
 
     platform::Physics::IgnoreLayerCollision(PIECE_LAYER, BUILDING_LAYER);
     platform::Physics::IgnoreLayerCollision(PIECE_LAYER, ENEMY_LAYER);
+    for (int layer = 0; layer < 32; ++layer)
+        if (layer != ENEMY_LAYER) platform::Physics::IgnoreLayerCollision(BULLET_LAYER, layer);
 }
 
 } // namespace content
