@@ -12,7 +12,9 @@ constexpr const char* ENEMY_TAG = "Enemy";
 constexpr float ENEMY_SPEED = 3.5f;
 constexpr float ENEMY_ACCELERATION = 12;
 constexpr float ENEMY_AGENT_RADIUS = 0.5f;
-constexpr float ENEMY_STOPPING_DISTANCE = 1.0f;
+// Nearer than the two bodies' radii (0.45 + the character's 0.5), so an enemy that has arrived touches
+// the character: the touch is what makes it stand and attack.
+constexpr float ENEMY_STOPPING_DISTANCE = 0.8f;
 constexpr float ENEMY_CAPSULE_RADIUS = 0.45f;
 constexpr float ENEMY_CAPSULE_HEIGHT = 1.8f;
 
