@@ -6,6 +6,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/input/CameraManager.h"
 #include "game/input/InputManager.h"
+#include "game/player/EnemyDetector.h"
 #include "game/player/GunBase.h"
 #include "game/player/GunPivot.h"
 #include "game/player/PlayerHand.h"
@@ -86,6 +87,10 @@ void PlayerController::OnStart() {
     if (LevelManager* level = LevelManager::instance.Get())
         level->endGameEvent.Add(Delegate<bool>::Of<&PlayerController::OnEndGame>(this));
     SetMoveState(true);
+    if (EnemyDetector* detector = enemyDetector.Get()) {
+        detector->onEnemyEntered.Add(Delegate<Transform&>::Of<&PlayerController::OnEnemyEntered>(this));
+        detector->onEnemyExited.Add(Delegate<Transform&>::Of<&PlayerController::OnEnemyExited>(this));
+    }
     health = MAX_HEALTH;
     UpdateHealth();
     EquipSavedGuns();

@@ -22,6 +22,10 @@ public:
     platform::TweenHandle tweener;
     bool willClose = false;
 
+    WarningArrow() = default;
+    // A copy starts hidden with no tween of its own: the original's tween is not the copy's to stop.
+    WarningArrow(const WarningArrow& other);
+
     void SetPos(platform::Vector2 screenPos, platform::Vector2 canvasSize, float distance);
     void SetPosWithoutArrow(platform::Vector2 screenPos, platform::Vector2 canvasSize, float distance);
     void Enable();
@@ -29,4 +33,7 @@ public:
 
 protected:
     void OnStart() override;
+
+private:
+    void Place(platform::Vector2 at, platform::Vector2 target, float distance);
 };

@@ -661,6 +661,21 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             if (Entry* entry = entries.Get(h)) Queue(h, *entry);
     }
 
+    // A dynamic body that carries only triggers has nothing for Bullet to simulate, yet it must still
+    // fly (a bullet is a trigger on a body): it moves by its own velocity, and gravity when it uses it.
+    void MoveTriggerBodies(float dt) {
+        const float gravity = world.getGravity().y();
+        bodies.ForEach([this, dt, gravity](Handle, Body& body) {
+            if (body.inBullet || !body.children.empty() || body.followers.empty()) return;
+            Rigidbody* rigidbody = Live(body);
+            if (!rigidbody || rigidbody->kinematic || !rigidbody->IsActiveAndEnabled()) return;
+            if (rigidbody->gravity) rigidbody->velocity.y += gravity * dt;
+            if (rigidbody->velocity == Vector3::Zero()) return;
+            Transform& transform = rigidbody->GetTransform();
+            transform.SetPosition(transform.Position() + rigidbody->velocity * dt);
+        });
+    }
+
     // The one place where Bullet's results are read back after a step: each dynamic body that moved
     // writes its placement and velocities. Its transform's report is the world's own, so it is
     // ignored; reading the placement back re-arms it for the next move made by anyone else.
@@ -1145,6 +1160,7 @@ void PhysicsWorld::SyncColliders() {
 }
 
 void PhysicsWorld::RunPhase(FramePhase, const Clock& clock) {
+    impl->MoveTriggerBodies(clock.deltaTime);
     impl->PushChanges();
     // Bullet's step walks every object it holds; static shapes alone never move or touch each other.
     if (impl->bodies.Size() == 0) {

@@ -2,8 +2,9 @@
 // Rigidbody: makes its object move under physics. Every collider on it or under it (up to the next
 // body down the tree) joins its shape; a collider with no body above it stays static.
 // A dynamic body is moved by the world each physics step, and its transform is written once per
-// step; moving its transform yourself teleports it. A kinematic body is moved by its transform only
-// and pushes dynamic bodies out of its way. A body with no solid collider is not simulated.
+// step; moving its transform yourself teleports it. A dynamic body carrying only triggers is not
+// simulated: it moves by its velocity (and gravity) and pushes nothing. A kinematic body is moved by
+// its transform only and pushes dynamic bodies out of its way.
 // Units: kilograms, metres, seconds; angles in degrees (angular velocity in degrees per second).
 #include "platform/core/Behaviour.h"
 #include "platform/core/SlotPool.h"
