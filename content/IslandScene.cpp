@@ -34,7 +34,6 @@ using platform::SceneObject;
 using platform::Transform;
 
 constexpr float BULLET_RADIUS = 0.1f;
-constexpr float BULLET_CORE_RADIUS = 0.02f;
 
 std::shared_ptr<platform::Material> MaterialAsset(std::string_view name) {
     return platform::Resources::Load<platform::Material>("materials/" + std::string(name));
@@ -72,9 +71,6 @@ void BuildBullet(Transform& stock, const std::shared_ptr<platform::Mesh>& slug,
     auto* trigger = bullet->AddComponent<platform::SphereCollider>();
     trigger->SetRadius(BULLET_RADIUS);
     trigger->SetTrigger(true);
-    // The engine moves only bodies with a solid part; this speck, well inside the trigger, is it. An
-    // enemy is inside the trigger before it can touch the speck.
-    bullet->AddComponent<platform::SphereCollider>()->SetRadius(BULLET_CORE_RADIUS);
     auto* trail = bullet->AddComponent<platform::TrailRenderer>();
     trail->time = 0.12f;
     trail->minVertexDistance = 0.05f;
