@@ -177,6 +177,8 @@ TEST_F(WaveScenarioTest, RestingOnThePadStartsTheWaveAndTwoPistolsClearItToTheNe
             if (Alive() != alive) {
                 alive = Alive();
                 counts.push_back(CounterText());
+                EXPECT_EQ(CounterText(), std::to_string(alive) + "/" + std::to_string(total));
+                EXPECT_EQ(PadText(), "SURVIVE THE WAVE\n" + CounterText());
             }
             return false;
         },
@@ -184,8 +186,10 @@ TEST_F(WaveScenarioTest, RestingOnThePadStartsTheWaveAndTwoPistolsClearItToTheNe
     ASSERT_TRUE(cleared) << "the wave was not cleared; " << Alive() << " alive, health " << Pc().health;
     std::printf("wave of %d cleared in %.1f game seconds with %.0f health left\n", total, Now() - started,
                 Pc().health);
-    ASSERT_FALSE(counts.empty());
-    EXPECT_EQ(counts.front().substr(counts.front().find('/')), "/" + std::to_string(total));
+    // The counter follows the kills in the frame they happen (two may fall in one frame), down to 0/N.
+    for (const std::string& shown : counts)
+        EXPECT_EQ(shown.substr(shown.find('/')), "/" + std::to_string(total)) << shown;
+    EXPECT_EQ(CounterText(), "0/" + std::to_string(total));
 
     const int next = Level().GetTotalEnemyCount();
     EXPECT_EQ(Level().currentLevel, 1);
