@@ -29,8 +29,9 @@ using platform::Vector3;
 
 // The follow camera looks down at about this angle (its offset is 12 up and 9 back).
 constexpr float FACE_CAMERA_PITCH = 53;
-// The sign stands behind the pad, so the character on the pad never hides it.
-constexpr Vector3 SIGN_AT{0, 1.3f, 1.2f};
+// The sign lies in front of the pad, low, so the character standing on the pad (and its health bar)
+// never hides the count, and the clock rising above the pad stays clear of it.
+constexpr Vector3 SIGN_AT{0, 0.25f, -1.75f};
 constexpr float SIGN_WIDTH = 3.7f, SIGN_HEIGHT = 1.25f;
 constexpr float TEXT_SIZE = 0.44f;
 // The game lifts the clock to 2.5 over its holder; the holder sits high enough that the clock clears
