@@ -175,6 +175,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         std::vector<Handle> followers; // triggers carried by the body
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> object;
+        // While the body uses its one solid part's shape alone: that part's placement in the body.
+        // Bullet's object sits there (its centre of mass), so the body's own placement is this off.
+        btTransform offset = btTransform::getIdentity();
     };
     // The colliders of one transform, found by the transform's object index.
     struct TransformLink {
@@ -554,7 +557,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 QueueBody(bodyHandle, *body);
             } else if (!SameTransform(local, entry.local)) {
                 body->compound->updateChildTransform(entry.child, local, true);
-                if (body->object->getCollisionShape() != body->compound.get()) { // may no longer do alone
+                if (body->object->getCollisionShape() != body->compound.get()) { // its offset moved
                     body->shapeDirty = true;
                     QueueBody(bodyHandle, *body);
                 }
@@ -604,12 +607,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body.inBullet = false;
             body.kinematic = kinematic;
             object.setCollisionFlags(kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
-            // A body of one centred collider uses its shape as it is: Bullet's compound pairs cost
-            // more per step and allocate whenever a pair forms.
+            // A body of one solid collider uses its shape as it is, with Bullet's object placed at the
+            // collider (so inertia is about its centre): Bullet's compound pairs cost more per step and
+            // allocate whenever a pair forms.
             const Entry* only = body.children.size() == 1 ? entries.Get(body.children[0]) : nullptr;
-            const bool alone = only && SameTransform(only->local, btTransform::getIdentity());
-            object.setCollisionShape(alone ? only->btShape.get()
-                                           : static_cast<btCollisionShape*>(body.compound.get()));
+            body.offset = only ? only->local : btTransform::getIdentity();
+            object.setCollisionShape(only ? only->btShape.get()
+                                          : static_cast<btCollisionShape*>(body.compound.get()));
             btVector3 inertia(0, 0, 0);
             if (!kinematic && !body.children.empty())
                 object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
@@ -644,7 +648,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         const Matrix4x4& matrix = rigidbody.GetTransform().LocalToWorldMatrix();
         if (body.placed && matrix == body.matrix) return;
         body.matrix = matrix;
-        const btTransform placement = BodyPlacement(matrix);
+        const btTransform placement = BodyPlacement(matrix) * body.offset;
         object.setWorldTransform(placement);
         if (!kinematic || !body.placed) object.setInterpolationWorldTransform(placement);
         body.placed = true;
@@ -674,7 +678,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body.awake = awake;
             Rigidbody* rigidbody = Live(body);
             if (!rigidbody) return; // released at the next sync
-            const btTransform& placement = object.getWorldTransform();
+            const btTransform placement = object.getWorldTransform() * body.offset.inverse();
             Transform& transform = rigidbody->GetTransform();
             transform.SetPositionAndRotation(FromBullet(placement.getOrigin()),
                                              FromBullet(placement.getRotation()));
