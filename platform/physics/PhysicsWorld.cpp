@@ -55,13 +55,16 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
     return true;
 }
 
-// Broadphase groups: static shapes never meet each other; kinematic ones (bodies moved by their
-// transform, and triggers carried by a body) meet everything so triggers see them.
+// Broadphase groups. Events come only of pairs with a trigger or a dynamic body in them, so solid
+// static and kinematic shapes (bodies moved by their transform) never pair with each other; triggers,
+// static or carried by a body, still see every moving thing and the static shapes.
 constexpr int GROUP_DYNAMIC = btBroadphaseProxy::DefaultFilter;
 constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
 constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
-constexpr int MASK_STATIC = GROUP_DYNAMIC | GROUP_KINEMATIC;
-constexpr int MASK_MOVING = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
+constexpr int GROUP_TRIGGER = btBroadphaseProxy::SensorTrigger;
+constexpr int MASK_SOLID_STILL = GROUP_DYNAMIC | GROUP_TRIGGER; // static or kinematic, solid
+constexpr int MASK_STATIC_TRIGGER = GROUP_DYNAMIC | GROUP_KINEMATIC;
+constexpr int MASK_CARRIED_TRIGGER = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
 // Marks a Bullet object as a body's (its user indices hold the body's handle, not a collider's).
 constexpr int BODY_MARK = 1;
 
@@ -585,12 +588,15 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body->followers.push_back(handle);
             object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
             object.forceActivationState(DISABLE_DEACTIVATION);
-            world.addCollisionObject(&object, GROUP_KINEMATIC, MASK_MOVING);
+            world.addCollisionObject(&object, GROUP_KINEMATIC | GROUP_TRIGGER, MASK_CARRIED_TRIGGER);
         } else {
             object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
             // Only the world moves static shapes, and it updates their bounds itself when it does.
             object.forceActivationState(ISLAND_SLEEPING);
-            world.addCollisionObject(&object, GROUP_STATIC, MASK_STATIC);
+            if (entry.trigger)
+                world.addCollisionObject(&object, GROUP_STATIC | GROUP_TRIGGER, MASK_STATIC_TRIGGER);
+            else
+                world.addCollisionObject(&object, GROUP_STATIC, MASK_SOLID_STILL);
         }
         entry.inBullet = true;
     }
@@ -627,7 +633,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             if (!body.children.empty()) {
                 object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
                 world.addRigidBody(&object, kinematic ? GROUP_KINEMATIC : GROUP_DYNAMIC,
-                                   kinematic ? MASK_MOVING : btBroadphaseProxy::AllFilter);
+                                   kinematic ? MASK_SOLID_STILL : btBroadphaseProxy::AllFilter);
                 object.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
                 body.inBullet = true;
                 body.placed = false;
