@@ -193,6 +193,7 @@ void Bullet::OnContactEnter(Contact& contact) {
 struct PhaseClock {
     double total[static_cast<size_t>(FramePhase::COUNT)] = {};
     double started[static_cast<size_t>(FramePhase::COUNT)] = {};
+    double avoiding = 0, holding = 0; // agents that sampled avoidance, and that stood, summed over frames
     struct Edge final : EngineSystem {
         PhaseClock* clock = nullptr;
         bool begin = false;
@@ -202,6 +203,11 @@ struct PhaseClock {
                 clock->started[i] = WallSeconds();
             else
                 clock->total[i] += WallSeconds() - clock->started[i];
+            if (!begin && phase == FramePhase::Navigation)
+                if (const NavigationSystem* navigation = NavigationSystem::Find()) {
+                    clock->avoiding += static_cast<double>(navigation->GetCounts().avoiding);
+                    clock->holding += static_cast<double>(navigation->GetCounts().holding);
+                }
         }
     } begin, end;
     void Attach(Engine& engine) {
@@ -433,13 +439,13 @@ Result RunRaw(int count, bool naive) {
         const float origin[3] = {0, 0, 0};
         query->findNearestPoly(origin, extents, &filter, &goalRef, goal);
     }
-    auto params = [&](bool avoid) {
+    auto params = [&](bool avoid, float queryRange) {
         dtCrowdAgentParams p{};
         p.radius = 0.5f;
         p.height = 2;
         p.maxAcceleration = 8;
         p.maxSpeed = SPEED;
-        p.collisionQueryRange = 4;
+        p.collisionQueryRange = queryRange;
         p.pathOptimizationRange = 15;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                         (avoid ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
@@ -467,25 +473,98 @@ Result RunRaw(int count, bool naive) {
     for (const auto& b : BOXES)
         addStatic({1, 1, 1}, {b[0], 1, b[1]});
 
+    // The engine's arrival rules (NavigationSystem) written on the crowd directly: a destination asked
+    // once, a stop at the stopping distance (braking early) or against stopped agents nearer to the
+    // goal, a walk again when pushed off the spot or when nobody holds it any more, no avoidance for
+    // those who stand, and the neighbour query shrunk to touching range for those at the goal.
+    enum class State : uint8_t { Moving, Holding };
     struct RawEnemy {
         int agent = -1;
         int health = HEALTH;
-        bool holding = false;
-        bool avoiding = true;
+        State state = State::Moving;
+        bool heldByContact = false;
+        bool avoiding = false;
+        float queryRange = 0;
+        float stalledFor = 0;
+        float holdAt[2] = {0, 0};
         std::unique_ptr<btRigidBody> body;
+    };
+    constexpr float RADIUS = 0.5f, WALK_RANGE = 8 * RADIUS, TOUCH = 2 * RADIUS;
+    constexpr float CONTACT_GAP = 0.25f, STALL_GAP = 0.6f, RELEASE_GAP = 1.5f;
+    auto rangeOf = [&](const RawEnemy& e) {
+        if (naive || e.state == State::Moving) return WALK_RANGE;
+        return e.heldByContact ? TOUCH + RELEASE_GAP : TOUCH + CONTACT_GAP;
     };
     btCapsuleShape capsule(0.5f, 1.0f);
     std::vector<RawEnemy> enemies(static_cast<size_t>(count));
+    std::vector<int> enemyOfAgent(static_cast<size_t>(count), -1);
+    auto request = [&](RawEnemy& e) {
+        crowd->requestMoveTarget(e.agent, goalRef, goal);
+        e.state = State::Moving;
+        e.heldByContact = false;
+    };
     auto place = [&](RawEnemy& e, Vector3 at) {
         float p[3] = {at.x, at.y, at.z}, snapped[3];
         dtPolyRef ref;
         query->findNearestPoly(p, extents, &filter, &ref, snapped);
         if (e.agent >= 0) crowd->removeAgent(e.agent);
-        const dtCrowdAgentParams ps = params(true);
+        e.state = State::Moving;
+        e.queryRange = rangeOf(e);
+        const dtCrowdAgentParams ps = params(naive || e.avoiding, e.queryRange);
         e.agent = crowd->addAgent(snapped, &ps);
-        e.avoiding = true;
-        e.holding = false;
-        crowd->requestMoveTarget(e.agent, goalRef, goal);
+        enemyOfAgent[static_cast<size_t>(e.agent)] = static_cast<int>(&e - enemies.data());
+        request(e);
+    };
+    auto flat = [](const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); };
+    // Along the corners still to walk, as the engine measures what remains.
+    auto remaining = [&](const dtCrowdAgent& ag) {
+        if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return flat(ag.npos, goal);
+        float distance = 0;
+        const float* previous = ag.npos;
+        for (int i = 0; i < ag.ncorners; ++i) {
+            distance += flat(previous, &ag.cornerVerts[i * 3]);
+            previous = &ag.cornerVerts[i * 3];
+        }
+        if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+            distance += flat(previous, ag.corridor.getTarget());
+        return distance;
+    };
+    // Stopped neighbours nearer to the goal that this one touches (or will once it brakes), ahead of
+    // it; `beside` counts those within `besideGap` in any direction.
+    auto stoppedAhead = [&](const dtCrowdAgent& ag, float gapAllowed, float besideGap, bool& settled,
+                            int& beside) {
+        settled = false;
+        beside = 0;
+        const float ownToGoal = flat(ag.npos, goal);
+        if (ownToGoal < 1e-4f) return 0;
+        const float goalX = (goal[0] - ag.npos[0]) / ownToGoal, goalZ = (goal[2] - ag.npos[2]) / ownToGoal;
+        int ahead = 0;
+        for (int j = 0; j < ag.nneis; ++j) {
+            const RawEnemy& other =
+                enemies[static_cast<size_t>(enemyOfAgent[static_cast<size_t>(ag.neis[j].idx)])];
+            if (other.state != State::Holding) continue;
+            const dtCrowdAgent* nb = crowd->getAgent(other.agent);
+            if (flat(nb->npos, goal) >= ownToGoal) continue;
+            const float distance = flat(ag.npos, nb->npos);
+            if (distance < 1e-4f) continue;
+            const float dirX = (nb->npos[0] - ag.npos[0]) / distance,
+                        dirZ = (nb->npos[2] - ag.npos[2]) / distance;
+            const float closing = ag.vel[0] * dirX + ag.vel[2] * dirZ;
+            const float brake = closing > 0 ? closing * closing / (2 * ag.params.maxAcceleration) : 0;
+            const float gap = distance - TOUCH - brake;
+            if (gap <= besideGap) ++beside;
+            if (gap > gapAllowed || dirX * goalX + dirZ * goalZ < 0.3f) continue;
+            ++ahead;
+            settled |= !other.heldByContact;
+        }
+        return ahead;
+    };
+    auto hold = [&](RawEnemy& e, const dtCrowdAgent& ag, bool byContact) {
+        crowd->resetMoveTarget(e.agent);
+        e.state = State::Holding;
+        e.heldByContact = byContact;
+        e.holdAt[0] = ag.npos[0];
+        e.holdAt[1] = ag.npos[2];
     };
     for (size_t i = 0; i < enemies.size(); ++i) {
         RawEnemy& e = enemies[i];
@@ -495,7 +574,9 @@ Result RunRaw(int count, bool naive) {
         e.body->setActivationState(DISABLE_DEACTIVATION);
         e.body->setUserIndex(static_cast<int>(i));
         e.body->setUserIndex2(ENEMY);
-        world.addRigidBody(e.body.get(), ENEMY, -1);
+        // Kinematic enemies meet only what moves under the solver, as the engine's do; the naive run
+        // keeps Bullet's default of meeting everything.
+        world.addRigidBody(e.body.get(), ENEMY, naive ? -1 : BULLET | MONEY);
         place(e, dice.Spawn());
     }
     struct RawBullet {
@@ -629,25 +710,37 @@ Result RunRaw(int count, bool naive) {
         // Destinations and stops.
         for (RawEnemy& e : enemies) {
             const dtCrowdAgent* ag = crowd->getAgent(e.agent);
-            const float d = std::hypot(ag->npos[0] - goal[0], ag->npos[2] - goal[2]);
-            const float v = std::hypot(ag->vel[0], ag->vel[2]);
             if (naive) {
-                if (d > STOP)
+                if (std::hypot(ag->npos[0] - goal[0], ag->npos[2] - goal[2]) > STOP)
                     crowd->requestMoveTarget(e.agent, goalRef, goal);
                 else
                     crowd->resetMoveTarget(e.agent);
                 continue;
             }
-            if (!e.holding && d <= STOP + v * v / 16) {
-                crowd->resetMoveTarget(e.agent);
-                e.holding = true;
-            } else if (e.holding && d > STOP + 0.3f) {
-                crowd->requestMoveTarget(e.agent, goalRef, goal);
-                e.holding = false;
+            const float speedNow = std::hypot(ag->vel[0], ag->vel[2]);
+            bool settled = false;
+            int beside = 0;
+            if (e.state == State::Moving && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+                if (remaining(*ag) <= STOP + speedNow * speedNow / (2 * ag->params.maxAcceleration)) {
+                    hold(e, *ag, false);
+                } else {
+                    const int ahead = stoppedAhead(*ag, CONTACT_GAP, STALL_GAP, settled, beside);
+                    const bool stalled = speedNow < 0.5f * ag->params.maxSpeed;
+                    e.stalledFor = beside > 0 && stalled ? e.stalledFor + FRAME : 0;
+                    if (ahead >= 2 || (ahead == 1 && settled) || e.stalledFor > 0.75f) hold(e, *ag, true);
+                }
+            } else if (e.state == State::Holding) {
+                if (speedNow > 0.05f) e.holdAt[0] = ag->npos[0], e.holdAt[1] = ag->npos[2];
+                const float pushed = std::hypot(ag->npos[0] - e.holdAt[0], ag->npos[2] - e.holdAt[1]);
+                if (pushed > 0.3f ||
+                    (e.heldByContact && (stoppedAhead(*ag, 0, RELEASE_GAP, settled, beside), beside == 0)))
+                    request(e);
             }
-            if (e.avoiding == e.holding) {
-                e.avoiding = !e.holding;
-                const dtCrowdAgentParams ps = params(e.avoiding);
+            const bool avoid = e.state == State::Moving && ag->nneis > 0; // all of one priority
+            if (avoid != e.avoiding || rangeOf(e) != e.queryRange) {
+                e.avoiding = avoid;
+                e.queryRange = rangeOf(e);
+                const dtCrowdAgentParams ps = params(e.avoiding, e.queryRange);
                 crowd->updateAgentParameters(e.agent, &ps);
             }
         }
@@ -687,7 +780,7 @@ int main(int argc, char** argv) {
     const bool splitOnly = argc > 3 && std::strcmp(argv[3], "split") == 0;
     std::vector<int> counts{50, 200, 500};
     if (splitOnly) counts.clear();
-    if (argc > 2) counts = {std::max(1, std::atoi(argv[2]))}; // one N only
+    if (argc > 2 && !splitOnly) counts = {std::max(1, std::atoi(argv[2]))}; // one N only
     for (int count : counts) {
         Result best[3];
         for (Result& r : best)
@@ -714,8 +807,9 @@ int main(int argc, char** argv) {
     const double ms = 1000.0 / FRAMES;
     std::printf(
         "N=%d engine frame %.3f ms: physics world %.3f, navigation %.3f, render-list build %.3f, game "
-        "logic and the rest (hooks, contacts, destruction) %.3f\n",
+        "logic and the rest (hooks, contacts, destruction) %.3f; on average %.0f agents avoiding, %.0f "
+        "standing\n",
         splitCount, split.wall * ms, physics * ms, navigation * ms, render * ms,
-        (split.wall - physics - navigation - render) * ms);
+        (split.wall - physics - navigation - render) * ms, phases.avoiding / FRAMES, phases.holding / FRAMES);
     return 0;
 }

@@ -61,6 +61,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
         bool moved = false;  // someone else moved the transform
         bool hasTarget = false;
         Vector3 target; // the destination as sent to the crowd (on the mesh)
+        Vector3 asked;  // the destination as the agent asked for it, before it met the mesh
         dtPolyRef targetRef = 0;
         Vector3 holdPosition; // where it stopped (followed while it still brakes)
         Vector3 written;      // the position last written to the transform
@@ -68,7 +69,8 @@ struct NavigationSystem::Impl final : TransformWatcher {
         float speed = -1, acceleration = -1, radius = -1, height = -1;
         NavAgent::Avoidance avoidance = NavAgent::Avoidance::None;
         bool avoiding = false;
-        float stalledFor = 0; // s pressed against a stopped agent without getting past
+        float queryRange = -1; // m, the neighbour query the crowd was last given
+        float stalledFor = 0;  // s pressed against a stopped agent without getting past
     };
 
     SlotPool<Entry> entries;
@@ -129,6 +131,17 @@ struct NavigationSystem::Impl final : TransformWatcher {
         return true;
     }
 
+    // How far the crowd looks for neighbours. A walker looks far enough to steer round them; one that
+    // stands needs only those it touches, and one held by a contact those it could still be held by,
+    // so a settled pile costs little.
+    float QueryRangeOf(const Entry& e) const {
+        const float radius = std::max(0.01f, e.agent->radius);
+        if ((e.state == State::Moving && !e.paused) || e.heldByContact) return radius * 8;
+        const float touch = radius + std::max(crowdRadius, radius);
+        return e.state == State::Holding && e.heldByContact && !e.paused ? touch + CONTACT_RELEASE_GAP
+                                                                         : touch + CONTACT_GAP;
+    }
+
     dtCrowdAgentParams ParamsOf(Entry& e) const {
         const NavAgent& a = *e.agent;
         e.speed = a.speed;
@@ -141,7 +154,8 @@ struct NavigationSystem::Impl final : TransformWatcher {
         p.height = std::max(0.01f, a.height);
         p.maxAcceleration = std::max(0.0f, a.acceleration);
         p.maxSpeed = std::max(0.0f, a.speed);
-        p.collisionQueryRange = p.radius * 8;
+        e.queryRange = QueryRangeOf(e);
+        p.collisionQueryRange = e.queryRange;
         p.pathOptimizationRange = p.radius * 30;
         p.separationWeight = 0;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -335,6 +349,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
     // Before the crowd moves: follow the agents' fields and moves, stop arrivals, and choose who samples.
     void Prepare(float dt) {
         counts.avoiding = 0;
+        counts.holding = 0;
         entries.ForEach([&](Handle, Entry& e) {
             NavAgent& a = *e.agent;
             if (e.moved) {
@@ -390,6 +405,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
                 e.avoiding = wantAvoid;
                 paramsDirty = true;
             }
+            paramsDirty |= QueryRangeOf(e) != e.queryRange;
             if (paramsDirty) {
                 if (a.radius > crowdRadius) {
                     // Rare: the crowd's grid is sized for its largest agent.
@@ -400,6 +416,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
                 crowd->updateAgentParameters(e.crowdIndex, &params);
             }
             counts.avoiding += e.avoiding ? 1 : 0;
+            counts.holding += e.state == State::Holding ? 1 : 0;
         });
     }
 
@@ -542,6 +559,11 @@ void NavigationSystem::Remove(NavAgent& agent) {
 }
 
 bool NavigationSystem::RequestDestination(NavAgent& agent, const Vector3& target) {
+    // A chaser asks for the same point every frame; that costs no mesh lookup.
+    Impl::Entry* known = impl->entries.Get(agent.handle);
+    if (known && known->hasTarget &&
+        (target - known->asked).SqrMagnitude() <= DESTINATION_EPSILON * DESTINATION_EPSILON)
+        return true;
     dtPolyRef ref;
     Vector3 onMesh;
     if (!impl->Snap(target, SNAP_ACROSS, ref, onMesh)) {
@@ -552,6 +574,7 @@ bool NavigationSystem::RequestDestination(NavAgent& agent, const Vector3& target
     agent.hasDestination = true;
     Impl::Entry* e = impl->entries.Get(agent.handle);
     if (!e) return true; // it walks there once it is enabled
+    e->asked = target;
     if (e->hasTarget && (onMesh - e->target).SqrMagnitude() <= DESTINATION_EPSILON * DESTINATION_EPSILON)
         return true;
     e->hasTarget = true;

@@ -37,6 +37,7 @@ public:
         size_t crowdCapacity = 0; // agents the crowd holds before it must grow
         size_t crowdRebuilds = 0; // since the system began: growth and new meshes
         size_t avoiding = 0;      // last update: agents that sampled avoidance
+        size_t holding = 0;       // last update: agents stopped for their destination
         size_t moveRequests = 0;  // since the system began: paths asked of the crowd
         size_t targetAdjusts = 0; // since the system began: targets slid without a new path
     };

@@ -55,13 +55,16 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
     return true;
 }
 
-// Broadphase groups: static shapes never meet each other; kinematic ones (bodies moved by their
-// transform, and triggers carried by a body) meet everything so triggers see them.
+// Broadphase groups. Events come only of pairs with a trigger or a dynamic body in them, so solid
+// static and kinematic shapes (bodies moved by their transform) never pair with each other; triggers,
+// static or carried by a body, still see every moving thing and the static shapes.
 constexpr int GROUP_DYNAMIC = btBroadphaseProxy::DefaultFilter;
 constexpr int GROUP_STATIC = btBroadphaseProxy::StaticFilter;
 constexpr int GROUP_KINEMATIC = btBroadphaseProxy::KinematicFilter;
-constexpr int MASK_STATIC = GROUP_DYNAMIC | GROUP_KINEMATIC;
-constexpr int MASK_MOVING = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
+constexpr int GROUP_TRIGGER = btBroadphaseProxy::SensorTrigger;
+constexpr int MASK_SOLID_STILL = GROUP_DYNAMIC | GROUP_TRIGGER; // static or kinematic, solid
+constexpr int MASK_STATIC_TRIGGER = GROUP_DYNAMIC | GROUP_KINEMATIC;
+constexpr int MASK_CARRIED_TRIGGER = GROUP_DYNAMIC | GROUP_STATIC | GROUP_KINEMATIC;
 // Marks a Bullet object as a body's (its user indices hold the body's handle, not a collider's).
 constexpr int BODY_MARK = 1;
 
@@ -175,6 +178,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         std::vector<Handle> followers; // triggers carried by the body
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> object;
+        // While the body uses its one solid part's shape alone: that part's placement in the body.
+        // Bullet's object sits there (its centre of mass), so the body's own placement is this off.
+        btTransform offset = btTransform::getIdentity();
     };
     // The colliders of one transform, found by the transform's object index.
     struct TransformLink {
@@ -554,7 +560,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                 QueueBody(bodyHandle, *body);
             } else if (!SameTransform(local, entry.local)) {
                 body->compound->updateChildTransform(entry.child, local, true);
-                if (body->object->getCollisionShape() != body->compound.get()) { // may no longer do alone
+                if (body->object->getCollisionShape() != body->compound.get()) { // its offset moved
                     body->shapeDirty = true;
                     QueueBody(bodyHandle, *body);
                 }
@@ -582,12 +588,15 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body->followers.push_back(handle);
             object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
             object.forceActivationState(DISABLE_DEACTIVATION);
-            world.addCollisionObject(&object, GROUP_KINEMATIC, MASK_MOVING);
+            world.addCollisionObject(&object, GROUP_KINEMATIC | GROUP_TRIGGER, MASK_CARRIED_TRIGGER);
         } else {
             object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
             // Only the world moves static shapes, and it updates their bounds itself when it does.
             object.forceActivationState(ISLAND_SLEEPING);
-            world.addCollisionObject(&object, GROUP_STATIC, MASK_STATIC);
+            if (entry.trigger)
+                world.addCollisionObject(&object, GROUP_STATIC | GROUP_TRIGGER, MASK_STATIC_TRIGGER);
+            else
+                world.addCollisionObject(&object, GROUP_STATIC, MASK_SOLID_STILL);
         }
         entry.inBullet = true;
     }
@@ -604,12 +613,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body.inBullet = false;
             body.kinematic = kinematic;
             object.setCollisionFlags(kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
-            // A body of one centred collider uses its shape as it is: Bullet's compound pairs cost
-            // more per step and allocate whenever a pair forms.
+            // A body of one solid collider uses its shape as it is, with Bullet's object placed at the
+            // collider (so inertia is about its centre): Bullet's compound pairs cost more per step and
+            // allocate whenever a pair forms.
             const Entry* only = body.children.size() == 1 ? entries.Get(body.children[0]) : nullptr;
-            const bool alone = only && SameTransform(only->local, btTransform::getIdentity());
-            object.setCollisionShape(alone ? only->btShape.get()
-                                           : static_cast<btCollisionShape*>(body.compound.get()));
+            body.offset = only ? only->local : btTransform::getIdentity();
+            object.setCollisionShape(only ? only->btShape.get()
+                                          : static_cast<btCollisionShape*>(body.compound.get()));
             btVector3 inertia(0, 0, 0);
             if (!kinematic && !body.children.empty())
                 object.getCollisionShape()->calculateLocalInertia(rigidbody.mass, inertia);
@@ -623,7 +633,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             if (!body.children.empty()) {
                 object.setFlags(rigidbody.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
                 world.addRigidBody(&object, kinematic ? GROUP_KINEMATIC : GROUP_DYNAMIC,
-                                   kinematic ? MASK_MOVING : btBroadphaseProxy::AllFilter);
+                                   kinematic ? MASK_SOLID_STILL : btBroadphaseProxy::AllFilter);
                 object.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
                 body.inBullet = true;
                 body.placed = false;
@@ -644,7 +654,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         const Matrix4x4& matrix = rigidbody.GetTransform().LocalToWorldMatrix();
         if (body.placed && matrix == body.matrix) return;
         body.matrix = matrix;
-        const btTransform placement = BodyPlacement(matrix);
+        const btTransform placement = BodyPlacement(matrix) * body.offset;
         object.setWorldTransform(placement);
         if (!kinematic || !body.placed) object.setInterpolationWorldTransform(placement);
         body.placed = true;
@@ -689,7 +699,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             body.awake = awake;
             Rigidbody* rigidbody = Live(body);
             if (!rigidbody) return; // released at the next sync
-            const btTransform& placement = object.getWorldTransform();
+            const btTransform placement = object.getWorldTransform() * body.offset.inverse();
             Transform& transform = rigidbody->GetTransform();
             transform.SetPositionAndRotation(FromBullet(placement.getOrigin()),
                                              FromBullet(placement.getRotation()));

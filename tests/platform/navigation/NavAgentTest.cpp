@@ -251,6 +251,18 @@ TEST_F(Agents, RepeatedDestinationsAreNotAskedAgainAndStoppedAgentsHold) {
     EXPECT_TRUE(agent->HasArrived());
     agent->ResetPath();
     EXPECT_FALSE(agent->HasPath());
+
+    // A point asked again after a reset is a new walk, not a repeat.
+    ASSERT_TRUE(agent->SetDestination({-8, 0, 0}));
+    Seconds(1);
+    agent->ResetPath();
+    Seconds(1);
+    const Vector3 dropped = At(agent);
+    EXPECT_GT(Flat(dropped, {-8, 0, 0}), 5) << "stopped on the way";
+    ASSERT_TRUE(agent->SetDestination({-8, 0, 0}));
+    Seconds(6);
+    EXPECT_TRUE(agent->HasArrived());
+    EXPECT_LT(Flat(At(agent), {-8, 0, 0}), 0.5f + 0.2f);
 }
 
 TEST_F(Agents, ACopiedAgentJoinsTheCrowdWithItsSettings) {

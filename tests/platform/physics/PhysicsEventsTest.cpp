@@ -187,19 +187,21 @@ TEST_F(PhysicsEvents, EventsNeedABodyAndContactsNeedSomethingTheSolverMoves) {
         bool trigger;
         bool withBody;
         bool kinematic;
+        bool zoneKinematic; // the zone is carried by a kinematic body of its own
         Log_ expected;
     };
+    const Log_ triggered{"Zone trigger-enter Visitor", "Visitor trigger-enter Zone"};
     const Case cases[] = {
-        {"static box in a static trigger", true, false, false, {}},
-        {"kinematic box in a static trigger",
-         true,
-         true,
-         true,
-         {"Zone trigger-enter Visitor", "Visitor trigger-enter Zone"}},
-        {"kinematic box in a static box", false, true, true, {}},
+        {"static box in a static trigger", true, false, false, false, {}},
+        {"kinematic box in a static trigger", true, true, true, false, triggered},
+        {"kinematic box in a kinematic trigger", true, true, true, true, triggered},
+        {"static box in a kinematic trigger", true, false, false, true, triggered},
+        {"kinematic box in a static box", false, true, true, false, {}},
+        {"kinematic box in a kinematic box", false, true, true, true, {}},
         {"dynamic box in a static box",
          false,
          true,
+         false,
          false,
          {"Zone contact-enter Visitor", "Visitor contact-enter Zone"}},
     };
@@ -207,6 +209,11 @@ TEST_F(PhysicsEvents, EventsNeedABodyAndContactsNeedSomethingTheSolverMoves) {
         SCOPED_TRACE(c.what);
         log.clear();
         BoxCollider* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, c.trigger);
+        if (c.zoneKinematic) {
+            auto* body = zone->GetSceneObject().AddComponent<Rigidbody>();
+            body->SetKinematic(true);
+            body->SetUseGravity(false);
+        }
         BoxCollider* visitor = Box("Visitor", {0, 0.5f, 0}, {1, 1, 1}, false);
         if (c.withBody) {
             auto* body = visitor->GetSceneObject().AddComponent<Rigidbody>();

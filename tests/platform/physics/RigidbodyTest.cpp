@@ -6,6 +6,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
@@ -125,6 +126,44 @@ TEST_F(Bodies, CollidersOnOrUnderABodyMoveWithItAndOthersStayStatic) {
     Frames(60);
     EXPECT_TRUE(Near(root->GetTransform().Position(), before + Vector3{0, 4, 0}, 1e-6f));
     EXPECT_EQ(Physics::OverlapSphere({1, 4.5f, 0}, 0.1f, LayerMask::EVERYTHING, found), 1);
+}
+
+// A body whose one collider sits off its origin: the object is where the body is, the shape where
+// its centre says, and what the world moves is read back as the object's placement.
+TEST_F(Bodies, ABodyOfOneOffsetColliderMovesAndRestsAsItsObject) {
+    Ground();
+    SceneObject* object = SceneObject::Create("Walker");
+    object->GetTransform().SetPosition({0, 3, 0});
+    auto* capsule = object->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.5f);
+    capsule->SetHeight(2);
+    capsule->SetCenter({0, 1, 0}); // its feet at the object's origin
+    Rigidbody* body = object->AddComponent<Rigidbody>();
+    body->SetConstraints(Rigidbody::FREEZE_ROTATION_X | Rigidbody::FREEZE_ROTATION_Z);
+
+    Frames(240);
+    EXPECT_NEAR(PositionOf(body).y, 0, 0.03f) << "standing on its feet, not sunk by the offset";
+    EXPECT_NEAR(PositionOf(body).x, 0, 0.01f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3{0, 5, 0}, Vector3::Down(), 10, LayerMask::EVERYTHING, hit));
+    EXPECT_EQ(hit.collider.Get(), capsule);
+    EXPECT_NEAR(hit.point.y, 2, 0.04f) << "its head at the top of the collider";
+
+    // Moving the centre moves the shape, not the object: it drops onto its new feet.
+    capsule->SetCenter({0, 2, 0});
+    Frames(240);
+    EXPECT_NEAR(PositionOf(body).y, -1, 0.03f);
+    ASSERT_TRUE(Physics::Raycast(Vector3{0, 5, 0}, Vector3::Down(), 10, LayerMask::EVERYTHING, hit));
+    EXPECT_NEAR(hit.point.y, 2, 0.04f);
+
+    // Turned on its side by its transform, the shape swings round the object's origin.
+    body->SetKinematic(true);
+    object->GetTransform().SetPositionAndRotation({0, 5, 0}, Quaternion::Euler(0, 0, 90));
+    Frames(2);
+    EXPECT_TRUE(Near(PositionOf(body), {0, 5, 0}, 1e-4f)) << "the world never moves a kinematic body";
+    ASSERT_TRUE(Physics::Raycast(Vector3{-2, 10, 0}, Vector3::Down(), 10, LayerMask::EVERYTHING, hit));
+    EXPECT_EQ(hit.collider.Get(), capsule) << "the centre (0, 2, 0) turned to the object's -x";
+    EXPECT_NEAR(hit.point.y, 5.5f, 0.04f);
 }
 
 TEST_F(Bodies, InstantChangesAddToTheVelocityAsTheirModeSays) {
