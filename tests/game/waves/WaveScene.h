@@ -144,7 +144,7 @@ protected:
         auto* agent = enemy->AddComponent<NavAgent>();
         agent->speed = 3.5f;
         agent->radius = 0.5f;
-        agent->stoppingDistance = 1.0f;
+        agent->stoppingDistance = 0.8f; // inside the two radii, so an arrived enemy touches
         enemy->AddComponent<Rigidbody>()->SetKinematic(true);
         auto* capsule = enemy->AddComponent<CapsuleCollider>();
         capsule->SetRadius(0.45f);
