@@ -4,6 +4,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/services/TimerManager.h"
 #include "game/waves/LevelContainer.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
 #include "platform/physics/Collider.h"
