@@ -119,14 +119,18 @@ std::shared_ptr<AnimationClip> Die() {
 
 } // namespace
 
+void AddCharacterParameters(AnimatorController& graph) {
+    graph.AddBool("Run");
+    graph.AddFloat("MoveX");
+    graph.AddFloat("MoveY");
+    graph.AddTrigger("Die");
+    graph.AddTrigger("TreeCut");
+    graph.AddTrigger("Reset");
+}
+
 std::shared_ptr<const AnimatorController> MakeCharacterAnimator() {
     auto graph = std::make_shared<AnimatorController>("Character");
-    graph->AddBool("Run");
-    graph->AddFloat("MoveX");
-    graph->AddFloat("MoveY");
-    graph->AddTrigger("Die");
-    graph->AddTrigger("TreeCut");
-    graph->AddTrigger("Reset");
+    AddCharacterParameters(*graph);
 
     graph->AddState(CharacterStates::IDLE, Idle());
     const auto forward = Run("runForward", Way::Forward);

@@ -26,6 +26,9 @@ constexpr const char* DIE = "Die";
 constexpr float CHOP_SECONDS = 0.9f; // one swing
 constexpr float CHOP_HIT = 0.6f;     // normalised time at which the blade meets the trunk
 
+// What the player's controller sets on the character's animator: "Run", "MoveX", "MoveY" and the
+// triggers "Die", "TreeCut" and "Reset".
+void AddCharacterParameters(platform::AnimatorController& graph);
 std::shared_ptr<const platform::AnimatorController> MakeCharacterAnimator();
 
 } // namespace content
