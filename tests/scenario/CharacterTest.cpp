@@ -25,7 +25,6 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 #include "tests/support/DrawnIsland.h"
 #include "tests/support/MathExpect.h"

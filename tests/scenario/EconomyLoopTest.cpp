@@ -19,11 +19,6 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
-#include "platform/device/Device.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/LayerMask.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
@@ -34,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -18,11 +18,6 @@
 #include "game/waves/LevelStarter.h"
 #include "game/waves/MainIsland.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
-#include "platform/device/Device.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/LayerMask.h"
-#include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
@@ -31,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +36,6 @@ using OrvoTemplate::UIManager;
 using platform::Prefs;
 using platform::SceneObject;
 using platform::Transform;
-using platform::Vector2;
-using platform::Vector3;
 
 class WaveScenarioTest : public testing_support::PlayedIsland {
 protected:
