@@ -2,6 +2,7 @@
 
 #include "content/CharacterAnimation.h"
 #include "content/Equipment.h"
+#include "content/Figure.h"
 #include "content/Guns.h"
 #include "content/InputAndCamera.h"
 #include "content/Layers.h"
@@ -20,20 +21,13 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 
 #include <memory>
 
 namespace content {
 namespace {
 
-using platform::Color;
-using platform::Mesh;
-using platform::Quaternion;
-using platform::SceneObject;
-using platform::Transform;
-using platform::Vector3;
-using MaterialPtr = std::shared_ptr<platform::Material>;
+using namespace Figure;
 
 // Bright and few, so the figure reads from the camera high behind it on a phone: a blue cap over a
 // red shirt with a white band, blue trousers, against green grass and sand.
@@ -74,18 +68,6 @@ constexpr Vector3 CAMERA_DIRECTION{0, 12, -9}; // until the character turns the 
 
 Quaternion Pitch(float degrees) {
     return Quaternion::Euler(degrees, 0, 0);
-}
-
-Transform& Bone(const char* name, Transform& parent, Vector3 at, const std::shared_ptr<Mesh>& mesh,
-                const MaterialPtr& material) {
-    SceneObject* object = SceneObject::Create(name, &parent);
-    object->GetTransform().SetLocalPosition(at);
-    if (mesh) {
-        auto* renderer = object->AddComponent<platform::MeshRenderer>();
-        renderer->SetMesh(mesh);
-        renderer->SetMaterial(material);
-    }
-    return object->GetTransform();
 }
 
 struct Shapes {
@@ -141,22 +123,12 @@ Shapes MakeShapes() {
     return s;
 }
 
-// One arm: shoulder, elbow, hand; `side` -1 left, +1 right. Returns the hand.
+// One arm, its elbow at rest; `side` -1 left, +1 right. Returns the hand.
 Transform& Arm(Transform& spine, float side, const Shapes& shapes, const MaterialPtr& material) {
-    const bool left = side < 0;
-    Transform& shoulder = Bone(left ? "ShoulderL" : "ShoulderR", spine,
-                               {side * SHOULDER.x, SHOULDER.y, SHOULDER.z}, shapes.upperArm, material);
-    Transform& elbow =
-        Bone(left ? "ElbowL" : "ElbowR", shoulder, {0, -UPPER_ARM, 0}, shapes.forearm, material);
-    elbow.SetLocalRotation(Pitch(ELBOW_REST));
-    return Bone(left ? "HandL" : "HandR", elbow, {0, -FOREARM, 0}, shapes.hand, material);
-}
-
-void Leg(Transform& hips, float side, const Shapes& shapes, const MaterialPtr& material) {
-    const bool left = side < 0;
-    Transform& thigh =
-        Bone(left ? "LegL" : "LegR", hips, {side * HIP.x, HIP.y, HIP.z}, shapes.thigh, material);
-    Bone(left ? "KneeL" : "KneeR", thigh, {0, -THIGH, 0}, left ? shapes.shinL : shapes.shinR, material);
+    Transform& hand = Figure::Arm(
+        spine, side, {SHOULDER, UPPER_ARM, FOREARM, shapes.upperArm, shapes.forearm, shapes.hand}, material);
+    hand.Parent()->SetLocalRotation(Pitch(ELBOW_REST));
+    return hand;
 }
 
 // A dark strip with a green fill drawn flat, unlit and shadowless. Turned towards the camera, the
@@ -167,9 +139,7 @@ void BuildHealthBar(PlayerController& pc, Transform& character) {
     material->shader = platform::Material::Shader::Unlit;
     const auto part = [&](const char* name, Transform& parent, std::shared_ptr<Mesh> mesh) -> Transform& {
         Transform& t = Bone(name, parent, {}, mesh, material);
-        auto* renderer = t.GetSceneObject().GetComponent<platform::MeshRenderer>();
-        renderer->castShadows = false;
-        renderer->receiveShadows = false;
+        Figure::Shadowless(t);
         return t;
     };
     SceneObject* bar = SceneObject::Create(CharacterNames::HEALTH_BAR, &character);
@@ -239,8 +209,9 @@ PlayerController& BuildCharacter(Vector3 position) {
     Bone("Head", spine, NECK, shapes.head, material);
     Transform& handL = Arm(spine, -1, shapes, material);
     Transform& handR = Arm(spine, 1, shapes, material);
-    Leg(hips, -1, shapes, material);
-    Leg(hips, 1, shapes, material);
+    const Figure::LegParts legs{HIP, THIGH, shapes.thigh, shapes.shinL, shapes.shinR};
+    Figure::Leg(hips, -1, legs, material);
+    Figure::Leg(hips, 1, legs, material);
     Bone("Carrier", root, {}, shapes.carrier, material);
 
     auto* animator = player->AddComponent<platform::Animator>();

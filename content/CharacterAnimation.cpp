@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace content {
 namespace {
@@ -15,42 +14,10 @@ using platform::AnimationClip;
 using platform::AnimatorController;
 using platform::Vector3;
 using namespace CharacterBones;
+using namespace FigureClip;
 
-constexpr int KEYS = 12; // per pass of a periodic track
 constexpr float RUN_SECONDS = 0.6f;
 constexpr float HIPS_HEIGHT = 0.95f;
-
-float Sine(float turns) {
-    return std::sin(turns * 2 * platform::Mathf::PI);
-}
-float Cosine(float turns) {
-    return Sine(turns + 0.25f);
-}
-
-// A rotation track sampled from `pose` (degrees at a normalised time) at KEYS points of one pass.
-template <class Pose> void Rotate(AnimationClip& clip, const char* path, Pose pose) {
-    for (int i = 0; i <= KEYS; ++i) {
-        const float t = static_cast<float>(i) / KEYS;
-        clip.RotationEuler(path, t, pose(t));
-    }
-}
-template <class Height> void Bob(AnimationClip& clip, Height height) {
-    for (int i = 0; i <= KEYS; ++i) {
-        const float t = static_cast<float>(i) / KEYS;
-        clip.Position(BODY, t, {0, height(t), 0});
-    }
-}
-void Hold(AnimationClip& clip, const char* path, Vector3 degrees) {
-    clip.RotationEuler(path, 0, degrees).RotationEuler(path, 1, degrees);
-}
-struct Key {
-    float time;
-    Vector3 value;
-};
-void Keys(AnimationClip& clip, const char* path, std::initializer_list<Key> keys) {
-    for (const Key& key : keys)
-        clip.RotationEuler(path, key.time, key.value);
-}
 
 std::shared_ptr<AnimationClip> Idle() {
     auto clip = std::make_shared<AnimationClip>("idle", 2.0f);
@@ -152,14 +119,18 @@ std::shared_ptr<AnimationClip> Die() {
 
 } // namespace
 
+void AddCharacterParameters(AnimatorController& graph) {
+    graph.AddBool("Run");
+    graph.AddFloat("MoveX");
+    graph.AddFloat("MoveY");
+    graph.AddTrigger("Die");
+    graph.AddTrigger("TreeCut");
+    graph.AddTrigger("Reset");
+}
+
 std::shared_ptr<const AnimatorController> MakeCharacterAnimator() {
     auto graph = std::make_shared<AnimatorController>("Character");
-    graph->AddBool("Run");
-    graph->AddFloat("MoveX");
-    graph->AddFloat("MoveY");
-    graph->AddTrigger("Die");
-    graph->AddTrigger("TreeCut");
-    graph->AddTrigger("Reset");
+    AddCharacterParameters(*graph);
 
     graph->AddState(CharacterStates::IDLE, Idle());
     const auto forward = Run("runForward", Way::Forward);

@@ -4,6 +4,8 @@
 // axe swing that calls "InvokeBuildingEvent" once per swing as the blade meets the trunk; "Die".
 // "Run" (bool) moves between idle and running, "TreeCut" starts chopping, "Reset" ends it, "Die" ends
 // everything. The clips move the bones below by their paths from the character's root.
+#include "content/Figure.h"
+
 #include <memory>
 
 namespace platform {
@@ -12,21 +14,7 @@ class AnimatorController;
 
 namespace content {
 
-namespace CharacterBones {
-constexpr const char* BODY = "Body"; // the hips; everything above the legs hangs from here
-constexpr const char* SPINE = "Body/Spine";
-constexpr const char* HEAD = "Body/Spine/Head";
-constexpr const char* SHOULDER_L = "Body/Spine/ShoulderL";
-constexpr const char* ELBOW_L = "Body/Spine/ShoulderL/ElbowL";
-constexpr const char* HAND_L = "Body/Spine/ShoulderL/ElbowL/HandL";
-constexpr const char* SHOULDER_R = "Body/Spine/ShoulderR";
-constexpr const char* ELBOW_R = "Body/Spine/ShoulderR/ElbowR";
-constexpr const char* HAND_R = "Body/Spine/ShoulderR/ElbowR/HandR";
-constexpr const char* LEG_L = "Body/LegL";
-constexpr const char* KNEE_L = "Body/LegL/KneeL";
-constexpr const char* LEG_R = "Body/LegR";
-constexpr const char* KNEE_R = "Body/LegR/KneeR";
-} // namespace CharacterBones
+namespace CharacterBones = FigureBones;
 
 namespace CharacterStates {
 constexpr const char* IDLE = "Idle";
@@ -38,6 +26,9 @@ constexpr const char* DIE = "Die";
 constexpr float CHOP_SECONDS = 0.9f; // one swing
 constexpr float CHOP_HIT = 0.6f;     // normalised time at which the blade meets the trunk
 
+// What the player's controller sets on the character's animator: "Run", "MoveX", "MoveY" and the
+// triggers "Die", "TreeCut" and "Reset".
+void AddCharacterParameters(platform::AnimatorController& graph);
 std::shared_ptr<const platform::AnimatorController> MakeCharacterAnimator();
 
 } // namespace content

@@ -1,6 +1,7 @@
 #include "content/Enemy.h"
 
 #include "content/EnemyAnimation.h"
+#include "content/Figure.h"
 #include "content/Layers.h"
 #include "content/PartMesh.h"
 #include "game/waves/Enemy.h"
@@ -12,20 +13,13 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 
 #include <memory>
 
 namespace content {
 namespace {
 
-using platform::Color;
-using platform::Mesh;
-using platform::Quaternion;
-using platform::SceneObject;
-using platform::Transform;
-using platform::Vector3;
-using MaterialPtr = std::shared_ptr<platform::Material>;
+using namespace Figure;
 
 // Dark purple hide and acid-green spikes read against the grass and sand, and share nothing with the
 // character's blue cap, red shirt and blue trousers; the eyes glow yellow-green, unlit.
@@ -51,18 +45,6 @@ constexpr float SHIN = ENEMY_SHIN;
 
 Quaternion Euler(float x, float y, float z) {
     return Quaternion::Euler(x, y, z);
-}
-
-Transform& Bone(const char* name, Transform& parent, Vector3 at, const std::shared_ptr<Mesh>& mesh,
-                const MaterialPtr& material) {
-    SceneObject* object = SceneObject::Create(name, &parent);
-    object->GetTransform().SetLocalPosition(at);
-    if (mesh) {
-        auto* renderer = object->AddComponent<platform::MeshRenderer>();
-        renderer->SetMesh(mesh);
-        renderer->SetMaterial(material);
-    }
-    return object->GetTransform();
 }
 
 struct Shapes {
@@ -139,22 +121,6 @@ Shapes MakeShapes() {
     return s;
 }
 
-void Arm(Transform& spine, float side, const Shapes& shapes, const MaterialPtr& material) {
-    const bool left = side < 0;
-    Transform& shoulder = Bone(left ? "ShoulderL" : "ShoulderR", spine,
-                               {side * SHOULDER.x, SHOULDER.y, SHOULDER.z}, shapes.upperArm, material);
-    Transform& elbow =
-        Bone(left ? "ElbowL" : "ElbowR", shoulder, {0, -UPPER_ARM, 0}, shapes.forearm, material);
-    Bone(left ? "HandL" : "HandR", elbow, {0, -FOREARM, 0}, left ? shapes.fistL : shapes.fistR, material);
-}
-
-void Leg(Transform& hips, float side, const Shapes& shapes, const MaterialPtr& material) {
-    const bool left = side < 0;
-    Transform& thigh =
-        Bone(left ? "LegL" : "LegR", hips, {side * HIP.x, HIP.y, HIP.z}, shapes.thigh, material);
-    Bone(left ? "KneeL" : "KneeR", thigh, {0, -THIGH, 0}, shapes.shin, material);
-}
-
 } // namespace
 
 void RegisterEnemy() {
@@ -189,13 +155,15 @@ void RegisterEnemy() {
     auto glow = std::make_shared<platform::Material>("enemyEyesMat");
     glow->shader = platform::Material::Shader::Unlit;
     Transform& eyes = Bone(ENEMY_EYES, head, {}, shapes.eyes, glow);
-    auto* eyeRenderer = eyes.GetSceneObject().GetComponent<platform::MeshRenderer>();
-    eyeRenderer->castShadows = false;
-    eyeRenderer->receiveShadows = false;
-    Arm(spine, -1, shapes, material);
-    Arm(spine, 1, shapes, material);
-    Leg(hips, -1, shapes, material);
-    Leg(hips, 1, shapes, material);
+    Figure::Shadowless(eyes);
+    // The fists differ by the thumb's side; both shins are alike.
+    Figure::Arm(spine, -1, {SHOULDER, UPPER_ARM, FOREARM, shapes.upperArm, shapes.forearm, shapes.fistL},
+                material);
+    Figure::Arm(spine, 1, {SHOULDER, UPPER_ARM, FOREARM, shapes.upperArm, shapes.forearm, shapes.fistR},
+                material);
+    const Figure::LegParts legs{HIP, THIGH, shapes.thigh, shapes.shin, shapes.shin};
+    Figure::Leg(hips, -1, legs, material);
+    Figure::Leg(hips, 1, legs, material);
 
     enemy->AddComponent<platform::Animator>()->SetController(MakeEnemyAnimator());
     enemy->AddComponent<Enemy>();

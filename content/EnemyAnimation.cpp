@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <iterator>
 
 namespace content {
@@ -16,8 +15,8 @@ using platform::AnimationClip;
 using platform::AnimatorController;
 using platform::Vector3;
 using namespace EnemyBones;
+using namespace FigureClip;
 
-constexpr int KEYS = 12;       // per pass of a periodic track
 constexpr float HUNCH = 32;    // the spine's forward lean at rest
 constexpr float HEAD_UP = -28; // the head lifts against the hunch to look ahead
 
@@ -27,31 +26,6 @@ constexpr float SPLAY = 10; // the legs stand apart in the attack
 float SquatHeight(float bend) {
     const float rad = platform::Mathf::Deg2Rad;
     return ENEMY_HIP_DROP + (ENEMY_THIGH * std::cos(bend * rad) + ENEMY_SHIN) * std::cos(SPLAY * rad);
-}
-
-float Sine(float turns) {
-    return std::sin(turns * 2 * platform::Mathf::PI);
-}
-float Cosine(float turns) {
-    return Sine(turns + 0.25f);
-}
-
-template <class Pose> void Rotate(AnimationClip& clip, const char* path, Pose pose) {
-    for (int i = 0; i <= KEYS; ++i) {
-        const float t = static_cast<float>(i) / KEYS;
-        clip.RotationEuler(path, t, pose(t));
-    }
-}
-void Hold(AnimationClip& clip, const char* path, Vector3 degrees) {
-    clip.RotationEuler(path, 0, degrees).RotationEuler(path, 1, degrees);
-}
-struct Key {
-    float time;
-    Vector3 value;
-};
-void Keys(AnimationClip& clip, const char* path, std::initializer_list<Key> keys) {
-    for (const Key& key : keys)
-        clip.RotationEuler(path, key.time, key.value);
 }
 
 // A loping, bow-legged run: short fast strides, the long arms swinging low against the legs, the
@@ -68,10 +42,7 @@ std::shared_ptr<AnimationClip> Run() {
     Hold(*clip, ELBOW_R, {-35, 0, 0});
     Rotate(*clip, SPINE, [](float t) { return Vector3{HUNCH + 4 * std::abs(Sine(t)), 0, 6 * Sine(t)}; });
     Rotate(*clip, HEAD, [](float t) { return Vector3{HEAD_UP, 0, -5 * Sine(t)}; });
-    for (int i = 0; i <= KEYS; ++i) {
-        const float t = static_cast<float>(i) / KEYS;
-        clip->Position(BODY, t, {0, ENEMY_HIPS_HEIGHT - 0.025f + 0.06f * std::abs(Cosine(t)), 0});
-    }
+    Bob(*clip, [](float t) { return ENEMY_HIPS_HEIGHT - 0.025f + 0.06f * std::abs(Cosine(t)); });
     return clip;
 }
 

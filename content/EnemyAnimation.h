@@ -3,6 +3,8 @@
 // two-handed overhead slam that calls "DamagePlayer" once per swing as the fists come down; "Die", a
 // fall onto the face that holds its last pose. "Run" (bool) moves between running and attacking, the
 // trigger "Die" ends everything. The clips move the bones below by their paths from the enemy's root.
+#include "content/Figure.h"
+
 #include <memory>
 
 namespace platform {
@@ -11,21 +13,7 @@ class AnimatorController;
 
 namespace content {
 
-namespace EnemyBones {
-constexpr const char* BODY = "Body"; // the hips
-constexpr const char* SPINE = "Body/Spine";
-constexpr const char* HEAD = "Body/Spine/Head";
-constexpr const char* SHOULDER_L = "Body/Spine/ShoulderL";
-constexpr const char* ELBOW_L = "Body/Spine/ShoulderL/ElbowL";
-constexpr const char* HAND_L = "Body/Spine/ShoulderL/ElbowL/HandL";
-constexpr const char* SHOULDER_R = "Body/Spine/ShoulderR";
-constexpr const char* ELBOW_R = "Body/Spine/ShoulderR/ElbowR";
-constexpr const char* HAND_R = "Body/Spine/ShoulderR/ElbowR/HandR";
-constexpr const char* LEG_L = "Body/LegL";
-constexpr const char* KNEE_L = "Body/LegL/KneeL";
-constexpr const char* LEG_R = "Body/LegR";
-constexpr const char* KNEE_R = "Body/LegR/KneeR";
-} // namespace EnemyBones
+namespace EnemyBones = FigureBones;
 
 namespace EnemyStates {
 constexpr const char* RUN = "Run";

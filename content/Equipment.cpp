@@ -1,5 +1,6 @@
 #include "content/Equipment.h"
 
+#include "content/Figure.h"
 #include "content/PartMesh.h"
 #include "game/player/GunGeneral.h"
 #include "game/player/GunPivot.h"
@@ -7,17 +8,11 @@
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/render/Material.h"
-#include "platform/render/MeshRenderer.h"
 
 namespace content {
 namespace {
 
-using platform::Color;
-using platform::Mesh;
-using platform::Quaternion;
-using platform::SceneObject;
-using platform::Transform;
-using platform::Vector3;
+using namespace Figure;
 
 // Shoulder height is about 1.55 and an arm reaches 0.58: both poses keep the grip well inside that.
 constexpr Vector3 IDLE_POSE{0.02f, 1.12f, 0.28f}; // low at the hip, muzzle a little down
@@ -88,11 +83,7 @@ std::shared_ptr<Mesh> Axe() {
 
 SceneObject& Part(const std::string& name, Transform& parent, const std::shared_ptr<Mesh>& mesh,
                   const std::shared_ptr<platform::Material>& material) {
-    SceneObject* object = SceneObject::Create(name, &parent);
-    auto* renderer = object->AddComponent<platform::MeshRenderer>();
-    renderer->SetMesh(mesh);
-    renderer->SetMaterial(material);
-    return *object;
+    return Figure::Bone(name.c_str(), parent, {}, mesh, material).GetSceneObject();
 }
 
 } // namespace

@@ -25,11 +25,9 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
+#include "tests/support/DrawnIsland.h"
 #include "tests/support/MathExpect.h"
-#include "tests/support/NeedsGL.h"
-#include "tests/support/OffscreenGL.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -473,47 +471,13 @@ TEST_F(CharacterTest, TheHealthFillShrinksTowardsTheBarsLeftEndOnScreen) {
 
 // Drawn for real, offscreen (skipped where no GL 3.3 context can be made; failed under CI=true).
 // With ISLEHOLD_SHOTS naming a folder, the idle and running frames are also written there.
-class CharacterDrawnTest : public testing_support::GameFixture {
-protected:
-    static constexpr int WIDTH = 540, HEIGHT = 960;
-    testing_support::OffscreenGL gl;
-
-    void SetUp() override {
-        GameFixture::SetUp();
-        std::string error;
-        if (!gl.Open(*engine, WIDTH, HEIGHT, error)) END_TEST_WITHOUT_GL(error);
-        ASSERT_TRUE(StartIsland());
-        RunFrames(30);
-    }
-    void TearDown() override {
-        gl.Close();
-        GameFixture::TearDown();
-    }
-    struct Pixel {
-        int r, g, b;
-    };
-    Pixel AtWorld(const std::vector<uint8_t>& image, Vector3 world) const {
-        const Vector3 s = platform::Camera::Main()->WorldToScreenPoint(world);
-        const int x = std::clamp(static_cast<int>(s.x), 0, WIDTH - 1),
-                  y = std::clamp(static_cast<int>(s.y), 0, HEIGHT - 1);
-        const uint8_t* p = image.data() + (static_cast<size_t>(y) * WIDTH + x) * 4;
-        return {p[0], p[1], p[2]};
-    }
-    void Shoot(std::vector<uint8_t>& into, const char* file) {
-        int w = 0, h = 0;
-        std::string error;
-        ASSERT_TRUE(gl.render->Capture(into, w, h, &error)) << error;
-        ASSERT_EQ(w, WIDTH);
-        if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
-            EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/" + file, &error)) << error;
-        }
-    }
-};
+class CharacterDrawnTest : public testing_support::DrawnIsland {};
 
 TEST_F(CharacterDrawnTest, TheCapAndShirtShowFromTheCameraStandingAndRunning) {
     SceneObject* player = engine->GetScene().FindObject(content::PLAYER_NAME);
     ASSERT_NE(player, nullptr);
     Transform& root = player->GetTransform();
+    using testing_support::Pixel;
     const auto isCap = [](Pixel p) { return p.b > 150 && p.b > p.r + 80; };
     const auto isShirt = [](Pixel p) { return p.r > 130 && p.r > p.g + 60 && p.r > p.b + 60; };
 

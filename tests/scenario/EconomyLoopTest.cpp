@@ -1,7 +1,7 @@
 // The economy loop on the real island, headless, played only with a finger on the screen: walk with
 // the joystick, lift the finger at a tree or a building, press the shop's buttons. What is checked is
 // what a player sees and what the store keeps: positions, the carried column, counters, saved keys.
-#include "tests/support/GameFixture.h"
+#include "tests/support/PlayedIsland.h"
 
 #include "content/InputAndCamera.h"
 #include "game/economy/CompoundBase.h"
@@ -19,11 +19,6 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
-#include "platform/device/Device.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/LayerMask.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
@@ -34,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,34 +43,9 @@ using platform::Vector2;
 using platform::Vector3;
 using Kind = CompoundBase::CompoundType;
 
-constexpr float JOYSTICK_RANGE = 100; // pixels from the press to full deflection
-
-class EconomyLoopTest : public testing_support::GameFixture {
+class EconomyLoopTest : public testing_support::PlayedIsland {
 protected:
-    // A returning player: a finished tutorial keeps the saved progress at start.
-    bool StartReturning(std::initializer_list<std::pair<const char*, const char*>> strings = {},
-                        std::initializer_list<std::pair<const char*, int>> ints = {}) {
-        Prefs::SetInt("tutorial", 1);
-        for (const auto& [key, value] : strings)
-            Prefs::SetString(key, value);
-        for (const auto& [key, value] : ints)
-            Prefs::SetInt(key, value);
-        if (!StartIsland()) return false;
-        EXPECT_TRUE(LevelManager::instance && LevelManager::instance->pc) << "the level knows its character";
-        return LevelManager::instance && LevelManager::instance->pc;
-    }
-
-    PlayerController& Pc() const { return *LevelManager::instance->pc; }
     Stacker& Stack() const { return *Pc().stacker; }
-    Vector3 PlayerPosition() const { return Pc().GetTransform().Position(); }
-    platform::UISystem& Ui() const { return platform::UISystem::Get(); }
-    float Now() const { return static_cast<float>(platform::Time::Now()); }
-
-    // Where the finger goes down: open ground that no HUD element covers.
-    Vector2 Press() const {
-        return {platform::Device::ScreenWidth() * 0.5f, platform::Device::ScreenHeight() * 0.4f};
-    }
-
     // The kinds on the back, bottom to top.
     std::vector<Kind> Column() const {
         std::vector<Kind> kinds;
@@ -108,40 +77,6 @@ protected:
         return loose;
     }
 
-    // The buildings the player's search would find from where the character stands.
-    std::vector<SceneObject*> InReach() const {
-        std::vector<platform::Collider*> found;
-        platform::Physics::OverlapSphere(PlayerPosition(), PlayerController::BUILDING_REACH,
-                                         platform::LayerMask::GetMask({PlayerController::BUILDING_LAYER}),
-                                         found);
-        std::vector<SceneObject*> objects;
-        for (platform::Collider* collider : found)
-            objects.push_back(&collider->GetSceneObject());
-        return objects;
-    }
-    bool Reaches(const SceneObject& target) const {
-        const auto objects = InReach();
-        return std::find(objects.begin(), objects.end(), &target) != objects.end();
-    }
-
-    // Holds a finger down and steers it toward `target` every frame until the building search would
-    // find `target` (or `maxSeconds` pass), then keeps the finger down: the caller lifts it.
-    bool WalkInto(const SceneObject& target, float maxSeconds = 12) {
-        const Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
-        const float end = Now() + maxSeconds;
-        while (Now() < end) {
-            if (Reaches(target)) return true;
-            Vector3 to = target.GetTransform().Position() - PlayerPosition();
-            to.y = 0;
-            const float length = to.Magnitude();
-            if (length < 1e-4f) break;
-            Ui().QueuePointerMove(0, press + Vector2{to.x, to.z} * (JOYSTICK_RANGE / length));
-            RunFrames(1);
-        }
-        return Reaches(target);
-    }
     // Walks over the loose pieces of a kind lying on the land, nearest first, until none is left (or
     // `maxSeconds` pass); the finger is lifted at the end.
     bool CollectLoose(Kind kind, float maxSeconds) {
@@ -166,30 +101,10 @@ protected:
                 done = true;
                 break;
             }
-            Vector3 to = nearest->GetTransform().Position() - PlayerPosition();
-            to.y = 0;
-            const float length = std::max(to.Magnitude(), 1e-3f);
-            Ui().QueuePointerMove(0, press + Vector2{to.x, to.z} * (JOYSTICK_RANGE / length));
-            RunFrames(1);
+            Steer(press, nearest->GetTransform().Position());
         }
         LiftFinger();
         return done;
-    }
-    void LiftFinger() {
-        Ui().QueuePointerUp(0, Press());
-        RunFrames(1);
-    }
-    void RunSeconds(float seconds) {
-        const float end = Now() + seconds;
-        while (Now() < end)
-            RunFrames(1);
-    }
-    // Frames until `done` holds, for at most `maxSeconds`.
-    bool RunUntil(const std::function<bool()>& done, float maxSeconds) {
-        const float end = Now() + maxSeconds;
-        while (!done() && Now() < end)
-            RunFrames(1);
-        return done();
     }
 
     template <class T> T* Nearest() const {

@@ -29,13 +29,10 @@
 #include "platform/physics/Contact.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderSystem.h"
+#include "tests/support/DrawnIsland.h"
 #include "tests/support/MathExpect.h"
-#include "tests/support/NeedsGL.h"
-#include "tests/support/OffscreenGL.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -422,33 +419,7 @@ TEST_F(GunDataTest, TheShippedFileRegistersEveryGunOfTheUpgradeOrder) {
 
 // Drawn for real, offscreen (skipped where no GL 3.3 context can be made; failed under CI=true).
 // With ISLEHOLD_SHOTS naming a folder, the frame is also written there.
-class EnemyDrawnTest : public testing_support::GameFixture {
-protected:
-    static constexpr int WIDTH = 540, HEIGHT = 960;
-    testing_support::OffscreenGL gl;
-
-    void SetUp() override {
-        GameFixture::SetUp();
-        std::string error;
-        if (!gl.Open(*engine, WIDTH, HEIGHT, error)) END_TEST_WITHOUT_GL(error);
-        ASSERT_TRUE(StartIsland());
-        RunFrames(30);
-    }
-    void TearDown() override {
-        gl.Close();
-        GameFixture::TearDown();
-    }
-    struct Pixel {
-        int r, g, b;
-    };
-    Pixel AtWorld(const std::vector<uint8_t>& image, Vector3 world) const {
-        const Vector3 s = platform::Camera::Main()->WorldToScreenPoint(world);
-        const int x = std::clamp(static_cast<int>(s.x), 0, WIDTH - 1),
-                  y = std::clamp(static_cast<int>(s.y), 0, HEIGHT - 1);
-        const uint8_t* p = image.data() + (static_cast<size_t>(y) * WIDTH + x) * 4;
-        return {p[0], p[1], p[2]};
-    }
-};
+class EnemyDrawnTest : public testing_support::DrawnIsland {};
 
 TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     SceneObject* player = engine->GetScene().FindObject(content::PLAYER_NAME);
@@ -465,15 +436,9 @@ TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     RunFrames(20);
 
     std::vector<uint8_t> image;
-    int w = 0, h = 0;
-    std::string error;
-    ASSERT_TRUE(gl.render->Capture(image, w, h, &error)) << error;
-    ASSERT_EQ(w, WIDTH);
-    if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
-        EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/enemy-beside-character.png", &error))
-            << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(Shoot(image, "enemy-beside-character.png"));
 
+    using testing_support::Pixel;
     const auto isHide = [](Pixel p) { return p.b > p.g + 25 && p.r > p.g + 15 && p.r + p.g + p.b < 450; };
     const auto isGlow = [](Pixel p) { return p.g > 200 && p.r > 150 && p.b < 120; };
     Transform* spine = enemy->GetTransform().Find(bones::SPINE);

@@ -2,7 +2,7 @@
 // display needed), and looked at where a player would look: the sea around the edges, grass under the
 // character, sand between them, the coin panel over the top-left corner. Skipped where no GL 3.3
 // context can be made (failed under CI=true). Run with ASAN_OPTIONS=detect_leaks=0: GL drivers leak at exit.
-#include "tests/support/GameFixture.h"
+#include "tests/support/DrawnIsland.h"
 
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
@@ -12,8 +12,6 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "tests/support/NeedsGL.h"
-#include "tests/support/OffscreenGL.h"
 
 #include <cmath>
 #include <memory>
@@ -24,15 +22,7 @@ using platform::Vector3;
 
 namespace {
 
-constexpr int WIDTH = 540, HEIGHT = 960;
-
-struct Pixel {
-    int r = 0, g = 0, b = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p) {
-    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
+using testing_support::Pixel;
 
 bool IsWater(Pixel p) {
     return p.b > 120 && p.b > p.r + 50 && p.b > p.g + 15;
@@ -44,23 +34,9 @@ bool IsSand(Pixel p) {
     return p.r > 180 && p.g > 150 && p.b < p.r - 40;
 }
 
-class ScreenshotSceneTest : public testing_support::GameFixture {
+class ScreenshotSceneTest : public testing_support::DrawnIsland {
 protected:
-    testing_support::OffscreenGL gl;
     std::vector<uint8_t> pixels;
-
-    void SetUp() override {
-        GameFixture::SetUp();
-        std::string error;
-        if (!gl.Open(*engine, WIDTH, HEIGHT, error)) END_TEST_WITHOUT_GL(error);
-        ASSERT_TRUE(StartIsland());
-        RunFrames(30); // the camera has settled behind the character
-    }
-
-    void TearDown() override {
-        gl.Close();
-        GameFixture::TearDown();
-    }
 
     void Capture(std::vector<uint8_t>& into) {
         int w = 0, h = 0;

@@ -2,7 +2,7 @@
 // the guns do their work, and watch what a player sees: the pad's text, the enemy counter, the bridge,
 // the money, the saved wave number; and a character without guns who dies and finds the same wave
 // offered again after the restart.
-#include "tests/support/GameFixture.h"
+#include "tests/support/PlayedIsland.h"
 
 #include "game/economy/CompoundBase.h"
 #include "game/flow/GameManager.h"
@@ -18,11 +18,6 @@
 #include "game/waves/LevelStarter.h"
 #include "game/waves/MainIsland.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
-#include "platform/device/Device.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/LayerMask.h"
-#include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
@@ -31,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,27 +36,15 @@ using OrvoTemplate::UIManager;
 using platform::Prefs;
 using platform::SceneObject;
 using platform::Transform;
-using platform::Vector2;
-using platform::Vector3;
 
-constexpr float JOYSTICK_RANGE = 100;
-
-class WaveScenarioTest : public testing_support::GameFixture {
+class WaveScenarioTest : public testing_support::PlayedIsland {
 protected:
-    bool StartReturning(std::initializer_list<std::pair<const char*, const char*>> strings = {},
-                        std::initializer_list<std::pair<const char*, int>> ints = {}) {
-        Prefs::SetInt("tutorial", 1);
-        for (const auto& [key, value] : strings)
-            Prefs::SetString(key, value);
-        for (const auto& [key, value] : ints)
-            Prefs::SetInt(key, value);
-        if (!StartIsland()) return false;
-        const bool ready = LevelManager::instance && LevelManager::instance->pc &&
-                           LevelManager::instance->level && LevelManager::instance->level->levelStarter;
+    bool StartReturning(SavedStrings strings = {}, SavedInts ints = {}) {
+        if (!PlayedIsland::StartReturning(strings, ints)) return false;
+        const bool ready = LevelManager::instance->level && LevelManager::instance->level->levelStarter;
         EXPECT_TRUE(ready) << "the level knows its character, its waves and its pad";
         return ready;
     }
-    PlayerController& Pc() const { return *LevelManager::instance->pc; }
     LevelContainer& Level() const { return *LevelManager::instance->level; }
     LevelStarter& Pad() const { return *Level().levelStarter; }
     std::string PadText() const { return Pad().waveText ? Pad().waveText->text : "(no text)"; }
@@ -73,52 +55,7 @@ protected:
     int Alive() const {
         return Level().spawnParent ? static_cast<int>(Level().spawnParent->ChildCount()) : 0;
     }
-    float Now() const { return static_cast<float>(platform::Time::Now()); }
-    platform::UISystem& Ui() const { return platform::UISystem::Get(); }
-    Vector2 Press() const {
-        return {platform::Device::ScreenWidth() * 0.5f, platform::Device::ScreenHeight() * 0.4f};
-    }
-    Vector3 PlayerPosition() const { return Pc().GetTransform().Position(); }
 
-    bool Reaches(const SceneObject& target) const {
-        std::vector<platform::Collider*> found;
-        platform::Physics::OverlapSphere(PlayerPosition(), PlayerController::BUILDING_REACH,
-                                         platform::LayerMask::GetMask({PlayerController::BUILDING_LAYER}),
-                                         found);
-        for (platform::Collider* collider : found)
-            if (&collider->GetSceneObject() == &target) return true;
-        return false;
-    }
-    // Steers toward the target until the building search would find it; the finger stays down.
-    bool WalkInto(const SceneObject& target, float maxSeconds = 12) {
-        const Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
-        const float end = Now() + maxSeconds;
-        while (Now() < end && !Reaches(target)) {
-            Vector3 to = target.GetTransform().Position() - PlayerPosition();
-            to.y = 0;
-            const float length = std::max(to.Magnitude(), 1e-3f);
-            Ui().QueuePointerMove(0, press + Vector2{to.x, to.z} * (JOYSTICK_RANGE / length));
-            RunFrames(1);
-        }
-        return Reaches(target);
-    }
-    void LiftFinger() {
-        Ui().QueuePointerUp(0, Press());
-        RunFrames(1);
-    }
-    bool RunUntil(const std::function<bool()>& done, float maxSeconds) {
-        const float end = Now() + maxSeconds;
-        while (!done() && Now() < end)
-            RunFrames(1);
-        return done();
-    }
-    void RunSeconds(float seconds) {
-        const float end = Now() + seconds;
-        while (Now() < end)
-            RunFrames(1);
-    }
     // Rests on the pad until the wave starts.
     bool StartWaveFromThePad() {
         if (!WalkInto(Pad().GetSceneObject())) return false;

@@ -6,6 +6,7 @@
 #include "tests/support/GameFixture.h"
 #include "tests/support/MathExpect.h"
 
+#include "content/CharacterAnimation.h"
 #include "content/Layers.h"
 #include "game/economy/IBuilding.h"
 #include "game/flow/DataManager.h"
@@ -67,12 +68,7 @@ public:
 
 inline std::shared_ptr<AnimatorController> PlayerGraph() {
     auto graph = std::make_shared<AnimatorController>("Player");
-    graph->AddBool("Run");
-    graph->AddFloat("MoveX");
-    graph->AddFloat("MoveY");
-    graph->AddTrigger("Die");
-    graph->AddTrigger("TreeCut");
-    graph->AddTrigger("Reset");
+    content::AddCharacterParameters(*graph);
     const auto pose = [](const char* name, float lean) {
         auto clip = std::make_shared<AnimationClip>(name, 0.5f);
         clip->RotationEuler("Body", 0, {lean, 0, 0}).RotationEuler("Body", 1, {lean, 0, 0});
@@ -124,29 +120,10 @@ protected:
         buildingLayer = LayerMask::NameToLayer("Building");
         Scene& scene = engine->GetScene();
         scene.BeginBatch();
-        data = SceneObject::Create("DataManager")->AddComponent<OrvoTemplate::DataManager>();
-        level = SceneObject::Create("LevelManager")->AddComponent<OrvoTemplate::LevelManager>();
-
-        SceneObject* canvas = SceneObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        RectTransform::Ensure(*canvas);
-        SceneObject* area = SceneObject::Create("InputArea", &canvas->GetTransform());
-        RectTransform::Ensure(*area).Stretch();
-        area->AddComponent<Graphic>();
-        input = area->AddComponent<OrvoTemplate::InputManager>();
-
-        SceneObject* cam = SceneObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        cam->GetTransform().SetPosition({0, 12, -8});
-        cam->GetTransform().LookAt(Vector3::Zero());
-        cam->AddComponent<Camera>();
-        cam->AddComponent<OrvoTemplate::CameraManager>();
-        camera = &cam->GetTransform();
-
-        SceneObject* ground = SceneObject::Create("Ground");
-        ground->SetLayer(content::GROUND_LAYER);
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+        BuildManagers();
+        BuildInput();
+        BuildCamera();
+        BuildGround();
 
         BuildPlayer(playerAt);
         level->pc = pc;
@@ -154,6 +131,40 @@ protected:
         std::vector<std::string>* j = &journal;
         level->endGameEvent.Add([j](bool success) { j->push_back(success ? "end success" : "end fail"); });
         engine->RunFrame(STEP);
+    }
+
+    void BuildManagers() {
+        data = SceneObject::Create("DataManager")->AddComponent<OrvoTemplate::DataManager>();
+        level = SceneObject::Create("LevelManager")->AddComponent<OrvoTemplate::LevelManager>();
+    }
+    // The canvas with the input area stretched over it; returns the canvas.
+    SceneObject& BuildInput() {
+        SceneObject* canvas = SceneObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        RectTransform::Ensure(*canvas);
+        SceneObject* area = SceneObject::Create("InputArea", &canvas->GetTransform());
+        RectTransform::Ensure(*area).Stretch();
+        area->AddComponent<Graphic>();
+        input = area->AddComponent<OrvoTemplate::InputManager>();
+        return *canvas;
+    }
+    // High behind the start, looking at it.
+    void BuildCamera() {
+        SceneObject* cam = SceneObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->GetTransform().SetPosition({0, 12, -8});
+        cam->GetTransform().LookAt(Vector3::Zero());
+        cam->AddComponent<Camera>();
+        cam->AddComponent<OrvoTemplate::CameraManager>();
+        camera = &cam->GetTransform();
+    }
+    // A static slab whose top is at y = 0.
+    SceneObject& BuildGround() {
+        SceneObject* ground = SceneObject::Create("Ground");
+        ground->SetLayer(content::GROUND_LAYER);
+        ground->GetTransform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+        return *ground;
     }
 
     void BuildPlayer(Vector3 at) {

@@ -72,34 +72,15 @@ protected:
         BuildTemplates();
         Scene& scene = engine->GetScene();
         scene.BeginBatch();
-        data = SceneObject::Create("DataManager")->AddComponent<OrvoTemplate::DataManager>();
-        level = SceneObject::Create("LevelManager")->AddComponent<OrvoTemplate::LevelManager>();
+        BuildManagers();
         SceneObject::Create("Timers")->AddComponent<TimerManager>();
         BuildEffects();
+        BuildHud(BuildInput());
+        BuildCamera();
 
-        SceneObject* canvas = SceneObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        RectTransform::Ensure(*canvas);
-        SceneObject* area = SceneObject::Create("InputArea", &canvas->GetTransform());
-        RectTransform::Ensure(*area).Stretch();
-        area->AddComponent<Graphic>();
-        input = area->AddComponent<OrvoTemplate::InputManager>();
-        BuildHud(*canvas);
-
-        SceneObject* cam = SceneObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        cam->GetTransform().SetPosition({0, 12, -8});
-        cam->GetTransform().LookAt(Vector3::Zero());
-        cam->AddComponent<Camera>();
-        cam->AddComponent<OrvoTemplate::CameraManager>();
-        camera = &cam->GetTransform();
-
-        SceneObject* ground = SceneObject::Create("Ground");
-        ground->SetLayer(content::GROUND_LAYER);
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
-        ground->AddComponent<NavMeshSource>()->mesh = Mesh::Box({60, 1, 60});
-        auto* surface = ground->AddComponent<NavSurface>();
+        SceneObject& ground = BuildGround();
+        ground.AddComponent<NavMeshSource>()->mesh = Mesh::Box({60, 1, 60});
+        auto* surface = ground.AddComponent<NavSurface>();
 
         BuildPlayer({0, 0, 0});
         level->pc = pc;

@@ -1,0 +1,102 @@
+#include "tests/support/PlayedIsland.h"
+
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/device/Device.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Physics.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+
+namespace testing_support {
+
+using OrvoTemplate::LevelManager;
+using platform::Prefs;
+using platform::SceneObject;
+using platform::Vector2;
+using platform::Vector3;
+
+bool PlayedIsland::StartReturning(SavedStrings strings, SavedInts ints) {
+    Prefs::SetInt("tutorial", 1);
+    for (const auto& [key, value] : strings)
+        Prefs::SetString(key, value);
+    for (const auto& [key, value] : ints)
+        Prefs::SetInt(key, value);
+    if (!StartIsland()) return false;
+    const bool ready = LevelManager::instance && LevelManager::instance->pc;
+    EXPECT_TRUE(ready) << "the level knows its character";
+    return ready;
+}
+
+PlayerController& PlayedIsland::Pc() const {
+    return *LevelManager::instance->pc;
+}
+Vector3 PlayedIsland::PlayerPosition() const {
+    return Pc().GetTransform().Position();
+}
+platform::UISystem& PlayedIsland::Ui() const {
+    return platform::UISystem::Get();
+}
+float PlayedIsland::Now() const {
+    return static_cast<float>(platform::Time::Now());
+}
+Vector2 PlayedIsland::Press() const {
+    return {platform::Device::ScreenWidth() * 0.5f, platform::Device::ScreenHeight() * 0.4f};
+}
+
+std::vector<SceneObject*> PlayedIsland::InReach() const {
+    std::vector<platform::Collider*> found;
+    platform::Physics::OverlapSphere(PlayerPosition(), PlayerController::BUILDING_REACH,
+                                     platform::LayerMask::GetMask({PlayerController::BUILDING_LAYER}), found);
+    std::vector<SceneObject*> objects;
+    for (platform::Collider* collider : found)
+        objects.push_back(&collider->GetSceneObject());
+    return objects;
+}
+bool PlayedIsland::Reaches(const SceneObject& target) const {
+    const auto objects = InReach();
+    return std::find(objects.begin(), objects.end(), &target) != objects.end();
+}
+
+void PlayedIsland::Steer(Vector2 press, Vector3 target) {
+    Vector3 to = target - PlayerPosition();
+    to.y = 0;
+    const float length = std::max(to.Magnitude(), 1e-3f);
+    Ui().QueuePointerMove(0, press + Vector2{to.x, to.z} * (JOYSTICK_RANGE / length));
+    RunFrames(1);
+}
+
+bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
+    const Vector2 press = Press();
+    Ui().QueuePointerDown(0, press);
+    RunFrames(1);
+    const float end = Now() + maxSeconds;
+    while (Now() < end && !Reaches(target))
+        Steer(press, target.GetTransform().Position());
+    return Reaches(target);
+}
+
+void PlayedIsland::LiftFinger() {
+    Ui().QueuePointerUp(0, Press());
+    RunFrames(1);
+}
+
+bool PlayedIsland::RunUntil(const std::function<bool()>& done, float maxSeconds) {
+    const float end = Now() + maxSeconds;
+    while (!done() && Now() < end)
+        RunFrames(1);
+    return done();
+}
+
+void PlayedIsland::RunSeconds(float seconds) {
+    const float end = Now() + seconds;
+    while (Now() < end)
+        RunFrames(1);
+}
+
+} // namespace testing_support

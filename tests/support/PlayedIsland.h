@@ -1,0 +1,56 @@
+#pragma once
+// PlayedIsland: the real island played only with a finger, as a returning player: the joystick steers
+// the character into a building, the finger lifts, frames run by game time.
+#include "tests/support/GameFixture.h"
+
+#include "platform/math/Vector2.h"
+#include "platform/math/Vector3.h"
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+class PlayerController;
+
+namespace platform {
+class SceneObject;
+class UISystem;
+} // namespace platform
+
+namespace testing_support {
+
+class PlayedIsland : public GameFixture {
+protected:
+    static constexpr float JOYSTICK_RANGE = 100; // pixels from the press to full deflection
+
+    using SavedStrings = std::initializer_list<std::pair<const char*, const char*>>;
+    using SavedInts = std::initializer_list<std::pair<const char*, int>>;
+
+    // A returning player: a finished tutorial keeps the saved progress (these keys too) at start.
+    bool StartReturning(SavedStrings strings = {}, SavedInts ints = {});
+
+    PlayerController& Pc() const;
+    platform::Vector3 PlayerPosition() const;
+    platform::UISystem& Ui() const;
+    float Now() const;
+    // Where the finger goes down: open ground that no HUD element covers.
+    platform::Vector2 Press() const;
+
+    // The buildings the player's search would find from where the character stands.
+    std::vector<platform::SceneObject*> InReach() const;
+    bool Reaches(const platform::SceneObject& target) const;
+
+    // With the finger down at `press`, pushes the joystick fully toward `target` for one frame.
+    void Steer(platform::Vector2 press, platform::Vector3 target);
+    // Holds a finger down and steers it toward `target` every frame until the building search would
+    // find `target` (or `maxSeconds` pass), then keeps the finger down: the caller lifts it.
+    bool WalkInto(const platform::SceneObject& target, float maxSeconds = 12);
+    void LiftFinger();
+
+    // Frames until `done` holds, for at most `maxSeconds` of game time.
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds);
+    void RunSeconds(float seconds);
+};
+
+} // namespace testing_support
