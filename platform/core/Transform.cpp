@@ -77,8 +77,11 @@ void Transform::SetRotation(const Quaternion& value) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
-    SetPosition(position);
-    SetRotation(rotation);
+    // One change, so watchers and children hear of it once.
+    localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    localRotation = (parent ? Quaternion::Inverse(parent->Rotation()) * rotation : rotation).Normalized();
+    worldDirty = false;
+    MarkDirty();
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {

@@ -46,6 +46,27 @@ Quaternion FromBullet(const btQuaternion& q) {
 btTransform PlacementOf(const Matrix4x4& matrix, const Vector3& center) {
     return btTransform(ToBullet(matrix.Rotation()), ToBullet(matrix.MultiplyPoint3x4(center)));
 }
+// Whether two placements differ only by a translation: the same rotation and scale.
+bool SameBasis(const Matrix4x4& a, const Matrix4x4& b) {
+    for (int i = 0; i < 11; ++i)
+        if (i % 4 != 3 && a.m[i] != b.m[i]) return false;
+    return true;
+}
+// Whether a placement only turns and moves: unit axes at right angles, no scale or shear.
+bool IsRigid(const Matrix4x4& matrix) {
+    constexpr float TOLERANCE = 1e-5f;
+    const float* m = matrix.m;
+    auto dot = [m](int a, int b) { return m[a] * m[b] + m[a + 1] * m[b + 1] + m[a + 2] * m[b + 2]; };
+    return std::abs(dot(0, 0) - 1) < TOLERANCE && std::abs(dot(4, 4) - 1) < TOLERANCE &&
+           std::abs(dot(8, 8) - 1) < TOLERANCE && std::abs(dot(0, 4)) < TOLERANCE &&
+           std::abs(dot(0, 8)) < TOLERANCE && std::abs(dot(4, 8)) < TOLERANCE;
+}
+// The rigid placement of an unscaled root transform, read without taking its matrix apart.
+bool RootPlacement(const Transform& transform, btTransform& placement) {
+    if (transform.Parent() || transform.LocalScale() != Vector3::One()) return false;
+    placement = btTransform(ToBullet(transform.LocalRotation()), ToBullet(transform.LocalPosition()));
+    return true;
+}
 // Recomputing a part's place in its body from two world placements rounds differently each time.
 bool SameTransform(const btTransform& a, const btTransform& b) {
     constexpr float TOLERANCE = 1e-5f;
@@ -206,6 +227,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     std::vector<Handle> changedBodies;
     std::vector<Handle> rejected; // mesh colliders under a body; looked at again when a body goes
     bool writingBack = false;     // the moves reported now are the world's own
+    bool stepFollows = false;     // a step runs right after this sync, before anyone queries
 
     // A touching pair of colliders, `a` created before `b`.
     struct Pair {
@@ -543,10 +565,19 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         } else if (joined && matrix == entry.matrix && collider.Center() == entry.center) {
             return; // the move was its body's, which carries it
         }
+        Body* body = bodies.Get(bodyHandle);
+        // A solid part on its body's own transform keeps its place in the body while neither its
+        // centre nor the transform's scale changes: the body's move carries it.
+        if (body && !entry.trigger && entry.child >= 0 && entry.body == bodyHandle &&
+            collider.Center() == entry.center &&
+            (SameBasis(matrix, entry.matrix) || (IsRigid(matrix) && IsRigid(entry.matrix))) &&
+            &Live(*body)->GetTransform() == &collider.GetTransform()) {
+            entry.matrix = matrix;
+            return;
+        }
         entry.matrix = matrix;
         entry.center = collider.Center();
         const btTransform placement = PlacementOf(matrix, entry.center);
-        Body* body = bodies.Get(bodyHandle);
 
         if (body && !entry.trigger) { // a solid part of the body's compound shape
             const btTransform local =
@@ -576,7 +607,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         object.setWorldTransform(placement);
         ++counts.placements;
         if (entry.inBullet) {
-            world.updateSingleAabb(&object);
+            if (!stepFollows || !object.isActive()) world.updateSingleAabb(&object);
             return;
         }
         // Its own object: static, or a trigger the body carries along.
@@ -651,17 +682,21 @@ struct PhysicsWorld::Impl final : TransformWatcher {
                                           frozen & Rigidbody::FREEZE_ROTATION_Y ? 0.0f : 1.0f,
                                           frozen & Rigidbody::FREEZE_ROTATION_Z ? 0.0f : 1.0f));
 
-        const Matrix4x4& matrix = rigidbody.GetTransform().LocalToWorldMatrix();
+        const Transform& transform = rigidbody.GetTransform();
+        const Matrix4x4& matrix = transform.LocalToWorldMatrix();
         if (body.placed && matrix == body.matrix) return;
         body.matrix = matrix;
-        const btTransform placement = BodyPlacement(matrix) * body.offset;
+        btTransform placement;
+        if (!RootPlacement(transform, placement)) placement = BodyPlacement(matrix);
+        placement = placement * body.offset;
         object.setWorldTransform(placement);
         if (!kinematic || !body.placed) object.setInterpolationWorldTransform(placement);
         body.placed = true;
         ++counts.placements;
         if (body.inBullet) {
-            world.updateSingleAabb(&object);
             if (!kinematic) object.activate(true);
+            // The step about to run refreshes the bounds of every awake object itself.
+            if (!stepFollows || !object.isActive()) world.updateSingleAabb(&object);
         }
         QueueFollowers(body);
     }
@@ -1171,7 +1206,9 @@ void PhysicsWorld::SyncColliders() {
 
 void PhysicsWorld::RunPhase(FramePhase, const Clock& clock) {
     impl->MoveTriggerBodies(clock.deltaTime);
+    impl->stepFollows = impl->bodies.Size() > 0;
     impl->PushChanges();
+    impl->stepFollows = false;
     // Bullet's step walks every object it holds; static shapes alone never move or touch each other.
     if (impl->bodies.Size() == 0) {
         if (impl->touching.empty()) return;

@@ -88,7 +88,8 @@ void MeshBatcher::Gather(RendererGrid& grid, const Material& defaultMaterial, co
             items.push_back(item);
         }
     }
-    if (!sorted)
+    // The draw order ties on creation itself; only the shadow pass walks the items in creation order.
+    if (!sorted && frame.hasLight && frame.shadows)
         std::sort(items.begin(), items.end(),
                   [](const Item& a, const Item& b) { return a.creationIndex < b.creationIndex; });
 }
@@ -120,7 +121,7 @@ void MeshBatcher::Build(RendererGrid& grid, const std::shared_ptr<Material>& def
         }
         if (x.material != y.material) return std::less<const Material*>()(x.material, y.material);
         if (x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
-        return a < b;
+        return x.creationIndex < y.creationIndex;
     };
     std::sort(order.begin(), order.end(), opaqueFirst);
 

@@ -97,6 +97,42 @@ TEST_F(Bodies, KinematicBodyMovedByItsTransformPushesADynamicOne) {
     EXPECT_NEAR(PositionOf(crate).z, 0, 0.2f);
 }
 
+// A kinematic body turned and moved by its transform every frame, its one shape off its origin: the
+// shape follows the turn at once, for queries made straight after the move as for those after a step.
+TEST_F(Bodies, AKinematicBodysOffsetShapeTurnsWithItsTransform) {
+    struct Case {
+        const char* name;
+        float scale;
+    };
+    for (const Case& c : {Case{"unscaled", 1}, Case{"scaled", 2}}) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        SceneObject* object = SceneObject::Create("Arm");
+        object->GetTransform().SetLocalScale(Vector3::One() * c.scale);
+        auto* ball = object->AddComponent<SphereCollider>();
+        ball->SetRadius(0.25f);
+        ball->SetCenter({1, 0, 0});
+        object->AddComponent<Rigidbody>()->SetKinematic(true);
+        std::vector<Collider*> found;
+        for (int i = 0; i <= 8; ++i) {
+            const Vector3 at{0.5f * static_cast<float>(i), 1, 0};
+            const Quaternion turn = Quaternion::Euler(0, 45.0f * static_cast<float>(i), 0);
+            object->GetTransform().SetPositionAndRotation(at, turn);
+            const Vector3 shape = at + turn * Vector3{c.scale, 0, 0};
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Physics::OverlapSphere(shape, 0.05f, LayerMask::EVERYTHING, found), 1)
+                << "before a step";
+            Frames(1);
+            EXPECT_EQ(Physics::OverlapSphere(shape, 0.05f, LayerMask::EVERYTHING, found), 1) << "after one";
+            EXPECT_EQ(Physics::OverlapSphere(at - turn * Vector3{c.scale, 0, 0}, 0.05f, LayerMask::EVERYTHING,
+                                             found),
+                      0)
+                << "not on the far side";
+        }
+    }
+}
+
 TEST_F(Bodies, CollidersOnOrUnderABodyMoveWithItAndOthersStayStatic) {
     Ground();
     // A dumbbell: two balls under one body, 2 m apart, and a loose box under a plain object.
