@@ -26,6 +26,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "support/CountingAllocator.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourCrowd.h>
@@ -52,6 +53,8 @@ namespace {
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr float STEP = 0.02f;
 constexpr int FRAMES = 1800;
+constexpr int WARM_UP_FRAMES = 900; // 15 s: pools, crowd, grid cells and pair lists have reached their size
+constexpr int COINS = 64;           // dropped coins live 3 s; far fewer are ever out at once
 constexpr float SPEED = 3.5f, STOP = 1.0f, RANGE = 15, COOLDOWN = 0.1f, BULLET_SPEED = 30;
 constexpr int HEALTH = 100, DAMAGE = 25;
 constexpr float BOXES[6][2] = {{8, 8}, {-8, 8}, {0, -9}, {10, -6}, {-10, -6}, {0, 10}};
@@ -91,6 +94,7 @@ Vector3 V3(const float* p) {
 }
 
 struct Result {
+    uint64_t allocations = 0; // ours, over the frames after the warm-up (engine run only)
     double wall = 0, cpu = 0;
     int kills = 0;
 };
@@ -114,9 +118,23 @@ protected:
     void OnContactEnter(Contact& contact) override;
 };
 
+// A dropped coin: pooled like the bullets, back in stock three seconds after it was dropped.
+class Coin : public Behaviour {
+public:
+    float age = 0;
+
+protected:
+    void OnPhysicsStep() override {
+        age += STEP;
+        if (age > 3) GetSceneObject().SetActive(false);
+    }
+};
+
 class Player : public Behaviour {
 public:
     std::vector<Enemy*> enemies;
+    std::vector<Rigidbody*> coins;
+    size_t nextCoin = 0;
     std::vector<Rigidbody*> bullets;
     size_t nextBullet = 0;
     float cooldown[2] = {0, 0};
@@ -129,15 +147,19 @@ public:
         if (enemy.health > 0) return;
         ++kills;
         const Vector3 at = enemy.GetTransform().Position();
-        SceneObject* money = SceneObject::Create("Money");
-        money->SetLayer(MONEY_LAYER);
-        money->GetTransform().SetPosition(at + Vector3{0, 1, 0});
-        money->AddComponent<SphereCollider>()->SetRadius(0.15f);
-        auto* body = money->AddComponent<Rigidbody>();
+        Rigidbody* body = nullptr;
+        for (size_t tries = 0; tries < coins.size() && !body; ++tries) {
+            Rigidbody* c = coins[nextCoin++ % coins.size()];
+            if (!c->GetSceneObject().ActiveSelf()) body = c;
+        }
         const Vector2 c = dice->Disc();
-        body->SetVelocity({3 * c.x, 3, 3 * c.y});
-        body->SetAngularVelocity(Vector3{3 * c.x, 3, 3 * c.y} * (180 / 3.14159265f));
-        Destroy(money, 3);
+        if (body) {
+            body->GetTransform().SetPosition(at + Vector3{0, 1, 0});
+            body->GetComponent<Coin>()->age = 0;
+            body->GetSceneObject().SetActive(true);
+            body->SetVelocity({3 * c.x, 3, 3 * c.y});
+            body->SetAngularVelocity(Vector3{3 * c.x, 3, 3 * c.y} * (180 / 3.14159265f));
+        }
         enemy.health = HEALTH;
         enemy.GetTransform().SetPosition(dice->Spawn()); // the agent is placed there
     }
@@ -232,7 +254,6 @@ Result RunEngine(int count, PhaseClock* phases) {
     auto red = std::make_shared<Material>("Red", Color(0.8f, 0.2f, 0.2f));
     auto capsule = Mesh::Capsule(0.5f, 2);
     auto ball = Mesh::Sphere(0.1f, 6, 4);
-    auto coin = Mesh::Sphere(0.15f, 6, 4);
 
     SceneObject* camera = SceneObject::Create("Camera");
     camera->GetTransform().SetPosition({0, 30, -25});
@@ -295,12 +316,36 @@ Result RunEngine(int count, PhaseClock* phases) {
         b->SetActive(false);
         player->bullets.push_back(body);
     }
-    (void)coin;
+    for (int i = 0; i < COINS; ++i) {
+        SceneObject* m = SceneObject::Create("Money");
+        m->SetLayer(MONEY_LAYER);
+        m->AddComponent<SphereCollider>()->SetRadius(0.15f);
+        player->coins.push_back(m->AddComponent<Rigidbody>());
+        m->AddComponent<Coin>();
+        m->SetActive(false);
+    }
+    // Every pooled object is out once before the clock starts, so each has started and the pools have
+    // reached their size, as a game's pools have after their first wave.
+    for (Rigidbody* pooled : player->bullets)
+        pooled->GetSceneObject().SetActive(true);
+    for (Rigidbody* pooled : player->coins)
+        pooled->GetSceneObject().SetActive(true);
+    engine.RunFrame(FRAME);
+    for (Rigidbody* pooled : player->bullets)
+        pooled->GetSceneObject().SetActive(false);
+    for (Rigidbody* pooled : player->coins)
+        pooled->GetSceneObject().SetActive(false);
     engine.RunFrame(FRAME);
     if (phases) phases->Attach(engine);
     const double wall = WallSeconds(), cpu = CpuSeconds();
-    for (int i = 0; i < FRAMES; ++i)
+    for (int i = 0; i < WARM_UP_FRAMES; ++i)
         engine.RunFrame(FRAME);
+    {
+        bench::AllocationScope scope;
+        for (int i = WARM_UP_FRAMES; i < FRAMES; ++i)
+            engine.RunFrame(FRAME);
+        result.allocations = scope.Count();
+    }
     result.wall = WallSeconds() - wall;
     result.cpu = CpuSeconds() - cpu;
     result.kills = player->kills;
@@ -599,27 +644,40 @@ Result RunRaw(int count, bool naive) {
         std::unique_ptr<btRigidBody> body;
         float age = 0;
     };
-    std::vector<RawCoin> coins;
+    std::vector<RawCoin> coins(COINS); // pooled as the engine's are: out of the world while in stock
+    for (RawCoin& coin : coins) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &coinShape, coinInertia);
+        coin.body = std::make_unique<btRigidBody>(info);
+        coin.body->setUserIndex2(MONEY);
+        coin.age = -1;
+    }
+    size_t nextCoin = 0;
     size_t nextBullet = 0;
     float cooldown[2] = {0, 0};
     double accumulator = 0;
     std::vector<std::pair<int, int>> hits;
     hits.reserve(256);
-    coins.reserve(1024);
 
     auto positionOf = [&](const RawEnemy& e) { return V3(crowd->getAgent(e.agent)->npos); };
     auto kill = [&](RawEnemy& e) {
         ++result.kills;
         const Vector3 at = positionOf(e);
         const Vector2 c = dice.Disc();
-        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &coinShape, coinInertia);
-        info.m_startWorldTransform.setOrigin({at.x, at.y + 1, at.z});
-        RawCoin coin{std::make_unique<btRigidBody>(info), 0};
-        coin.body->setLinearVelocity({3 * c.x, 3, 3 * c.y});
-        coin.body->setAngularVelocity({3 * c.x, 3, 3 * c.y});
-        coin.body->setUserIndex2(MONEY);
-        world.addRigidBody(coin.body.get(), MONEY, ~(BULLET));
-        coins.push_back(std::move(coin));
+        RawCoin* coin = nullptr;
+        for (size_t tries = 0; tries < coins.size() && !coin; ++tries) {
+            RawCoin& candidate = coins[nextCoin++ % coins.size()];
+            if (candidate.age < 0) coin = &candidate;
+        }
+        if (coin) {
+            btTransform placed;
+            placed.setIdentity();
+            placed.setOrigin({at.x, at.y + 1, at.z});
+            coin->body->setWorldTransform(placed);
+            coin->body->setLinearVelocity({3 * c.x, 3, 3 * c.y});
+            coin->body->setAngularVelocity({3 * c.x, 3, 3 * c.y});
+            coin->age = 0;
+            world.addRigidBody(coin->body.get(), MONEY, ~(BULLET));
+        }
         e.health = HEALTH;
         place(e, dice.Spawn());
     };
@@ -673,13 +731,11 @@ Result RunRaw(int count, bool naive) {
                 bullet->age = 0;
             }
             world.stepSimulation(STEP, 0);
-            for (size_t c = 0; c < coins.size();) {
-                if ((coins[c].age += STEP) > 3) {
-                    world.removeRigidBody(coins[c].body.get());
-                    coins[c] = std::move(coins.back());
-                    coins.pop_back();
-                } else {
-                    ++c;
+            for (RawCoin& coin : coins) {
+                if (coin.age < 0) continue; // in stock
+                if ((coin.age += STEP) > 3) {
+                    world.removeRigidBody(coin.body.get());
+                    coin.age = -1;
                 }
             }
             // Hits: manifolds with a touching point between a bullet and an enemy, gathered first since
@@ -756,7 +812,7 @@ Result RunRaw(int count, bool naive) {
     result.wall = WallSeconds() - wall;
     result.cpu = CpuSeconds() - cpu;
     for (RawCoin& c : coins)
-        world.removeRigidBody(c.body.get());
+        if (c.age >= 0) world.removeRigidBody(c.body.get());
     for (RawBullet& b : bullets)
         if (b.live) world.removeRigidBody(b.body.get());
     for (RawEnemy& e : enemies)
@@ -791,10 +847,12 @@ int main(int argc, char** argv) {
                 if (runs[k].wall < best[k].wall) best[k] = runs[k];
         }
         std::printf("N=%3d  engine %7.3f s (cpu %7.3f, %4d kills)  raw-same %7.3f s (cpu %7.3f, %4d kills)  "
-                    "raw-naive %7.3f s (cpu %7.3f, %4d kills)  engine/raw-same %.2f  naive/engine %.2f\n",
+                    "raw-naive %7.3f s (cpu %7.3f, %4d kills)  engine/raw-same %.2f  naive/engine %.2f  "
+                    "engine allocations after warm-up %llu (%s)\n",
                     count, best[0].wall, best[0].cpu, best[0].kills, best[1].wall, best[1].cpu, best[1].kills,
                     best[2].wall, best[2].cpu, best[2].kills, best[0].wall / best[1].wall,
-                    best[2].wall / best[0].wall);
+                    best[2].wall / best[0].wall, static_cast<unsigned long long>(best[0].allocations),
+                    bench::CountingMethod());
         std::fflush(stdout);
     }
     if (argc > 3 && !splitOnly) return 0; // no split

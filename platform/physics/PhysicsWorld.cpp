@@ -225,9 +225,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     std::vector<TransformLink> links; // indexed by ObjectId::index of the transform
     std::vector<Handle> changed;      // entries to push into Bullet at the next sync
     std::vector<Handle> changedBodies;
-    std::vector<Handle> rejected; // mesh colliders under a body; looked at again when a body goes
-    bool writingBack = false;     // the moves reported now are the world's own
-    bool stepFollows = false;     // a step runs right after this sync, before anyone queries
+    std::vector<Handle> rejected;         // mesh colliders under a body; looked at again when a body goes
+    std::vector<Collider*> bodyColliders; // scratch for a body joining the world
+    // The part lists of bodies that left, kept for the next body, so pooled bodies switched off and on
+    // again reuse their memory.
+    std::vector<std::vector<Handle>> spareLists;
+    bool writingBack = false; // the moves reported now are the world's own
+    bool stepFollows = false; // a step runs right after this sync, before anyone queries
 
     // A touching pair of colliders, `a` created before `b`.
     struct Pair {
@@ -442,6 +446,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             Queue(h, entry);
         }
         if (body.inBullet) world.removeRigidBody(body.object.get());
+        spareLists.push_back(std::move(body.children));
+        spareLists.push_back(std::move(body.followers));
         bodies.Remove(handle);
         for (const Handle h : rejected) // those under no other body may join as static now
             if (Entry* entry = entries.Get(h)) Queue(h, *entry);
@@ -1108,6 +1114,12 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     const Handle handle = impl->bodies.Add();
     rigidbody.handle = handle;
     Impl::Body& body = *impl->bodies.Get(handle);
+    for (std::vector<Handle>* list : {&body.children, &body.followers}) {
+        if (impl->spareLists.empty()) break;
+        *list = std::move(impl->spareLists.back());
+        impl->spareLists.pop_back();
+        list->clear();
+    }
     body.rigidbody = &rigidbody;
     body.bodyId = rigidbody.Id();
     body.creationIndex = rigidbody.CreationIndex();
@@ -1124,11 +1136,14 @@ void PhysicsWorld::AddBody(Rigidbody& rigidbody) {
     body.transformId = transform.Id();
     link.body = handle;
     impl->QueueBody(handle, body);
-    // Colliders already on or under it now belong to it, unless a nearer body holds them.
-    std::vector<Collider*> colliders;
+    // Colliders already on or under it now belong to it, unless a nearer body holds them. The list is
+    // kept, so a pooled body switched on again allocates nothing.
+    std::vector<Collider*>& colliders = impl->bodyColliders;
+    colliders.clear();
     rigidbody.GetSceneObject().GetComponentsInChildren(colliders);
     for (Collider* collider : colliders)
         ColliderChanged(*collider);
+    colliders.clear();
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rigidbody) {
