@@ -827,7 +827,8 @@ Result RunRaw(int count, bool naive) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 3;
+    int repetitions =
+        7; // a shared machine's speed swings by a third from run to run; the best of seven holds
     if (argc > 1) repetitions = std::max(1, std::atoi(argv[1]));
     std::printf(
         "wave_bench: 30 simulated s (1800 frames, 1500 physics steps), %d interleaved repetitions, best "
