@@ -33,13 +33,6 @@ using platform::Transform;
 
 namespace {
 
-void WriteVector(JsonWriter& json, std::initializer_list<float> values) {
-    json.BeginArray();
-    for (float value : values)
-        json.Number(value);
-    json.EndArray();
-}
-
 // Depth first from each root in creation order: the order the hierarchy shows.
 void VisitTree(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
     visit(object);
@@ -100,11 +93,11 @@ void WritePlayer(JsonWriter& json) {
 
     json.BeginObject();
     json.Key("position");
-    WriteVector(json, {position.x, position.y, position.z});
+    json.Numbers({position.x, position.y, position.z});
     json.Key("rotationY");
     json.Number(SignedDegrees(transform.EulerAngles().y));
     json.Key("velocity");
-    WriteVector(json, {pc->velocity.x, pc->velocity.y, pc->velocity.z});
+    json.Numbers({pc->velocity.x, pc->velocity.y, pc->velocity.z});
     json.Key("health");
     json.Number(pc->health);
     json.Key("canMove");

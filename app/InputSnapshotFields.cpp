@@ -11,13 +11,6 @@ using OrvoTemplate::InputManager;
 
 namespace {
 
-void WriteVector(JsonWriter& json, std::initializer_list<float> values) {
-    json.BeginArray();
-    for (float value : values)
-        json.Number(value);
-    json.EndArray();
-}
-
 void WriteScreen(JsonWriter& json) {
     json.BeginObject();
     json.Key("width");
@@ -38,7 +31,7 @@ void WriteInput(JsonWriter& json) {
     json.Bool(input->eventData.has_value());
     json.Key("joystick");
     const platform::Vector2 joystick = input->LastJoystick();
-    WriteVector(json, {joystick.x, joystick.y});
+    json.Numbers({joystick.x, joystick.y});
     json.EndObject();
 }
 
@@ -54,9 +47,9 @@ void WriteCamera(JsonWriter& json) {
     const platform::Vector3 euler = camera->GetTransform().EulerAngles();
     json.BeginObject();
     json.Key("position");
-    WriteVector(json, {position.x, position.y, position.z});
+    json.Numbers({position.x, position.y, position.z});
     json.Key("euler");
-    WriteVector(json, {euler.x, euler.y, euler.z});
+    json.Numbers({euler.x, euler.y, euler.z});
     json.EndObject();
 }
 

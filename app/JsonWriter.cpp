@@ -89,6 +89,13 @@ void JsonWriter::Number(double value) {
     text += std::isfinite(value) ? nlohmann::json(value).dump() : "null";
 }
 
+void JsonWriter::Numbers(std::initializer_list<double> values) {
+    BeginArray();
+    for (double value : values)
+        Number(value);
+    EndArray();
+}
+
 void JsonWriter::String(std::string_view value) {
     BeforeValue();
     text += Quote(value);

@@ -2,6 +2,7 @@
 // JsonWriter: builds one line of JSON value by value, keys in the order they are written. Snapshot
 // fields use it so none of them needs a JSON library in a header.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ public:
     void Key(std::string_view key); // inside an object, before each value
 
     void Int(int64_t value);
-    void Number(double value); // not finite: null
+    void Number(double value);                          // not finite: null
+    void Numbers(std::initializer_list<double> values); // an array of them, as for a vector's parts
     void String(std::string_view value);
     void Bool(bool value);
     void Null();

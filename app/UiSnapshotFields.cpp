@@ -19,13 +19,6 @@ namespace {
 
 using platform::SceneObject;
 
-void WritePair(JsonWriter& json, float x, float y) {
-    json.BeginArray();
-    json.Number(x);
-    json.Number(y);
-    json.EndArray();
-}
-
 void WriteEntry(JsonWriter& json, const SceneObject& object, const platform::RectTransform& rect) {
     json.BeginObject();
     json.Key("path");
@@ -36,11 +29,11 @@ void WriteEntry(JsonWriter& json, const SceneObject& object, const platform::Rec
     json.Number(platform::CanvasGroup::EffectiveAlpha(object));
     const platform::Vector3& scale = object.GetTransform().LocalScale();
     json.Key("scale");
-    WritePair(json, scale.x, scale.y);
+    json.Numbers({scale.x, scale.y});
     json.Key("pos");
-    WritePair(json, rect.AnchoredPosition().x, rect.AnchoredPosition().y);
+    json.Numbers({rect.AnchoredPosition().x, rect.AnchoredPosition().y});
     json.Key("size");
-    WritePair(json, rect.Size().x, rect.Size().y);
+    json.Numbers({rect.Size().x, rect.Size().y});
     json.Key("rotation");
     json.Number(SignedDegrees(object.GetTransform().LocalEulerAngles().z));
     if (const auto* text = object.GetComponent<platform::Text>()) {

@@ -88,11 +88,7 @@ void WriteEnemies(JsonWriter& json) {
             const platform::Vector3 position = child.Position();
             json.BeginObject();
             json.Key("position");
-            json.BeginArray();
-            json.Number(position.x);
-            json.Number(position.y);
-            json.Number(position.z);
-            json.EndArray();
+            json.Numbers({position.x, position.y, position.z});
             json.Key("health");
             json.Number(enemy->health);
             json.EndObject();
@@ -134,10 +130,7 @@ void WriteMarkerPlace(JsonWriter& json, const WarningArrow* arrow) {
         arrow ? arrow->GetSceneObject().GetComponent<platform::RectTransform>() : nullptr;
     json.Key("position");
     if (rect) {
-        json.BeginArray();
-        json.Number(rect->AnchoredPosition().x);
-        json.Number(rect->AnchoredPosition().y);
-        json.EndArray();
+        json.Numbers({rect->AnchoredPosition().x, rect->AnchoredPosition().y});
     } else {
         json.Null();
     }
