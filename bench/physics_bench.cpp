@@ -242,21 +242,26 @@ void BM_PiecesStepBulletDirect(benchmark::State& state) {
 BENCHMARK(BM_PiecesStepBulletDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both, alternating run by run so that the machine's state weighs on each alike; the ratio is the
-// figure the target is about (engine at most 1.3x Bullet directly).
-void BM_PiecesEngineOverBulletDirect(benchmark::State& state) {
+// figure the target is about (engine at most 1.3x Bullet directly). Wall time per physics step.
+template <WallClock::duration (*Engine)(), WallClock::duration (*Direct)()>
+void SideBySide(benchmark::State& state, int steps) {
     Log::SetEcho(false);
     WallClock::duration engine{}, direct{};
     for (auto _ : state) {
-        engine += PiecesThroughTheEngine();
-        direct += PiecesInBulletDirectly();
+        engine += Engine();
+        direct += Direct();
     }
     const double runs = static_cast<double>(state.iterations());
-    auto perStepUs = [runs](WallClock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() / runs / STEPS;
+    auto perStepUs = [runs, steps](WallClock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / runs / steps;
     };
     state.counters["engine_us_per_step"] = perStepUs(engine);
     state.counters["direct_us_per_step"] = perStepUs(direct);
     state.counters["ratio"] = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
+}
+
+void BM_PiecesEngineOverBulletDirect(benchmark::State& state) {
+    SideBySide<PiecesThroughTheEngine, PiecesInBulletDirectly>(state, STEPS);
 }
 BENCHMARK(BM_PiecesEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -398,22 +403,9 @@ WallClock::duration FullStackInBulletDirectly() {
     return spent;
 }
 
-// Alternating run by run; one line with both wall times per step and the engine-over-Bullet ratio
-// (target: at most 1.3).
+// The character with a full column among the loose pieces, the same way.
 void BM_FullStackEngineOverBulletDirect(benchmark::State& state) {
-    Log::SetEcho(false);
-    WallClock::duration engine{}, direct{};
-    for (auto _ : state) {
-        engine += FullStackThroughTheEngine();
-        direct += FullStackInBulletDirectly();
-    }
-    const double runs = static_cast<double>(state.iterations());
-    auto perStepUs = [runs](WallClock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() / runs / STACK_STEPS;
-    };
-    state.counters["engine_us_per_step"] = perStepUs(engine);
-    state.counters["direct_us_per_step"] = perStepUs(direct);
-    state.counters["ratio"] = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
+    SideBySide<FullStackThroughTheEngine, FullStackInBulletDirectly>(state, STACK_STEPS);
 }
 BENCHMARK(BM_FullStackEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
 
