@@ -1,6 +1,7 @@
 #include "app/StateSnapshot.h"
 
 #include "app/GameSnapshotFields.h"
+#include "app/HashSnapshotField.h"
 #include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
 #include "app/UiSnapshotFields.h"
@@ -54,5 +55,6 @@ StateSnapshot StateSnapshot::Standard() {
     AddUiSnapshotFields(snapshot);
     AddGameSnapshotFields(snapshot);
     AddWaveSnapshotFields(snapshot);
+    AddHashSnapshotField(snapshot);
     return snapshot;
 }
