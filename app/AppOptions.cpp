@@ -65,6 +65,7 @@ constexpr const char* USAGE =
     "  warnings             per enemy marker: shown, position (canvas units), angle (the icon's)\n"
     "  goal                 the goal marker: shown (a goal is set and the marker not closing),\n"
     "                       position, angle; null without the warning layer\n"
+    "  hash                 16 hex digits over the game state; two runs that played alike print the same\n"
     "Angles are degrees in (-180, 180].\n"
     "\n"
     "Standard output carries only state snapshots; the log goes to standard error.\n"
