@@ -30,17 +30,26 @@ using platform::Transform;
 
 namespace {
 
-// FNV-1a over the bytes of each value; floats by their bits, so 0.1 and 0.1000001 differ.
+// A 64-bit word at a time, as FNV-1a does bytes (bytes cost too much when every frame of a long run is
+// hashed): xor, multiply by an odd constant, fold the high half down. Each step is one-to-one, so two
+// states that differ in one word never meet within it. Floats go in by their bits.
 class Fnv {
 public:
+    void U64(uint64_t v) {
+        value = (value ^ v) * MULTIPLIER;
+        value ^= value >> 32;
+    }
     void Bytes(const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            value ^= bytes[i];
-            value *= PRIME;
+        for (; size >= 8; bytes += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            U64(word);
         }
+        uint64_t tail = 0;
+        std::memcpy(&tail, bytes, size);
+        U64(tail);
     }
-    void U64(uint64_t v) { Bytes(&v, sizeof v); }
     void Int(int64_t v) { U64(static_cast<uint64_t>(v)); }
     void Bool(bool v) { U64(v ? 1 : 0); }
     // -0 and 0 compare equal and are one state; every NaN is one state too.
@@ -50,7 +59,7 @@ public:
             bits = 0x7fc00000u;
         else if (v != 0)
             std::memcpy(&bits, &v, sizeof bits);
-        Bytes(&bits, sizeof bits);
+        U64(bits);
     }
     void Double(double v) {
         uint64_t bits = 0;
@@ -83,7 +92,7 @@ public:
     uint64_t Value() const { return value; }
 
 private:
-    static constexpr uint64_t PRIME = 0x100000001b3ull;
+    static constexpr uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ull;
     uint64_t value = 0xcbf29ce484222325ull;
 };
 
