@@ -291,7 +291,7 @@ struct PlayedRun {
     std::vector<std::vector<StateHash::Part>> parts; // after every CHECKPOINT_EVERY-th frame
     int64_t nudgedAt = -1;                           // the frame the nudge went into, or -1
     // What the run got up to, so an idle game cannot pass for a deterministic one.
-    int woodCarried = 0;
+    int mostCarried = 0; // pieces on the back at once
     int wavesStarted = 0;
     int money = 0;
 };
@@ -330,7 +330,8 @@ protected:
             input();
             if (nudge.frame >= 0 && run.nudgedAt < 0 && frame >= nudge.frame) {
                 const auto* manager = OrvoTemplate::InputManager::instance.Get();
-                const auto& finger = manager ? manager->eventData : std::nullopt;
+                const platform::PointerEventData* finger =
+                    manager && manager->eventData ? &*manager->eventData : nullptr;
                 if (finger && (finger->position - finger->pressPosition).Magnitude() > JOYSTICK_RANGE / 2) {
                     platform::UISystem::Get().QueuePointerMove(FINGER, finger->position + Vector2{1, 0});
                     run.nudgedAt = frame;
@@ -344,7 +345,7 @@ protected:
             if (level && level->pc && level->pc->stacker) {
                 const platform::Transform* column = level->pc->stacker->stackParent.Get();
                 if (column)
-                    run.woodCarried = std::max(run.woodCarried, static_cast<int>(column->ChildCount()));
+                    run.mostCarried = std::max(run.mostCarried, static_cast<int>(column->ChildCount()));
             }
             const bool waveActive = level && level->level && level->level->isWaveActive();
             run.wavesStarted += waveActive && !waveWasActive;
@@ -384,7 +385,7 @@ protected:
 TEST_F(DeterminismTest, TheSameInputPlaysTheSameGameFrameForFrameAndOnePixelPartsIt) {
     const PlayedRun first = Play("first");
     ASSERT_EQ(first.hashes.size(), static_cast<size_t>(RUN_FRAMES));
-    EXPECT_GE(first.woodCarried, 1) << "the finger carried wood";
+    EXPECT_GE(first.mostCarried, 3) << "the finger carried wood and iron";
     EXPECT_GE(first.wavesStarted, 1) << "the finger started a wave";
     EXPECT_EQ(StateHash::Of(first.parts.back()), first.hashes.back()) << "the parts make up the hash";
 
@@ -413,7 +414,7 @@ TEST_F(DeterminismTest, TheSameInputPlaysTheSameGameFrameForFrameAndOnePixelPart
         ++rejoined;
     EXPECT_GE(rejoined, parted + CHECKPOINT_EVERY) << "a second later the runs are still apart";
     std::printf("nudged at frame %zu, apart from frame %zu to %zu\n", at, parted, rejoined);
-    std::printf("wood carried %d, waves started %d, money %d; nudged run: money %d\n", first.woodCarried,
+    std::printf("most carried %d, waves started %d, money %d; nudged run: money %d\n", first.mostCarried,
                 first.wavesStarted, first.money, nudged.money);
 }
 
