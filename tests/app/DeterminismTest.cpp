@@ -281,7 +281,8 @@ std::function<void()> PlayInput() {
 }
 
 // One difference to a run's input: at the first frame from `frame` on with the joystick pushed well out,
-// the finger moves one pixel to the right of where it was, after whatever the input did that frame.
+// the finger moves one pixel to the right of where it was, after whatever the input did that frame, and
+// the input skips the frame after.
 struct Nudge {
     int64_t frame = -1;
 };
@@ -327,13 +328,16 @@ protected:
         const std::function<void()> input = PlayInput();
         bool waveWasActive = false;
         for (int64_t frame = 0; frame < RUN_FRAMES && !session.Stopped(); ++frame) {
-            input();
+            // The frame after the nudge plays no input, so the finger stays put until a physics step
+            // (50 a second against 60 frames: one of the next two frames) has read it.
+            if (run.nudgedAt < 0 || frame != run.nudgedAt + 1) input();
             if (nudge.frame >= 0 && run.nudgedAt < 0 && frame >= nudge.frame) {
                 const auto* manager = OrvoTemplate::InputManager::instance.Get();
                 const platform::PointerEventData* finger =
                     manager && manager->eventData ? &*manager->eventData : nullptr;
                 if (finger && (finger->position - finger->pressPosition).Magnitude() > JOYSTICK_RANGE / 2) {
-                    platform::UISystem::Get().QueuePointerMove(FINGER, finger->position + Vector2{1, 0});
+                    platform::UISystem::Get().QueuePointerMove(finger->pointerId,
+                                                               finger->position + Vector2{1, 0});
                     run.nudgedAt = frame;
                 }
             }
@@ -400,13 +404,12 @@ TEST_F(DeterminismTest, TheSameInputPlaysTheSameGameFrameForFrameAndOnePixelPart
     EXPECT_TRUE(std::equal(first.hashes.begin(), first.hashes.begin() + static_cast<std::ptrdiff_t>(at),
                            nudged.hashes.begin()))
         << "before the nudge the runs are alike: " << FirstDifference(first, nudged);
-    // The finger is read at physics steps, which run at 50 a second against 60 frames: the nudge shows
-    // within three frames.
+    // Physics reads the finger before the frame's pointer input: the nudge shows within two frames.
     size_t parted = at;
     while (parted < nudged.hashes.size() && first.hashes[parted] == nudged.hashes[parted])
         ++parted;
     EXPECT_GT(parted, at) << "the frame the nudge went into runs its physics before the finger moves";
-    EXPECT_LE(parted, at + 3) << "the nudged run parts soon after the nudge";
+    EXPECT_LE(parted, at + 2) << "the nudged run parts soon after the nudge";
     // A restart rebuilds the scene from the store, so a nudge that changed nothing saved may be undone
     // by a death; until then the runs stay apart.
     size_t rejoined = parted;
