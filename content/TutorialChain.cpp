@@ -41,8 +41,9 @@ using platform::Vector2;
 using platform::Vector3;
 using Kind = CompoundBase::CompoundType;
 
-// Where step texts stand: high on the screen, clear of the character and the HUD's counters.
-constexpr Vector2 TEXT_PLACE{0.5f, 0.74f};
+// Where step texts stand: high on the screen, above the character and the goal marker hovering over
+// what it shows, below the HUD's counters.
+constexpr Vector2 TEXT_PLACE{0.5f, 0.79f};
 // How near the goal arrow leads before it lets go; the building listener then waits for the rest.
 constexpr float TREE_NEAR = 1.6f;
 constexpr float BUILDING_NEAR = 3.0f;
@@ -180,7 +181,7 @@ TutorialObject* BuildTutorialChain() {
     Chain::Linger(first, FIRST_LOOK);
 
     TutorialObject& chop = chain.Step(N::CHOP_WOOD);
-    Chain::Text(chop, "Stop next to a tree to chop it.\nBring " + std::to_string(wood) + " wood!");
+    Chain::Text(chop, "Stop by a tree to chop it.\nBring " + std::to_string(wood) + " wood!");
     Chain::Goal(chop, tree, TREE_NEAR);
     auto& woodCount = Chain::Add<TutorialStackCount>(chop);
     woodCount.checkType = Kind::wood;
@@ -212,7 +213,7 @@ TutorialObject* BuildTutorialChain() {
     TutorialObject& leave = chain.Step(N::CLOSE_SHOP);
     auto& closer = Chain::Add<TutorialButtonPresser>(leave);
     closer.button = closeButton;
-    closer.tutorialText = "Nice! Now close the shop";
+    closer.tutorialText = "Nice!\nNow close the shop";
 
     TutorialObject& wave = chain.Step(N::WAVE_PAD);
     Chain::Text(wave, "Stand on the pad to\nstart the first wave");

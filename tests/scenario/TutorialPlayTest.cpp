@@ -45,6 +45,10 @@ TEST_F(TutorialPlayTest, AFreshPlayerFollowsEveryHintToTheEndAndTheTutorialIsFin
     bool bought = false, closed = false;
     onStep = [&](const std::string& step) {
         visited.push_back(step);
+        if (step != N::BUY_GUN && step != N::CLOSE_SHOP) {
+            RunSeconds(0.6f); // the text fades in
+            ExpectHintFits(step);
+        }
         if (step == N::CHOP_WOOD) {
             ASSERT_TRUE(Goal()) << "the arrow shows the way to the wood";
             EXPECT_EQ(Goal()->GetSceneObject().name.rfind("Tree", 0), 0u) << Goal()->GetSceneObject().name;
@@ -53,11 +57,13 @@ TEST_F(TutorialPlayTest, AFreshPlayerFollowsEveryHintToTheEndAndTheTutorialIsFin
         if (step == N::BUY_GUN) {
             ASSERT_TRUE(RunUntil([&] { return Hint() == BUY_HINT && OverlayAlpha() == 1; }, 3));
             ASSERT_TRUE(Shop().GetItemButton(0));
+            ExpectHintFits(step);
             EXPECT_TRUE(HandPointsAt(*Shop().GetItemButton(0))) << "the hand is on the first card's BUY";
             bought = true;
         }
         if (step == N::CLOSE_SHOP) {
             ASSERT_TRUE(RunUntil([&] { return Hint() == CLOSE_HINT && OverlayAlpha() == 1; }, 3));
+            ExpectHintFits(step);
             platform::Transform* close = Shop().GetTransform().Find("Window/CloseButton");
             ASSERT_TRUE(close);
             EXPECT_TRUE(HandPointsAt(*close->GetSceneObject().GetComponent<platform::Button>()));

@@ -44,6 +44,25 @@ protected:
     }
     int Carried(Kind kind) const { return Pc().stacker->GetCount(kind); }
 
+    // The instruction as drawn now: its lines fit the box at the size best fit chose, above the
+    // smallest size (below it the text would spill), and the box lies on the canvas.
+    void ExpectHintFits(const std::string& step) const {
+        const platform::Text& text = *Overlay().instruction;
+        float width = 0, height = 0;
+        ASSERT_TRUE(text.MeasureAtFontSize(width, height)) << "the font is there to measure with";
+        const float size = static_cast<float>(text.ResolvedFontSize());
+        const float k = size / static_cast<float>(text.fontSize);
+        const platform::Rect box = text.WorldRect();
+        EXPECT_GT(size, text.resizeTextMinSize) << step << ": " << text.RenderedText();
+        EXPECT_LE(width * k, box.width) << step;
+        EXPECT_LE(height * k, box.height) << step;
+        const platform::Vector2 canvas = OrvoTemplate::UIManager::instance->canvasSize;
+        EXPECT_GE(box.x, 0) << step;
+        EXPECT_GE(box.y, 0) << step;
+        EXPECT_LE(box.x + box.width, canvas.x) << step;
+        EXPECT_LE(box.y + box.height, canvas.y) << step;
+    }
+
     // Frames until the tutorial waits at another step than `step`.
     bool LeaveStep(const std::string& step, float maxSeconds) {
         return RunUntil([&] { return Step() != step; }, maxSeconds);
@@ -52,21 +71,48 @@ protected:
         return RunUntil([&] { return Step() == step; }, maxSeconds);
     }
 
-    // Holds the finger down and steers toward `target` until the character is within `within` of it
-    // (ground distance); the finger stays down.
-    bool WalkTo(const std::function<platform::Vector3()>& target, float within, float maxSeconds = 12) {
+    // Holds the finger down and steers toward `target` until `done` (or `maxSeconds` pass); the
+    // finger stays down.
+    bool WalkUntil(const std::function<platform::Vector3()>& target, const std::function<bool()>& done,
+                   float maxSeconds = 12) {
         const platform::Vector2 press = Press();
         Ui().QueuePointerDown(0, press);
         RunFrames(1);
         const float end = Now() + maxSeconds;
-        auto near = [&] {
-            platform::Vector3 d = target() - PlayerPosition();
-            d.y = 0;
-            return d.Magnitude() <= within;
-        };
-        while (Now() < end && !near())
-            Steer(press, target());
-        return near();
+        // Straight at the target; pressed against a wall, a player sidesteps for a moment, the other
+        // way each time.
+        platform::Vector3 last = PlayerPosition();
+        float check = Now() + STUCK_TIME, detourUntil = 0, side = 1;
+        while (Now() < end && !done()) {
+            platform::Vector3 to = target() - PlayerPosition();
+            if (Now() < detourUntil) to = platform::Vector3{to.z, 0, -to.x} * side + to * 0.3f;
+            Steer(press, PlayerPosition() + to);
+            if (Now() >= check) {
+                if ((PlayerPosition() - last).Magnitude() < STUCK_DISTANCE) {
+                    side = Now() < detourUntil ? -side : side;
+                    detourUntil = Now() + DETOUR_TIME;
+                }
+                last = PlayerPosition();
+                check = Now() + STUCK_TIME;
+            }
+        }
+        return done();
+    }
+    // Until the character is within `within` of the target (ground distance).
+    bool WalkTo(const std::function<platform::Vector3()>& target, float within, float maxSeconds = 12) {
+        return WalkUntil(
+            target,
+            [&] {
+                platform::Vector3 d = target() - PlayerPosition();
+                d.y = 0;
+                return d.Magnitude() <= within;
+            },
+            maxSeconds);
+    }
+    // Until the building search would find `place`.
+    bool Reach(const platform::SceneObject& place, float maxSeconds = 12) {
+        return WalkUntil([&] { return place.GetTransform().Position(); }, [&] { return Reaches(place); },
+                         maxSeconds);
     }
     // Follows the goal arrow until it lets go (the player is near enough), as a player does, and
     // lifts the finger there.
@@ -148,7 +194,7 @@ protected:
             while (Carried(Kind::wood) < WOOD) {
                 Tree* tree = NearestStandingTree();
                 if (!tree) return false;
-                if (!WalkInto(tree->GetSceneObject())) return false;
+                if (!Reach(tree->GetSceneObject())) return false;
                 LiftFinger();
                 RunUntil([&] { return tree->health <= 0; }, 10);
                 RunSeconds(1.5f); // the chips land
@@ -161,7 +207,7 @@ protected:
             platform::SceneObject* place = engine->GetScene().FindObject(step == N::PROCESSING ? "Processing"
                                                                          : step == N::GUN_SHOP ? "Gun"
                                                                                                : "WavePad");
-            if (!place || !WalkInto(*place)) return false;
+            if (!place || !Reach(*place)) return false;
             LiftFinger();
             return true;
         }
@@ -201,10 +247,11 @@ protected:
     }
 
     std::function<void(const std::string&)> onStep;
-    static constexpr int WOOD = 3;
+    static constexpr float STUCK_TIME = 0.4f, STUCK_DISTANCE = 0.4f; // a fifth of full speed or less
+    static constexpr float DETOUR_TIME = 0.8f;                       // sideways, mostly
+    static constexpr int WOOD = 3; // the first gun's iron, so the wood to bring
     static constexpr const char* BUY_HINT = "TAP TO BUY\nYOUR FIRST GUN";
-    static constexpr const char* CLOSE_HINT =
-        "NICE! NOW CLOSE THE SHOP"; // the first gun's iron, so the wood to bring
+    static constexpr const char* CLOSE_HINT = "NICE!\nNOW CLOSE THE SHOP";
     StateSnapshot snapshot = StateSnapshot::Standard();
 };
 
