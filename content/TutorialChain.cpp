@@ -163,11 +163,12 @@ TutorialObject* BuildTutorialChain() {
         return nullptr;
     }
 
-    // The zones: the bin's explains itself whenever the player stops by; the pad's only while the
-    // tutorial leads there (during waves its words would be wrong).
+    // The zones: the bin's explains itself whenever the player stops by, except while the tutorial
+    // runs (leaving a zone closes the overlay, and with it the step's own hint); the pad's only while
+    // the tutorial leads there (during waves its words would be wrong).
     Transform& zones = SceneObject::Create(N::ZONES)->GetTransform();
-    Zone(zones, N::BIN_ZONE, disposal->GetTransform().Position(), {2.6f, 2, 2.6f},
-         "The bin takes anything you carry.\nHandy when your back is full!");
+    SceneObject* binZone = Zone(zones, N::BIN_ZONE, disposal->GetTransform().Position(), {2.6f, 2, 2.6f},
+                                "The bin takes anything you carry.\nHandy when your back is full!");
     SceneObject* padZone = Zone(zones, N::PAD_ZONE, pad->GetTransform().Position(), {2.2f, 2, 2.2f},
                                 "Stay on the pad\nto call the enemies");
     padZone->SetActive(false);
@@ -179,6 +180,9 @@ TutorialObject* BuildTutorialChain() {
     // the level has started this step: the first text waits that moment out.
     Chain::Text(first, "Drag anywhere to run\naround your island").delay = SETTLED;
     Chain::Linger(first, FIRST_LOOK);
+    auto& quietBin = Chain::Add<TutorialEnabler>(first);
+    quietBin.objs = {binZone};
+    quietBin.changeTo = false;
 
     TutorialObject& chop = chain.Step(N::CHOP_WOOD);
     Chain::Text(chop, "Stop by a tree to chop it.\nBring " + std::to_string(wood) + " wood!");
@@ -225,6 +229,7 @@ TutorialObject* BuildTutorialChain() {
     TutorialObject& end = chain.Step(N::END);
     Chain::Add<TutorialEnd>(end);
     Chain::Add<TutorialDestroyer>(end).objs = {padZone};
+    Chain::Add<TutorialEnabler>(end).objs = {binZone};
     Chain::Text(end, "Here they come.\nDefend your island!");
     Chain::Linger(end, LAST_WORDS);
 

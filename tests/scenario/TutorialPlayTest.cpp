@@ -19,6 +19,9 @@ namespace N = content::TutorialNames;
 
 class TutorialPlayTest : public testing_support::TutorialPlayer {
 protected:
+    platform::SceneObject& BinZone() const {
+        return engine->GetScene().FindObject(N::ZONES)->GetTransform().Find(N::BIN_ZONE)->GetSceneObject();
+    }
     GunShopPanel& Shop() const { return *OrvoTemplate::UIManager::instance->gamePanel->gunShopPanel; }
     // The object the finger lands on where the hand points: the button, or a part of it.
     bool HandPointsAt(const platform::Button& button) const {
@@ -50,6 +53,7 @@ TEST_F(TutorialPlayTest, AFreshPlayerFollowsEveryHintToTheEndAndTheTutorialIsFin
             ExpectHintFits(step);
         }
         if (step == N::CHOP_WOOD) {
+            EXPECT_FALSE(BinZone().ActiveSelf()) << "no text zone talks over the tutorial's hints";
             ASSERT_TRUE(Goal()) << "the arrow shows the way to the wood";
             EXPECT_EQ(Goal()->GetSceneObject().name.rfind("Tree", 0), 0u) << Goal()->GetSceneObject().name;
             EXPECT_EQ(Tutorial()["goal"], Goal()->GetSceneObject().name);
@@ -86,6 +90,7 @@ TEST_F(TutorialPlayTest, AFreshPlayerFollowsEveryHintToTheEndAndTheTutorialIsFin
     EXPECT_TRUE(state["goal"].is_null());
     RunSeconds(1);
     EXPECT_FLOAT_EQ(OverlayAlpha(), 0) << "the last step put the overlay away";
+    EXPECT_TRUE(BinZone().ActiveSelf()) << "the bin explains itself from now on";
     EXPECT_EQ(ReopenStore().GetInt("tutorial"), 1);
 
     // The next start keeps the progress and shows nothing of the tutorial.
