@@ -141,8 +141,9 @@ TEST_F(TutorialPlayTest, TheBinsTextZoneSpeaksWhileThePlayerStandsByItAndThePads
     ASSERT_TRUE(WalkInto(*bin));
     LiftFinger();
     RunSeconds(0.6f);
-    EXPECT_EQ(Hint(), "THE BIN TAKES ANYTHING YOU CARRY.\nHANDY WHEN YOUR BACK IS FULL!");
+    EXPECT_EQ(Hint(), "THE BIN TAKES WHAT YOU CARRY.\nHANDY WHEN YOUR BACK IS FULL!");
     EXPECT_FLOAT_EQ(OverlayAlpha(), 1);
+    ExpectHintFits("bin zone");
 
     platform::SceneObject* pad = engine->GetScene().FindObject("WavePad");
     ASSERT_TRUE(pad);

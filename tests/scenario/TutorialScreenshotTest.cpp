@@ -65,6 +65,11 @@ TEST_P(TutorialScreenshots, EveryHintIsDrawnAndWritten) {
     EXPECT_TRUE(Tutorial()["over"].get<bool>());
     RunSeconds(1);
     Shoot("Over"); // the overlay gone, the first wave on
+    platform::SceneObject* bin = engine->GetScene().FindObject("Disposal");
+    ASSERT_TRUE(bin && Reach(*bin));
+    LiftFinger();
+    RunSeconds(0.6f);
+    Shoot("BinZone");
     std::printf("wrote %zu pictures to %s\n", written.size(), folder.string().c_str());
     for (const std::string& file : written) {
         const auto bytes = std::filesystem::file_size(folder / file);
