@@ -14,8 +14,10 @@ void TutorialBuildingListener::StartInnerTutorial() {
     platform::SceneObject* target = listenBuilding.Get();
     IBuilding* found = target ? target->GetComponent<IBuilding>() : nullptr;
     if (!found) {
-        Report(target ? "TutorialBuildingListener: \"" + target->name + "\" is no building; this action cannot end"
-                      : std::string("TutorialBuildingListener has no listenBuilding; this action cannot end"));
+        Report(target
+                   ? "TutorialBuildingListener: \"" + target->name +
+                         "\" is no building; this action cannot end"
+                   : std::string("TutorialBuildingListener has no listenBuilding; this action cannot end"));
         return;
     }
     building = found;

@@ -12,7 +12,8 @@ void TutorialButtonPresser::StartInnerTutorial() {
         return;
     }
     if (TutorialPanel* overlay = Overlay(*this))
-        if (const platform::RectTransform* rect = target->GetSceneObject().GetComponent<platform::RectTransform>())
+        if (const platform::RectTransform* rect =
+                target->GetSceneObject().GetComponent<platform::RectTransform>())
             overlay->StartTutorialTap(*rect, tutorialText);
     target->onClick.Add(platform::Callback::Of<&TutorialButtonPresser::EndTutorial>(this));
 }

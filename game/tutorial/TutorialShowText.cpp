@@ -9,6 +9,7 @@ constexpr platform::Vector2 HIDDEN_HAND{0, -0.5f};
 
 void TutorialShowText::StartInnerTutorial() {
     if (TutorialPanel* overlay = Overlay(*this))
-        overlay->StartTutorialTapViewport(HIDDEN_HAND, platform::Vector2::Zero(), textPos, tutorialText, true);
+        overlay->StartTutorialTapViewport(HIDDEN_HAND, platform::Vector2::Zero(), textPos, tutorialText,
+                                          true);
     EndTutorial();
 }

@@ -10,7 +10,8 @@ constexpr platform::Vector2 TEXT_AT{0.5f, 0.3f}; // half the canvas across, 30 %
 
 void TutorialTriggerText::OnTriggerEnter(platform::Collider&) {
     if (TutorialPanel* overlay = TutorialComponent::Overlay(*this))
-        overlay->StartTutorialTapViewport(HIDDEN_HAND, platform::Vector2::Zero(), TEXT_AT, tutorialText, true);
+        overlay->StartTutorialTapViewport(HIDDEN_HAND, platform::Vector2::Zero(), TEXT_AT, tutorialText,
+                                          true);
 }
 
 void TutorialTriggerText::OnTriggerExit(platform::Collider&) {

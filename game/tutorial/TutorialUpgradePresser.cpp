@@ -25,7 +25,8 @@ void TutorialUpgradePresser::StartInnerTutorial() {
         return;
     }
     if (TutorialPanel* overlay = Overlay(*this))
-        if (const platform::RectTransform* rect = target->GetSceneObject().GetComponent<platform::RectTransform>())
+        if (const platform::RectTransform* rect =
+                target->GetSceneObject().GetComponent<platform::RectTransform>())
             overlay->StartTutorialTap(*rect, tutorialText);
     target->onClick.Add(platform::Callback::Of<&TutorialUpgradePresser::EndTutorial>(this));
 }
