@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/Balance.h"
 #include "content/Enemy.h"
 #include "content/Guns.h"
 #include "content/IslandData.h"
@@ -55,6 +56,9 @@ bool RegisterContent() {
         platform::Log::Error("Bad content file: " + error);
         return false;
     }
+    // The game plays on built-in numbers rather than refuse to start over a bad tuning file.
+    if (!RegisterBalance(DataFile("balance.json"), error))
+        platform::Log::Error("Bad content file: " + error + "; the built-in numbers are used");
     RegisterEnemy();
     RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,16 @@ inline float ReadNumber(const json& value, const std::string& field, float minim
     return number;
 }
 
+// For rates, times and speeds: zero or less would stall or run away, and a huge value is a typo.
+inline float ReadPositive(const json& value, const std::string& field) {
+    if (!value.is_number()) throw DataError{field, "must be a number"};
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
+    if (number > MAX_WHOLE)
+        throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
+    return static_cast<float>(number);
+}
+
 inline int ReadWhole(const json& value, const std::string& field, int minimum) {
     if (!value.is_number_integer()) throw DataError{field, "must be a whole number"};
     const long long number = value.get<long long>();
@@ -75,6 +86,24 @@ inline platform::Color ReadColor(const json& value, const std::string& field) {
     return color;
 }
 
+// Reads `text` with `read(root, out)`; on any problem `out` is left as it was and `error` says what,
+// starting with `where`.
+template <class T, class Reader>
+bool LoadText(const std::string& where, const std::string& text, T& out, std::string& error, Reader read) {
+    T loaded;
+    try {
+        read(json::parse(text), loaded);
+    } catch (const json::parse_error& problem) {
+        error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
+        return false;
+    } catch (const DataError& problem) {
+        error = where + ": " + problem.field + ": " + problem.reason;
+        return false;
+    }
+    out = std::move(loaded);
+    return true;
+}
+
 // Reads `file` with `read(root, out)`; on any problem `out` is left as it was and `error` says what.
 template <class T, class Reader>
 bool LoadFile(const std::filesystem::path& file, T& out, std::string& error, Reader read) {
@@ -86,18 +115,7 @@ bool LoadFile(const std::filesystem::path& file, T& out, std::string& error, Rea
     }
     std::stringstream text;
     text << stream.rdbuf();
-    T loaded;
-    try {
-        read(json::parse(text.str()), loaded);
-    } catch (const json::parse_error& problem) {
-        error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
-        return false;
-    } catch (const DataError& problem) {
-        error = where + ": " + problem.field + ": " + problem.reason;
-        return false;
-    }
-    out = std::move(loaded);
-    return true;
+    return LoadText(where, text.str(), out, error, read);
 }
 
 } // namespace content::data

@@ -6,22 +6,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
-#include <cmath>
-
 namespace content {
 namespace {
 
 using namespace data;
-
-// Zero would fire every physics step or leave bullets hanging in the air, so both must be above it.
-float ReadPositive(const json& value, const std::string& field) {
-    if (!value.is_number()) throw DataError{field, "must be a number"};
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
-    if (number > MAX_WHOLE)
-        throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
-    return static_cast<float>(number);
-}
 
 std::string KnownGuns() {
     std::string names;
@@ -45,6 +33,7 @@ void Read(const json& root, GunTable& out) {
         const json& entry = Member(guns, "guns", name);
         auto gun = std::make_shared<GunScriptable>();
         gun->name = name;
+        // Zero would fire every physics step or leave bullets hanging in the air.
         gun->fireCooldown = ReadPositive(Member(entry, field, "fireCooldown"), Join(field, "fireCooldown"));
         gun->bulletSpeed = ReadPositive(Member(entry, field, "bulletSpeed"), Join(field, "bulletSpeed"));
         out.guns.push_back(std::move(gun));
