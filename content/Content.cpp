@@ -48,15 +48,11 @@ bool RegisterContent() {
         platform::Log::Error("Bad content file: " + error);
         return false;
     }
-    if (!RegisterGuns(DataFile("guns.json"), error)) { // before the scene: the character's guns read it
-        platform::Log::Error("Bad content file: " + error);
-        return false;
-    }
-    if (!RegisterWaves(DataFile("waves.json"), error)) {
-        platform::Log::Error("Bad content file: " + error);
-        return false;
-    }
-    // The game plays on built-in numbers rather than refuse to start over a bad tuning file.
+    // Over a bad tuning file the game plays its built-in numbers rather than refuse to start.
+    if (!RegisterGuns(DataFile("guns.json"), error)) // before the scene: the character's guns read it
+        platform::Log::Error("Bad content file: " + error + "; the built-in guns are used");
+    if (!RegisterWaves(DataFile("waves.json"), error))
+        platform::Log::Error("Bad content file: " + error + "; the built-in waves are used");
     if (!RegisterBalance(DataFile("balance.json"), error))
         platform::Log::Error("Bad content file: " + error + "; the built-in numbers are used");
     RegisterEnemy();
