@@ -230,7 +230,7 @@ TEST_F(EconomyLoopTest, TheProcessingBuildingTurnsCarriedWoodIntoIronOnePieceEve
         3);
     ASSERT_EQ(takes.size(), 3u) << "one take per carried wood";
     for (size_t i = 1; i < takes.size(); ++i)
-        EXPECT_NEAR(takes[i] - takes[i - 1], IronBuilding::TRANSFER_INTERVAL, FRAME + 1e-4f);
+        EXPECT_NEAR(takes[i] - takes[i - 1], building->transferInterval, FRAME + 1e-4f);
     RunSeconds(1);
     EXPECT_EQ(ironAnywhere() - ironBefore, 3) << "one iron piece out per wood piece in";
     EXPECT_GE(OnBack(Kind::iron), 1) << "the iron carried before stays on the back";
