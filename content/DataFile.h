@@ -86,24 +86,6 @@ inline platform::Color ReadColor(const json& value, const std::string& field) {
     return color;
 }
 
-// Reads `text` with `read(root, out)`; on any problem `out` is left as it was and `error` says what,
-// starting with `where`.
-template <class T, class Reader>
-bool LoadText(const std::string& where, const std::string& text, T& out, std::string& error, Reader read) {
-    T loaded;
-    try {
-        read(json::parse(text), loaded);
-    } catch (const json::parse_error& problem) {
-        error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
-        return false;
-    } catch (const DataError& problem) {
-        error = where + ": " + problem.field + ": " + problem.reason;
-        return false;
-    }
-    out = std::move(loaded);
-    return true;
-}
-
 // Reads `file` with `read(root, out)`; on any problem `out` is left as it was and `error` says what.
 template <class T, class Reader>
 bool LoadFile(const std::filesystem::path& file, T& out, std::string& error, Reader read) {
@@ -115,7 +97,18 @@ bool LoadFile(const std::filesystem::path& file, T& out, std::string& error, Rea
     }
     std::stringstream text;
     text << stream.rdbuf();
-    return LoadText(where, text.str(), out, error, read);
+    T loaded;
+    try {
+        read(json::parse(text.str()), loaded);
+    } catch (const json::parse_error& problem) {
+        error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
+        return false;
+    } catch (const DataError& problem) {
+        error = where + ": " + problem.field + ": " + problem.reason;
+        return false;
+    }
+    out = std::move(loaded);
+    return true;
 }
 
 } // namespace content::data
