@@ -28,8 +28,10 @@ constexpr float MIN_DEFLECTION = 0.35f;
 constexpr double PROGRESS_EVERY = 0.5;     // seconds between checks that a walk gets anywhere
 constexpr float MIN_PROGRESS = 0.15f;      // units per check
 constexpr double SIDESTEP_TIME = 0.4;
-constexpr double COLLECT_TIMEOUT = 8;      // seconds after which a piece out of reach is skipped
-constexpr double SKIP_TIME = 30;
+constexpr double COLLECT_TIMEOUT = 6;      // seconds after which a piece out of reach is skipped
+constexpr double SKIP_TIME = 120;
+// Pieces higher than this lie on a roof (or are still hopping): walking cannot get them.
+constexpr float GROUND_PIECE_HEIGHT = 0.6f;
 constexpr double SHOP_OPEN_WAIT = 3;       // seconds at the gun building before giving up on the shop
 constexpr double PAD_WAIT = 4;             // seconds on the pad before trying it again
 constexpr double WAIT_TIME = 2;
@@ -441,7 +443,7 @@ int AutoplayBrain::NearestUsefulPiece(const AutoplayFacts& facts) const {
         const AutoplayFacts::Piece& piece = facts.loose[i];
         const bool wanted = piece.kind == Kind::money || (piece.kind == Kind::wood && wantWood) ||
                             (piece.kind == Kind::iron && wantIron);
-        if (!wanted || Ignored(piece.position, facts.time)) continue;
+        if (!wanted || piece.position.y > GROUND_PIECE_HEIGHT || Ignored(piece.position, facts.time)) continue;
         const float d = FlatDistance(piece.position, facts.player);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
