@@ -168,6 +168,7 @@ bool AutoplayBrain::React(const AutoplayFacts& facts, AutoplayFinger& finger) {
         if (state != State::Shop) {
             state = State::Shop;
             retries = 0;
+            shopOpened = facts.frame;
         }
         ShopTaps(facts, finger);
         return true;
@@ -178,6 +179,8 @@ bool AutoplayBrain::React(const AutoplayFacts& facts, AutoplayFinger& finger) {
 
 void AutoplayBrain::ShopTaps(const AutoplayFacts& facts, AutoplayFinger& finger) {
     if (!CanTap(facts)) return;
+    // The tutorial may want a certain button pressed: its hint gets the first chance.
+    if (facts.tutorialRunning && facts.frame - shopOpened < SHOP_HINT_FRAMES) return;
     const int money = facts.carried[static_cast<int>(Kind::money)];
     const int wood = facts.carried[static_cast<int>(Kind::wood)];
     const int iron = facts.carried[static_cast<int>(Kind::iron)];
@@ -241,7 +244,6 @@ void AutoplayBrain::Begin(State next, const AutoplayFacts& facts) {
     progressDistance = std::numeric_limits<float>::max();
     sidestepUntil = -1;
     target = next == State::Chop ? NearestTree(facts) : -1;
-    if (next == State::Buy) shopPaid = false;
 }
 
 void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
@@ -254,7 +256,7 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
     switch (state) {
     case State::Goal: {
         if (!facts.goalSet) {
-            state = State::Starting;
+            HandOver(facts);
             return;
         }
         if (FlatDistance(facts.goalPosition, goalSeen) > 0.5f) {
@@ -353,6 +355,36 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
     }
 }
 
+void AutoplayBrain::HandOver(const AutoplayFacts& facts) {
+    constexpr float SAME_PLACE = 0.5f;
+    for (const AutoplayFacts::Building& building : facts.buildings) {
+        if (FlatDistance(building.position, goalSeen) > SAME_PLACE) continue;
+        switch (building.kind) {
+        case BuildingKind::processing:
+            Begin(State::Process, facts);
+            startWood = facts.carried[static_cast<int>(Kind::wood)];
+            woodToProcess = startWood;
+            return;
+        case BuildingKind::disposal:
+            Begin(State::Dispose, facts);
+            return;
+        case BuildingKind::gun:
+            Begin(State::Buy, facts);
+            return;
+        case BuildingKind::pad:
+            Begin(State::StartWave, facts);
+            return;
+        }
+    }
+    for (size_t i = 0; i < facts.trees.size(); ++i)
+        if (facts.trees[i].choppable && FlatDistance(facts.trees[i].position, goalSeen) < SAME_PLACE) {
+            Begin(State::Chop, facts);
+            target = static_cast<int>(i);
+            return;
+        }
+    state = State::Starting;
+}
+
 void AutoplayBrain::Fight(const AutoplayFacts& facts, AutoplayFinger& finger) {
     const Vector3 p = facts.player;
     Vector2 away;
@@ -435,8 +467,8 @@ int AutoplayBrain::NearestUsefulPiece(const AutoplayFacts& facts) const {
     const int iron = facts.carried[static_cast<int>(Kind::iron)];
     const bool room = facts.Room() > 0;
     // Any wood or iron helps while the tutorial runs; afterwards only what the next level asks for.
-    const bool wantWood = room && (facts.goalSet || wood < need.wood + std::max(0, need.iron - iron));
-    const bool wantIron = room && (facts.goalSet || iron < need.iron);
+    const bool wantWood = room && (facts.tutorialRunning || wood < need.wood + std::max(0, need.iron - iron));
+    const bool wantIron = room && (facts.tutorialRunning || iron < need.iron);
     int best = -1;
     float bestDistance = 0;
     for (size_t i = 0; i < facts.loose.size(); ++i) {

@@ -24,6 +24,7 @@ public:
     static constexpr double GOAL_PATIENCE = 15;     // seconds standing at a goal that does not move on
     static constexpr double GOAL_BREAK = 20;        // seconds of own plans before the goal is tried again
     static constexpr int UNHEARD_FRAMES = 3;        // a press that landed on a panel is lifted after this
+    static constexpr int SHOP_HINT_FRAMES = 180;    // while a tutorial runs, the shop waits this for a hint
 
     // Reads the facts, decides, and queues this frame's pointer events on the finger.
     void Step(const AutoplayFacts& facts, AutoplayFinger& finger);
@@ -42,9 +43,11 @@ private:
     void Begin(State next, const AutoplayFacts& facts);
     void Act(const AutoplayFacts& facts, AutoplayFinger& finger);
     void Fight(const AutoplayFacts& facts, AutoplayFinger& finger);
+    // The goal arrow let go near its target: a building or tree there is used as the tutorial meant.
+    void HandOver(const AutoplayFacts& facts);
 
-    // Walks toward `target` (around by the bridge when it lies on the other island); false on arrival
-    // within `near` (horizontal units).
+    // Steers toward `target`, round by the bridge when it lies on the other island, and sidesteps
+    // whatever holds the character up.
     void Walk(const AutoplayFacts& facts, AutoplayFinger& finger, platform::Vector3 target);
     // Walks into a building or tree until the character's search finds it, then lifts the finger.
     // True while standing there.
@@ -81,7 +84,7 @@ private:
     int unheard = 0; // frames the steering finger has been down without the play area hearing it
     platform::Vector2 hintSeen;
     int hintStill = 0;
-    bool shopPaid = false; // this visit's payment was pressed
+    int64_t shopOpened = 0; // the frame the shop was first seen open
 
     // Loose pieces that could not be reached, skipped for a while.
     struct Skip {

@@ -11,6 +11,7 @@
 #include "game/input/InputManager.h"
 #include "game/player/PlayerController.h"
 #include "game/shop/GunShopPanel.h"
+#include "game/tutorial/TutorialObject.h"
 #include "game/tutorial/TutorialPanel.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
@@ -263,6 +264,18 @@ void AutoplayFacts::ReadScreens() {
     goalInReach = false;
     hintShown = false;
     hintOnButton = false;
+    tutorialRunning = false;
+    // The step under way is the last one along the chain that has started its actions; it runs until
+    // they have all ended. Each step is visited once, should a chain be authored in a loop.
+    const LevelManager* level = LevelManager::instance.Get();
+    const TutorialObject* current = nullptr;
+    const TutorialObject* step = level ? level->startTutorial.Get() : nullptr;
+    for (int visited = 0; step && visited < MAX_TUTORIAL_STEPS; ++visited) {
+        if (step->totalTutorial > 0) current = step;
+        step = step->nextTutorial.Get();
+    }
+    tutorialRunning = current && current->completedTutorial < current->totalTutorial;
+
     const UIManager* ui = UIManager::instance.Get();
     if (!ui) return;
 

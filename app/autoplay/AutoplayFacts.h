@@ -18,6 +18,7 @@ class SceneObject;
 struct AutoplayFacts {
     enum class Kind { money = 0, wood = 1, iron = 2 }; // indexes of the per-kind arrays
     static constexpr int KINDS = 3;
+    static constexpr int MAX_TUTORIAL_STEPS = 1000;
     static constexpr float GOAL_NEAR = 0.6f; // a goal that is no building counts as reached this close
 
     enum class BuildingKind { processing, disposal, gun, pad };
@@ -84,7 +85,8 @@ struct AutoplayFacts {
     platform::Vector2 continueButton;
     bool continueReady = false;
 
-    // The tutorial: the goal arrow's target, and a tap hint resting on a button.
+    // The tutorial: whether a step is under way, the goal arrow's target, and a tap hint on a button.
+    bool tutorialRunning = false;
     bool goalSet = false;
     platform::Vector3 goalPosition;
     bool goalInReach = false; // the building search finds the goal (or the goal is where the player is)
