@@ -20,14 +20,19 @@ constexpr float BRIDGE_HALF_WIDTH = 0.3f; // close enough to the bridge's line t
 constexpr float HOME_SHORE_Z = 6.0f, MAIN_SHORE_Z = 12.3f;
 constexpr float HOME_END_Z = 5.4f, MAIN_END_Z = 12.9f;
 // Where the fight is held: inside the home island's shore, around its middle.
-constexpr float FIGHT_MIN_X = -5.0f, FIGHT_MAX_X = 3.0f, FIGHT_MIN_Z = -5.0f, FIGHT_MAX_Z = 5.0f;
+constexpr float FIGHT_MIN_X = -4.5f, FIGHT_MAX_X = 2.5f, FIGHT_MIN_Z = -4.5f, FIGHT_MAX_Z = 4.5f;
 constexpr Vector3 FIGHT_CENTRE{-1, 0, 0};
+constexpr float FIGHT_ROOM = 4; // how far from the middle the fight may drift before it pulls back hard
 
 constexpr float SLOW_WITHIN = 1.0f;        // walking slows down this close to a plain point
 constexpr float MIN_DEFLECTION = 0.35f;
 constexpr double PROGRESS_EVERY = 0.5;     // seconds between checks that a walk gets anywhere
 constexpr float MIN_PROGRESS = 0.15f;      // units per check
-constexpr double SIDESTEP_TIME = 0.4;
+constexpr double SIDESTEP_TIME = 0.6;
+// Turns (degrees from the way ahead) tried in turn while the character is held up.
+constexpr float SIDESTEP_TURNS[] = {90, -90, 150, -150, 180, 45, -45};
+constexpr float TREE_LOOKAHEAD = 2.0f; // trees nearer ahead than this are walked round
+constexpr float TREE_CLEARANCE = 1.0f; // trunk and character, with a little room
 constexpr double COLLECT_TIMEOUT = 6;      // seconds after which a piece out of reach is skipped
 constexpr double SKIP_TIME = 120;
 // Pieces higher than this lie on a roof (or are still hopping): walking cannot get them.
@@ -43,6 +48,12 @@ Vector2 Flat(Vector3 v) {
 
 float FlatDistance(Vector3 a, Vector3 b) {
     return Flat(a - b).Magnitude();
+}
+
+Vector2 Rotated(Vector2 v, float degrees) {
+    const float r = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
 Vector2 Normalised(Vector2 v) {
@@ -243,6 +254,7 @@ void AutoplayBrain::Begin(State next, const AutoplayFacts& facts) {
     progressCheck = facts.time + PROGRESS_EVERY;
     progressDistance = std::numeric_limits<float>::max();
     sidestepUntil = -1;
+    sidestepTurn = -1;
     target = next == State::Chop ? NearestTree(facts) : -1;
 }
 
@@ -395,19 +407,23 @@ void AutoplayBrain::Fight(const AutoplayFacts& facts, AutoplayFinger& finger) {
         nearest = std::min(nearest, distance);
         if (distance < KEEP_DISTANCE * 1.5f) away = away + d * (1.0f / (distance * distance + 0.01f));
     }
+    const Vector2 toCentre = Flat(FIGHT_CENTRE - p);
     Vector2 direction;
     if (nearest < KEEP_DISTANCE) {
-        direction = Normalised(away);
-        // The shore is no escape: near it, the way back inland joins the way away.
+        // Circle away round the middle rather than run straight back: straight back ends in a corner,
+        // and the corners have trees in them.
+        const Vector2 back = Normalised(away);
+        Vector2 round{-back.y, back.x};
+        if (Vector2::Dot(round, toCentre) < 0) round = round * -1.0f;
+        direction = back * 0.7f + round * 0.8f + toCentre * (0.25f * toCentre.Magnitude() / FIGHT_ROOM);
         if (p.x < FIGHT_MIN_X) direction.x += 1;
         if (p.x > FIGHT_MAX_X) direction.x -= 1;
         if (p.z < FIGHT_MIN_Z) direction.y += 1;
         if (p.z > FIGHT_MAX_Z) direction.y -= 1;
-        if (direction.SqrMagnitude() < 0.05f) direction = Vector2{-away.y, away.x}; // cornered: along the wall
-        direction = Normalised(direction);
-    } else if (nearest > KEEP_DISTANCE * 2 && FlatDistance(p, FIGHT_CENTRE) > 2) {
+        direction = AroundTrees(facts, Normalised(direction), p + Vector3{direction.x, 0, direction.y} * 100.0f);
+    } else if (nearest > KEEP_DISTANCE * 2 && toCentre.Magnitude() > 2) {
         // Nobody close: back to the middle, where there is room to give way.
-        direction = Normalised(Flat(FIGHT_CENTRE - p)) * 0.6f;
+        direction = AroundTrees(facts, Normalised(toCentre), FIGHT_CENTRE) * 0.6f;
     }
     finger.Steer(direction);
 }
@@ -417,18 +433,45 @@ void AutoplayBrain::Walk(const AutoplayFacts& facts, AutoplayFinger& finger, Vec
     const Vector3 next = Route(p, goal);
     const float remaining = FlatDistance(p, goal);
     if (facts.time >= progressCheck) {
-        if (progressDistance - remaining < MIN_PROGRESS && progressDistance < std::numeric_limits<float>::max()) {
-            sidestepUntil = facts.time + SIDESTEP_TIME;
-            sidestepSign = -sidestepSign;
+        if (facts.time >= sidestepUntil) {
+            if (progressDistance - remaining < MIN_PROGRESS && progressDistance < std::numeric_limits<float>::max()) {
+                // Held up: try the ways round in turn, each for a moment, until one gets somewhere.
+                sidestepUntil = facts.time + SIDESTEP_TIME;
+                sidestepTurn = (sidestepTurn + 1) % static_cast<int>(std::size(SIDESTEP_TURNS));
+            } else {
+                sidestepTurn = -1;
+            }
+            progressDistance = remaining;
         }
-        progressDistance = remaining;
         progressCheck = facts.time + PROGRESS_EVERY;
     }
     Vector2 direction = Normalised(Flat(next - p));
-    if (facts.time < sidestepUntil) direction = Vector2{-direction.y, direction.x} * sidestepSign;
+    if (facts.time < sidestepUntil && sidestepTurn >= 0) {
+        direction = Rotated(direction, SIDESTEP_TURNS[sidestepTurn]);
+    } else {
+        direction = AroundTrees(facts, direction, goal);
+    }
     const float toNext = FlatDistance(p, next);
     const float deflection = std::clamp(toNext / SLOW_WITHIN, MIN_DEFLECTION, 1.0f);
     finger.Steer(direction * deflection);
+}
+
+Vector2 AutoplayBrain::AroundTrees(const AutoplayFacts& facts, Vector2 direction, Vector3 goal) const {
+    const Vector2 p = Flat(facts.player);
+    Vector2 bent = direction;
+    for (const AutoplayFacts::Tree& tree : facts.trees) {
+        if (!tree.solid || FlatDistance(tree.position, goal) < 0.5f) continue;
+        const Vector2 to = Flat(tree.position) - p;
+        const float ahead = Vector2::Dot(to, direction);
+        if (ahead <= 0 || ahead > TREE_LOOKAHEAD) continue;
+        const float side = direction.x * to.y - direction.y * to.x; // > 0: the tree is to the left
+        const float clearance = std::abs(side);
+        if (clearance >= TREE_CLEARANCE) continue;
+        // Pass on the side the tree leaves open, harder the more squarely it stands in the way.
+        const Vector2 right{direction.y, -direction.x};
+        bent = bent + right * ((side >= 0 ? 1.0f : -1.0f) * 1.5f * (TREE_CLEARANCE - clearance) / TREE_CLEARANCE);
+    }
+    return Normalised(bent);
 }
 
 bool AutoplayBrain::Use(const AutoplayFacts& facts, AutoplayFinger& finger, Vector3 at, bool inReach) {

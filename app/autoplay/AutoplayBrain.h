@@ -49,6 +49,9 @@ private:
     // Steers toward `target`, round by the bridge when it lies on the other island, and sidesteps
     // whatever holds the character up.
     void Walk(const AutoplayFacts& facts, AutoplayFinger& finger, platform::Vector3 target);
+    // The way ahead bent round the trees that stand in it (not the goal itself).
+    platform::Vector2 AroundTrees(const AutoplayFacts& facts, platform::Vector2 direction,
+                                  platform::Vector3 goal) const;
     // Walks into a building or tree until the character's search finds it, then lifts the finger.
     // True while standing there.
     bool Use(const AutoplayFacts& facts, AutoplayFinger& finger, platform::Vector3 at, bool inReach);
@@ -72,7 +75,7 @@ private:
     double progressCheck = 0;
     float progressDistance = 0;
     double sidestepUntil = -1;
-    float sidestepSign = 1;
+    int sidestepTurn = -1; // which way round is being tried; -1 while the way ahead works
 
     // The tutorial's goal, and when the brain last gave up on it.
     platform::Vector3 goalSeen;

@@ -172,7 +172,8 @@ void AutoplayFacts::ReadWorld() {
         const auto* collider = object.GetComponent<platform::Collider>();
         Tree fact;
         fact.position = object.GetTransform().Position();
-        fact.choppable = Live(object) && tree->health > 0 && collider && collider->Enabled();
+        fact.solid = Live(object) && collider && collider->Enabled();
+        fact.choppable = fact.solid && tree->health > 0;
         fact.inReach = fact.choppable && InReach(object);
         trees.push_back(fact);
     }

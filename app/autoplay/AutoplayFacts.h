@@ -26,6 +26,7 @@ struct AutoplayFacts {
     struct Tree {
         platform::Vector3 position;
         bool choppable = false; // standing, with health left
+        bool solid = false;     // its trunk blocks the way
         bool inReach = false;
     };
     struct Building {

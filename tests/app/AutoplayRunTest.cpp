@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
+#include <sstream>
+#include <cstdlib>
+#include <cstring>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -23,26 +25,50 @@ struct WaveLine {
     std::string left, right;
 };
 
+std::vector<std::string> ReportLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("autoplay: ")) lines.push_back(line);
+    return lines;
+}
+
 std::vector<WaveLine> WaveLines(const std::string& err) {
-    static const std::regex line(
-        R"(autoplay: wave (\d+) cleared at ([0-9.]+) s: money \d+, guns (\w+) \+ (\w+), health \d+, kills (\d+))");
     std::vector<WaveLine> waves;
-    for (std::sregex_iterator it(err.begin(), err.end(), line), end; it != end; ++it)
-        waves.push_back({std::stoi((*it)[1]), std::stod((*it)[2]), std::stoi((*it)[5]), (*it)[3], (*it)[4]});
+    for (const std::string& line : ReportLines(err)) {
+        WaveLine wave;
+        char left[32] = {}, right[32] = {};
+        if (std::sscanf(line.c_str(), "autoplay: wave %d cleared at %lf s: money %*d, guns %31[a-z] + %31[a-z], "
+                                      "health %*d, kills %d",
+                        &wave.wave, &wave.seconds, left, right, &wave.kills) != 5)
+            continue;
+        wave.left = left;
+        wave.right = right;
+        waves.push_back(wave);
+    }
     return waves;
 }
 
 // The summary's waves cleared and game seconds; -1 when there is no summary.
 std::pair<int, double> Summary(const std::string& err) {
-    static const std::regex line(R"(autoplay: (\d+)(?: of \d+)? waves cleared in ([0-9.]+) game seconds)");
-    std::smatch match;
-    if (!std::regex_search(err, match, line)) return {-1, -1};
-    return {std::stoi(match[1]), std::stod(match[2])};
+    for (const std::string& line : ReportLines(err)) {
+        const size_t in = line.find(" waves cleared in ");
+        if (in == std::string::npos) continue;
+        return {std::atoi(line.c_str() + std::strlen("autoplay: ")),
+                std::strtod(line.c_str() + in + std::strlen(" waves cleared in "), nullptr)};
+    }
+    return {-1, -1};
 }
 
 // The report without what differs from one machine (or run) to the next.
 std::string WithoutMemory(const std::string& err) {
-    return std::regex_replace(err, std::regex(R"(resident \d+ kB)"), "resident");
+    std::string text;
+    for (std::string line : ReportLines(err)) {
+        const size_t at = line.find("resident ");
+        if (at != std::string::npos) line.erase(at);
+        text += line + "\n";
+    }
+    return text;
 }
 
 std::map<std::string, std::string> Files(const fs::path& dir) {
@@ -92,6 +118,10 @@ TEST_F(AutoplayRunTest, ClearsTheFirstFiveWavesFromAFreshStore) {
     EXPECT_EQ(last["player"]["leftWeapon"], waves.back().left);
     EXPECT_EQ(last["prefs"]["left_gun"]["string"], waves.back().left) << "the bought gun is saved";
     EXPECT_GT(last["player"]["health"].get<double>(), 0);
+    if (last.contains("tutorial")) { // where the island has a tutorial chain, it was played through
+        EXPECT_EQ(last["tutorial"]["over"], true) << last["tutorial"];
+        EXPECT_EQ(last["prefs"]["tutorial"]["int"], 1);
+    }
 }
 
 TEST_F(AutoplayRunTest, TheSameSeedPlaysTheSameGame) {
