@@ -55,7 +55,7 @@ TEST_F(TutorialOverlayTest, TheOverlayLiesOnTopOfTheInterfaceAndStartsInvisible)
 
 TEST_F(TutorialOverlayTest, ATapHintPointsAtAButtonAndKeepsPulsingWhileThePlayIsPaused) {
     Overlay().StartTutorialTap(RestartButton(), "Restart here");
-    EXPECT_EQ(HandPoint(), RestartButton().WorldPosition());
+    EXPECT_EQ(HandPoint(), RestartButton().WorldRect().Center()) << "on the button's middle";
     EXPECT_EQ(Overlay().instruction->RenderedText(), "RESTART HERE");
     RunFrames(31);
     EXPECT_FLOAT_EQ(Overlay().group()->alpha, 1);
