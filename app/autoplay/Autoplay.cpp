@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -15,13 +14,14 @@ constexpr double MINUTE = 60;
 } // namespace
 
 int64_t Autoplay::ResidentKilobytes() {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm) return 0;
-    long long size = 0, resident = 0;
-    const int read = std::fscanf(statm, "%lld %lld", &size, &resident);
-    std::fclose(statm);
-    if (read != 2) return 0;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    long long kilobytes = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lld kB", &kilobytes) == 1) break;
+    std::fclose(status);
+    return kilobytes;
 }
 
 bool Autoplay::Run(GameSession& session, const Limits& limits) {

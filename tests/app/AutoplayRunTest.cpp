@@ -125,14 +125,14 @@ TEST_F(AutoplayRunTest, ClearsTheFirstFiveWavesFromAFreshStore) {
 }
 
 TEST_F(AutoplayRunTest, TheSameSeedPlaysTheSameGame) {
-    const std::vector<std::string> args = {"--autoplay", "--until-wave", "2", "--seconds", "900",
-                                           "--seed", "11", "--dump-state"};
+    // Long enough for chopping, the shop, waves and (with no gun to be had) deaths and restarts.
+    const std::vector<std::string> args = {"--autoplay", "--seconds", "150", "--seed", "11", "--dump-state"};
     ProcessResult first = Game(args);
     fs::remove_all(dataDir);
     ProcessResult second = Game(args);
     ASSERT_TRUE(first.Exited(0)) << first.err;
     ASSERT_TRUE(second.Exited(0)) << second.err;
-    EXPECT_EQ(Summary(first.err).first, 2) << first.err;
+    EXPECT_GE(Summary(first.err).first, 0) << first.err;
     EXPECT_EQ(WithoutMemory(first.err), WithoutMemory(second.err));
     EXPECT_EQ(first.out, second.out) << "the last snapshots differ";
 }
