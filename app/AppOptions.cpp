@@ -124,8 +124,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
     std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        const bool flag =
-            option == "--headless" || option == "--dump-state" || option == "--help" || option == "--autoplay";
+        const bool flag = option == "--headless" || option == "--dump-state" || option == "--help" ||
+                          option == "--autoplay";
         const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
                             option == "--data-dir" || option == "--seed" || option == "--platform" ||
                             option == "--screen" || option == "--screenshot" || option == "--until-wave";

@@ -19,8 +19,8 @@ struct AppOptions {
     std::optional<platform::RuntimePlatform> platform;
     int screenWidth = DEFAULT_SCREEN_WIDTH; // pixels of the headless screen
     int screenHeight = DEFAULT_SCREEN_HEIGHT;
-    bool dumpState = false; // one more snapshot when the run ends
-    bool autoplay = false;  // the machine player plays
+    bool dumpState = false;       // one more snapshot when the run ends
+    bool autoplay = false;        // the machine player plays
     std::optional<int> untilWave; // with autoplay: stop once this many waves are cleared
     bool help = false;
 

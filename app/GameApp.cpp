@@ -65,8 +65,7 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         // played above
     } else if (options->frames) {
         session.RunFrames(*options->frames);
-    }
-    else if (options->seconds) {
+    } else if (options->seconds) {
         session.RunSeconds(*options->seconds);
     } else if (!options->HasRunLength() && session.Windowed()) {
         session.RunUntilClosed();

@@ -43,7 +43,8 @@ bool Autoplay::Run(GameSession& session, const Limits& limits) {
         ++stats.frames;
         stats.seconds = facts.time - startTime;
         Observe();
-        while (stats.seconds >= (minutesReported + 1) * MINUTE) ReportMinute(++minutesReported);
+        while (stats.seconds >= (minutesReported + 1) * MINUTE)
+            ReportMinute(++minutesReported);
     }
     ReportSummary(limits);
     return !limits.untilWave || stats.wavesCleared >= *limits.untilWave;
@@ -72,9 +73,9 @@ const char* Autoplay::GunName(int index) const {
 void Autoplay::ReportWave() {
     std::ostringstream line;
     line << "autoplay: wave " << stats.wavesCleared << " cleared at " << std::fixed << std::setprecision(1)
-           << stats.seconds << " s: money " << facts.carried[static_cast<int>(AutoplayFacts::Kind::money)]
-           << ", guns " << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health "
-           << std::setprecision(0) << facts.health << ", kills " << stats.kills << "\n";
+         << stats.seconds << " s: money " << facts.carried[static_cast<int>(AutoplayFacts::Kind::money)]
+         << ", guns " << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health "
+         << std::setprecision(0) << facts.health << ", kills " << stats.kills << "\n";
     report << line.str() << std::flush;
 }
 
@@ -89,9 +90,9 @@ void Autoplay::ReportSummary(const Limits& limits) {
     line << "autoplay: " << stats.wavesCleared;
     if (limits.untilWave) line << " of " << *limits.untilWave;
     line << " waves cleared in " << std::fixed << std::setprecision(1) << stats.seconds << " game seconds ("
-           << stats.frames << " frames), " << stats.deaths << " deaths, " << stats.kills << " kills, money "
-           << facts.carried[static_cast<int>(AutoplayFacts::Kind::money)] << ", guns " << GunName(facts.leftGun)
-           << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0) << facts.health
-           << ", resident " << ResidentKilobytes() << " kB\n";
+         << stats.frames << " frames), " << stats.deaths << " deaths, " << stats.kills << " kills, money "
+         << facts.carried[static_cast<int>(AutoplayFacts::Kind::money)] << ", guns " << GunName(facts.leftGun)
+         << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0) << facts.health
+         << ", resident " << ResidentKilobytes() << " kB\n";
     report << line.str() << std::flush;
 }

@@ -24,23 +24,23 @@ constexpr float FIGHT_MIN_X = -4.5f, FIGHT_MAX_X = 2.5f, FIGHT_MIN_Z = -4.5f, FI
 constexpr Vector3 FIGHT_CENTRE{-1, 0, 0};
 constexpr float FIGHT_ROOM = 4; // how far from the middle the fight may drift before it pulls back hard
 
-constexpr float SLOW_WITHIN = 1.0f;        // walking slows down this close to a plain point
+constexpr float SLOW_WITHIN = 1.0f; // walking slows down this close to a plain point
 constexpr float MIN_DEFLECTION = 0.35f;
-constexpr double PROGRESS_EVERY = 0.5;     // seconds between checks that a walk gets anywhere
-constexpr float MIN_PROGRESS = 0.15f;      // units per check
+constexpr double PROGRESS_EVERY = 0.5; // seconds between checks that a walk gets anywhere
+constexpr float MIN_PROGRESS = 0.15f;  // units per check
 constexpr double SIDESTEP_TIME = 0.6;
 // Turns (degrees from the way ahead) tried in turn while the character is held up.
 constexpr float SIDESTEP_TURNS[] = {90, -90, 150, -150, 180, 45, -45};
 constexpr float TREE_LOOKAHEAD = 2.0f; // trees nearer ahead than this are walked round
 constexpr float TREE_CLEARANCE = 1.0f; // trunk and character, with a little room
-constexpr double COLLECT_TIMEOUT = 6;      // seconds after which a piece out of reach is skipped
+constexpr double COLLECT_TIMEOUT = 6;  // seconds after which a piece out of reach is skipped
 constexpr double SKIP_TIME = 120;
 // Pieces higher than this lie on a roof (or are still hopping): walking cannot get them.
 constexpr float GROUND_PIECE_HEIGHT = 0.6f;
-constexpr double SHOP_OPEN_WAIT = 3;       // seconds at the gun building before giving up on the shop
-constexpr double PAD_WAIT = 4;             // seconds on the pad before trying it again
+constexpr double SHOP_OPEN_WAIT = 3; // seconds at the gun building before giving up on the shop
+constexpr double PAD_WAIT = 4;       // seconds on the pad before trying it again
 constexpr double WAIT_TIME = 2;
-constexpr int MAX_BUY_TAPS = 8;            // per visit, should a press change nothing
+constexpr int MAX_BUY_TAPS = 8; // per visit, should a press change nothing
 
 Vector2 Flat(Vector3 v) {
     return {v.x, v.z};
@@ -236,8 +236,8 @@ AutoplayBrain::State AutoplayBrain::Choose(const AutoplayFacts& facts) {
         return State::Process;
     }
     if (woodWanted > 0 && !full && treeLeft) return State::Chop;
-    const bool payable = (money > 0 && need.money > 0) || (wood > 0 && need.wood > 0) ||
-                         (iron > 0 && need.iron > 0);
+    const bool payable =
+        (money > 0 && need.money > 0) || (wood > 0 && need.wood > 0) || (iron > 0 && need.iron > 0);
     if (payable && facts.Find(BuildingKind::gun)) return State::Buy;
     if (full && facts.Find(BuildingKind::disposal)) return State::Dispose;
     // Without a gun a wave cannot be won; wait for the trees while there is wood to be had.
@@ -357,7 +357,8 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
         Fight(facts, finger);
         return;
     case State::Wait:
-        finger.Lift();
+        // Standing with the finger down: lifting it here could set off whatever building is near.
+        finger.Steer({});
         if (elapsed > WAIT_TIME) state = State::Starting;
         return;
     case State::Starting:
@@ -420,7 +421,8 @@ void AutoplayBrain::Fight(const AutoplayFacts& facts, AutoplayFinger& finger) {
         if (p.x > FIGHT_MAX_X) direction.x -= 1;
         if (p.z < FIGHT_MIN_Z) direction.y += 1;
         if (p.z > FIGHT_MAX_Z) direction.y -= 1;
-        direction = AroundTrees(facts, Normalised(direction), p + Vector3{direction.x, 0, direction.y} * 100.0f);
+        direction =
+            AroundTrees(facts, Normalised(direction), p + Vector3{direction.x, 0, direction.y} * 100.0f);
     } else if (nearest > KEEP_DISTANCE * 2 && toCentre.Magnitude() > 2) {
         // Nobody close: back to the middle, where there is room to give way.
         direction = AroundTrees(facts, Normalised(toCentre), FIGHT_CENTRE) * 0.6f;
@@ -434,7 +436,8 @@ void AutoplayBrain::Walk(const AutoplayFacts& facts, AutoplayFinger& finger, Vec
     const float remaining = FlatDistance(p, goal);
     if (facts.time >= progressCheck) {
         if (facts.time >= sidestepUntil) {
-            if (progressDistance - remaining < MIN_PROGRESS && progressDistance < std::numeric_limits<float>::max()) {
+            if (progressDistance - remaining < MIN_PROGRESS &&
+                progressDistance < std::numeric_limits<float>::max()) {
                 // Held up: try the ways round in turn, each for a moment, until one gets somewhere.
                 sidestepUntil = facts.time + SIDESTEP_TIME;
                 sidestepTurn = (sidestepTurn + 1) % static_cast<int>(std::size(SIDESTEP_TURNS));
@@ -469,7 +472,8 @@ Vector2 AutoplayBrain::AroundTrees(const AutoplayFacts& facts, Vector2 direction
         if (clearance >= TREE_CLEARANCE) continue;
         // Pass on the side the tree leaves open, harder the more squarely it stands in the way.
         const Vector2 right{direction.y, -direction.x};
-        bent = bent + right * ((side >= 0 ? 1.0f : -1.0f) * 1.5f * (TREE_CLEARANCE - clearance) / TREE_CLEARANCE);
+        bent = bent +
+               right * ((side >= 0 ? 1.0f : -1.0f) * 1.5f * (TREE_CLEARANCE - clearance) / TREE_CLEARANCE);
     }
     return Normalised(bent);
 }
@@ -477,8 +481,10 @@ Vector2 AutoplayBrain::AroundTrees(const AutoplayFacts& facts, Vector2 direction
 bool AutoplayBrain::Use(const AutoplayFacts& facts, AutoplayFinger& finger, Vector3 at, bool inReach) {
     if (standing) {
         // Still there? A push (or a piece landing) may have moved the character off.
-        if (!inReach && !finger.Down()) standing = false;
-        else return true;
+        if (!inReach && !finger.Down())
+            standing = false;
+        else
+            return true;
     }
     if (!inReach) {
         Walk(facts, finger, at);
@@ -518,7 +524,8 @@ int AutoplayBrain::NearestUsefulPiece(const AutoplayFacts& facts) const {
         const AutoplayFacts::Piece& piece = facts.loose[i];
         const bool wanted = piece.kind == Kind::money || (piece.kind == Kind::wood && wantWood) ||
                             (piece.kind == Kind::iron && wantIron);
-        if (!wanted || piece.position.y > GROUND_PIECE_HEIGHT || Ignored(piece.position, facts.time)) continue;
+        if (!wanted || piece.position.y > GROUND_PIECE_HEIGHT || Ignored(piece.position, facts.time))
+            continue;
         const float d = FlatDistance(piece.position, facts.player);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);

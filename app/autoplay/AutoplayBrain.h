@@ -14,17 +14,30 @@ class AutoplayFinger;
 
 class AutoplayBrain {
 public:
-    enum class State { Starting, Goal, Collect, Chop, Process, Dispose, Buy, Shop, StartWave, Fight, Wait, Dead };
+    enum class State {
+        Starting,
+        Goal,
+        Collect,
+        Chop,
+        Process,
+        Dispose,
+        Buy,
+        Shop,
+        StartWave,
+        Fight,
+        Wait,
+        Dead
+    };
     static const char* Name(State state);
 
-    static constexpr float KEEP_DISTANCE = 3.0f;   // enemies nearer than this are walked away from
-    static constexpr int TAP_INTERVAL = 20;         // frames between two taps, so each lands on a settled UI
-    static constexpr int HINT_STILL_FRAMES = 10;    // a hint's hand must rest this long to be a tap hint
-    static constexpr double TASK_TIMEOUT = 20;      // game seconds before a task that stalls is dropped
-    static constexpr double GOAL_PATIENCE = 15;     // seconds standing at a goal that does not move on
-    static constexpr double GOAL_BREAK = 20;        // seconds of own plans before the goal is tried again
-    static constexpr int UNHEARD_FRAMES = 3;        // a press that landed on a panel is lifted after this
-    static constexpr int SHOP_HINT_FRAMES = 180;    // while a tutorial runs, the shop waits this for a hint
+    static constexpr float KEEP_DISTANCE = 3.0f; // enemies nearer than this are walked away from
+    static constexpr int TAP_INTERVAL = 20;      // frames between two taps, so each lands on a settled UI
+    static constexpr int HINT_STILL_FRAMES = 10; // a hint's hand must rest this long to be a tap hint
+    static constexpr double TASK_TIMEOUT = 20;   // game seconds before a task that stalls is dropped
+    static constexpr double GOAL_PATIENCE = 15;  // seconds standing at a goal that does not move on
+    static constexpr double GOAL_BREAK = 20;     // seconds of own plans before the goal is tried again
+    static constexpr int UNHEARD_FRAMES = 3;     // a press that landed on a panel is lifted after this
+    static constexpr int SHOP_HINT_FRAMES = 180; // while a tutorial runs, the shop waits this for a hint
 
     // Reads the facts, decides, and queues this frame's pointer events on the finger.
     void Step(const AutoplayFacts& facts, AutoplayFinger& finger);
@@ -64,10 +77,10 @@ private:
 
     State state = State::Starting;
     double taskStart = 0;
-    int target = -1;         // the tree or piece the task is about
-    int startWood = 0;       // carried wood when processing began
-    int woodToProcess = 0;   // how much of it should turn into iron
-    bool standing = false;   // the finger was lifted at the task's target
+    int target = -1;       // the tree or piece the task is about
+    int startWood = 0;     // carried wood when processing began
+    int woodToProcess = 0; // how much of it should turn into iron
+    bool standing = false; // the finger was lifted at the task's target
     double standingSince = 0;
     int retries = 0;
 

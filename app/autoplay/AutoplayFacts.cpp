@@ -302,8 +302,8 @@ void AutoplayFacts::ReadScreens() {
 
     const TutorialPanel* tutorial = ui->tutorialPanel.Get();
     const platform::Image* hand = tutorial ? tutorial->hand.Get() : nullptr;
-    if (!hand || !Live(tutorial->GetSceneObject()) || !tutorial->IsVisible() || !Live(hand->GetSceneObject()) ||
-        hand->EffectiveAlpha() < 0.5f)
+    if (!hand || !Live(tutorial->GetSceneObject()) || !tutorial->IsVisible() ||
+        !Live(hand->GetSceneObject()) || hand->EffectiveAlpha() < 0.5f)
         return;
     const auto* rect = hand->GetSceneObject().GetComponent<platform::RectTransform>();
     const platform::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;

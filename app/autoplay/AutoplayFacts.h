@@ -56,8 +56,8 @@ struct AutoplayFacts {
     platform::Vector3 player;
     float health = 0;
     bool canMove = false;
-    bool fingerHeard = false; // the play area holds a pressed pointer (the joystick is live)
-    int guns = 0; // hands holding a gun
+    bool fingerHeard = false;        // the play area holds a pressed pointer (the joystick is live)
+    int guns = 0;                    // hands holding a gun
     int leftGun = -1, rightGun = -1; // index of the held gun in the weapon order; -1 for none
 
     // What is carried and owned.
@@ -72,8 +72,8 @@ struct AutoplayFacts {
 
     // The wave.
     bool waveActive = false;
-    int waveIndex = 0;  // the offered or running wave of the table
-    int waveCount = 0;  // the table's length
+    int waveIndex = 0; // the offered or running wave of the table
+    int waveCount = 0; // the table's length
 
     // The gun shop.
     bool shopOpen = false; // shown and taking touches

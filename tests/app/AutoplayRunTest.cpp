@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
-#include <cstdlib>
-#include <cstring>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -38,8 +38,9 @@ std::vector<WaveLine> WaveLines(const std::string& err) {
     for (const std::string& line : ReportLines(err)) {
         WaveLine wave;
         char left[32] = {}, right[32] = {};
-        if (std::sscanf(line.c_str(), "autoplay: wave %d cleared at %lf s: money %*d, guns %31[a-z] + %31[a-z], "
-                                      "health %*d, kills %d",
+        if (std::sscanf(line.c_str(),
+                        "autoplay: wave %d cleared at %lf s: money %*d, guns %31[a-z] + %31[a-z], "
+                        "health %*d, kills %d",
                         &wave.wave, &wave.seconds, left, right, &wave.kills) != 5)
             continue;
         wave.left = left;
@@ -87,7 +88,8 @@ class AutoplayRunTest : public testing_support::IsleholdRunFixture {};
 
 TEST_F(AutoplayRunTest, ClearsTheFirstFiveWavesFromAFreshStore) {
     // The time limit only guards against a bot that stalls; the waves end the run long before.
-    ProcessResult r = Game({"--autoplay", "--until-wave", "5", "--seconds", "1800", "--seed", "1", "--dump-state"});
+    ProcessResult r =
+        Game({"--autoplay", "--until-wave", "5", "--seconds", "1800", "--seed", "1", "--dump-state"});
     ASSERT_TRUE(r.Exited(0)) << r.err;
 
     const std::vector<WaveLine> waves = WaveLines(r.err);

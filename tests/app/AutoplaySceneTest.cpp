@@ -64,8 +64,7 @@ TEST_F(AutoplaySceneTest, AfterADeathItPressesTheEndScreensButtonAndPlaysOn) {
     EXPECT_EQ(Pc().health, PlayerController::MAX_HEALTH);
     EXPECT_FALSE(UIManager::instance->endPanel->GetSceneObject().ActiveInHierarchy());
     const platform::Vector3 start = PlayerPosition();
-    ASSERT_TRUE(Autoplay([&] { return (PlayerPosition() - start).Magnitude() > 1; }, 5))
-        << "and walks again";
+    ASSERT_TRUE(Autoplay([&] { return (PlayerPosition() - start).Magnitude() > 1; }, 5)) << "and walks again";
 }
 
 TEST_F(AutoplaySceneTest, ItWalksToTheTutorialsGoalAndRestsThere) {
