@@ -275,10 +275,12 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
             goalSeen = facts.goalPosition;
             goalArrived = -1;
             standing = false;
+            taskStart = facts.time; // a new goal gets its own time
         }
-        if (!Use(facts, finger, facts.goalPosition, facts.goalInReach)) return;
-        if (goalArrived < 0) goalArrived = facts.time;
-        if (facts.time - goalArrived > GOAL_PATIENCE) {
+        const bool there = Use(facts, finger, facts.goalPosition, facts.goalInReach);
+        if (there && goalArrived < 0) goalArrived = facts.time;
+        const double waited = there ? facts.time - goalArrived : elapsed - TASK_TIMEOUT;
+        if (waited > GOAL_PATIENCE) {
             goalPausedUntil = facts.time + GOAL_BREAK;
             goalArrived = -1;
             state = State::Starting;

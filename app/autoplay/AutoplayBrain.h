@@ -1,10 +1,10 @@
 #pragma once
 // AutoplayBrain: the machine player's choices, a small state machine over the frame's facts. Outside a
 // wave it works for the next shop level (chop wood, carry it, turn it into iron, pay at the gun shop),
-// then starts a wave on the pad; during a wave it stands and lets the guns aim, stepping away from
-// enemies that come close; after a death it presses the end screen's button. The tutorial comes first:
-// its goal is walked to and used, and a tap hint resting on a button is tapped. Every choice depends on
-// the facts and the frame count only, so a seed replays the same game.
+// then starts a wave on the pad; during a wave it stands and lets the guns aim, and circles away round
+// the island's middle from enemies that come close; after a death it presses the end screen's button. The
+// tutorial comes first: its goal is walked to and used, and a tap hint resting on a button is tapped. Every
+// choice depends on the facts and the frame count only, so a seed replays the same game.
 #include "app/autoplay/AutoplayFacts.h"
 
 #include <cstdint>
@@ -35,6 +35,7 @@ public:
     static constexpr int HINT_STILL_FRAMES = 10; // a hint's hand must rest this long to be a tap hint
     static constexpr double TASK_TIMEOUT = 20;   // game seconds before a task that stalls is dropped
     static constexpr double GOAL_PATIENCE = 15;  // seconds standing at a goal that does not move on
+                                                 // (or walking toward one that cannot be reached)
     static constexpr double GOAL_BREAK = 20;     // seconds of own plans before the goal is tried again
     static constexpr int UNHEARD_FRAMES = 3;     // a press that landed on a panel is lifted after this
     static constexpr int SHOP_HINT_FRAMES = 180; // while a tutorial runs, the shop waits this for a hint
@@ -46,7 +47,6 @@ public:
 private:
     struct Need {
         int money = 0, wood = 0, iron = 0; // still owed for the next level on sale
-        bool any() const { return money > 0 || wood > 0 || iron > 0; }
     };
     static Need NextPurchase(const AutoplayFacts& facts);
 
