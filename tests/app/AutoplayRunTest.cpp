@@ -1,10 +1,13 @@
 // `islehold --autoplay` run as a person would run it: the real binary, headless, on a store of its own.
 // What is checked is what the run reports, what the last snapshot shows and what the store keeps.
+#include "platform/device/Window.h"
 #include "tests/support/IsleholdRunFixture.h"
+#include "tests/support/NeedsGL.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +204,24 @@ TEST_F(AutoplayRunTest, WrongCommandLinesSayWhyAndTouchNoStore) {
     for (const Case& c : cases)
         check(c);
     EXPECT_EQ(Files(dataDir), before) << "an existing store is left as it was";
+}
+
+TEST_F(AutoplayRunTest, InAWindowItPlaysAsAPersonWouldWatchIt) {
+    std::string why;
+    platform::WindowOptions window;
+    window.offscreen = true;
+    if (!platform::Window::Open(window, &why)) END_TEST_WITHOUT_GL(why);
+    // SDL's offscreen driver: a real window and GL context that nothing shows.
+    ProcessResult r = ProcessRunner::RunIslehold(
+        {"--autoplay", "--frames", "120", "--data-dir", dataDir.string(), "--dump-state"}, "",
+        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(r.Exited(0)) << r.err;
+    EXPECT_NE(r.err.find("(120 frames)"), std::string::npos) << r.err;
+    const std::vector<json> snapshots = Snapshots<json>(r);
+    ASSERT_EQ(snapshots.size(), 1u);
+    const json& position = snapshots.back()["player"]["position"];
+    EXPECT_GT(std::hypot(position[0].get<double>(), position[2].get<double>()), 0.5)
+        << "the character left where it started: " << position;
 }
 
 TEST_F(AutoplayRunTest, HelpDescribesAutoplay) {
