@@ -182,8 +182,7 @@ GunShopPanel* BuildGunShopPanel(Transform& gamePanel) {
     SceneObject* title = Rect("Title", inside, {0.5f, 1}, {0.5f, 1}, {0, -30}, {700, 100});
     AddText(*title, "GUN SHOP", 72, TextAnchor::MiddleCenter, Color::White());
 
-    // Pivoted at its centre: a hint pointing at the button points at its pivot.
-    SceneObject* close = Rect("CloseButton", inside, {1, 1}, {0.5f, 0.5f}, {-24 - 55, -24 - 55}, {110, 110});
+    SceneObject* close = Rect("CloseButton", inside, {1, 1}, {1, 1}, {-24, -24}, {110, 110});
     auto* closeButton = close->AddComponent<platform::Button>();
     closeButton->targetGraphic = AddImage(*close, SpriteNames::ROUNDED, CLOSE_RED, true);
     closeButton->onClick.Add(platform::Callback::Of<&GunShopPanel::ClosePanel>(panel));
