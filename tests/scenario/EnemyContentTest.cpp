@@ -27,6 +27,7 @@
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Contact.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
@@ -286,7 +287,9 @@ TEST_F(EnemyContentTest, TheDetectorIsAnEightUnitTriggerThatSeesEnemiesComeAndGo
     ASSERT_NE(found, nullptr);
     SceneObject& detector = found->GetSceneObject();
     EXPECT_EQ(pc->enemyDetector.Get(), detector.GetComponent<EnemyDetector>());
-    EXPECT_EQ(detector.Layer(), content::PLAYER_LAYER);
+    EXPECT_FALSE(platform::Physics::GetIgnoreLayerCollision(detector.Layer(), content::ENEMY_LAYER));
+    EXPECT_TRUE(platform::Physics::GetIgnoreLayerCollision(detector.Layer(), content::TUTORIAL_ZONE_LAYER))
+        << "its reach would set off every text zone nearby";
     auto* sphere = detector.GetComponent<platform::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_TRUE(sphere->IsTrigger());

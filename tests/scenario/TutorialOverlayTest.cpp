@@ -29,6 +29,7 @@ class TutorialOverlayTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        store->SetInt("tutorial", 1); // the overlay alone, without the first run's chain driving it
         ASSERT_TRUE(StartIsland());
         ASSERT_TRUE(UIManager::instance && UIManager::instance->tutorialPanel)
             << "the HUD carries the overlay";
