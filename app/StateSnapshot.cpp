@@ -4,6 +4,7 @@
 #include "app/HashSnapshotField.h"
 #include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
+#include "app/TutorialSnapshotFields.h"
 #include "app/UiSnapshotFields.h"
 #include "app/WaveSnapshotFields.h"
 #include "platform/core/Log.h"
@@ -55,6 +56,7 @@ StateSnapshot StateSnapshot::Standard() {
     AddUiSnapshotFields(snapshot);
     AddGameSnapshotFields(snapshot);
     AddWaveSnapshotFields(snapshot);
+    AddTutorialSnapshotFields(snapshot);
     AddHashSnapshotField(snapshot);
     return snapshot;
 }

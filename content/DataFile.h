@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,16 @@ inline float ReadNumber(const json& value, const std::string& field, float minim
     const float number = value.get<float>();
     if (number < minimum) throw DataError{field, "must be at least " + std::to_string(minimum)};
     return number;
+}
+
+// For rates, times and speeds: zero or less would stall or run away, and a huge value is a typo.
+inline float ReadPositive(const json& value, const std::string& field) {
+    if (!value.is_number()) throw DataError{field, "must be a number"};
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
+    if (number > MAX_WHOLE)
+        throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
+    return static_cast<float>(number);
 }
 
 inline int ReadWhole(const json& value, const std::string& field, int minimum) {
