@@ -1,10 +1,14 @@
 // Same build, seed and input, same game: the real game played headless for three minutes of game time,
-// twice alike and once with the finger one pixel elsewhere for one frame. The alike runs agree on the
-// state hash in every frame; the nudged one agrees until the nudge and parts from then on. On a
-// mismatch the first differing frame and the first differing part of the state are printed.
+// by a scripted finger and by the machine player, each twice alike and once with its finger one pixel
+// elsewhere for one frame. The alike runs agree on the state hash in every frame; the nudged one agrees
+// until the nudge and parts from then on. On a mismatch the first differing frame and the first
+// differing part of the state are printed.
 #include "app/AppOptions.h"
 #include "app/GameSession.h"
 #include "app/StateHash.h"
+#include "app/autoplay/AutoplayBrain.h"
+#include "app/autoplay/AutoplayFacts.h"
+#include "app/autoplay/AutoplayFinger.h"
 #include "tests/support/IsleholdRunFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -275,9 +279,22 @@ private:
     std::optional<float> diedAt;
 };
 
-// What plays every run, called before each frame. The machine player takes the finger's place here.
-std::function<void()> PlayInput() {
-    return [finger = std::make_shared<Finger>()] { finger->BeforeFrame(); };
+// Who plays: a finger scripted here, on a returning player's store with two pistols, or the machine
+// player on a fresh store (it follows the tutorial, buys its guns, fights the waves).
+enum class Player { Finger, Machine };
+
+// What plays every run, called before each frame.
+std::function<void()> PlayInput(Player player) {
+    if (player == Player::Finger) return [finger = std::make_shared<Finger>()] { finger->BeforeFrame(); };
+    struct Bot {
+        AutoplayFacts facts;
+        AutoplayBrain brain;
+        AutoplayFinger finger;
+    };
+    return [bot = std::make_shared<Bot>()] {
+        bot->facts.Read();
+        bot->brain.Step(bot->facts, bot->finger);
+    };
 }
 
 // One difference to a run's input: at the first frame from `frame` on with the joystick pushed well out,
@@ -297,7 +314,7 @@ struct PlayedRun {
     int money = 0;
 };
 
-class DeterminismTest : public ::testing::Test {
+class DeterminismTest : public ::testing::TestWithParam<Player> {
 protected:
     void SetUp() override { platform::Log::SetEchoLevel(platform::LogLevel::Warning); }
     void TearDown() override { platform::Log::SetEchoLevel(platform::LogLevel::Info); }
@@ -305,7 +322,7 @@ protected:
     PlayedRun Play(const std::string& name, Nudge nudge = {}) {
         PlayedRun run;
         const std::filesystem::path dataDir = root / name;
-        {
+        if (GetParam() == Player::Finger) {
             // A returning player: the finished tutorial keeps the two pistols.
             std::string error;
             auto seeded = platform::PrefStore::Open(dataDir, &error);
@@ -325,7 +342,7 @@ protected:
         EXPECT_TRUE(session.Start(options, &error)) << error;
         if (!session.Started()) return run;
 
-        const std::function<void()> input = PlayInput();
+        const std::function<void()> input = PlayInput(GetParam());
         bool waveWasActive = false;
         for (int64_t frame = 0; frame < RUN_FRAMES && !session.Stopped(); ++frame) {
             // The frame after the nudge plays no input, so the finger stays put until a physics step
@@ -386,11 +403,11 @@ protected:
     testing_support::TempDir root{"determinism"};
 };
 
-TEST_F(DeterminismTest, TheSameInputPlaysTheSameGameFrameForFrameAndOnePixelPartsIt) {
+TEST_P(DeterminismTest, TheSameInputPlaysTheSameGameFrameForFrameAndOnePixelPartsIt) {
     const PlayedRun first = Play("first");
     ASSERT_EQ(first.hashes.size(), static_cast<size_t>(RUN_FRAMES));
-    EXPECT_GE(first.mostCarried, 3) << "the finger carried wood and iron";
-    EXPECT_GE(first.wavesStarted, 1) << "the finger started a wave";
+    EXPECT_GE(first.mostCarried, 3) << "the player carried wood and iron";
+    EXPECT_GE(first.wavesStarted, 1) << "the player started a wave";
     EXPECT_EQ(StateHash::Of(first.parts.back()), first.hashes.back()) << "the parts make up the hash";
 
     const PlayedRun second = Play("second");
@@ -420,6 +437,11 @@ TEST_F(DeterminismTest, TheSameInputPlaysTheSameGameFrameForFrameAndOnePixelPart
     std::printf("most carried %d, waves started %d, money %d; nudged run: money %d\n", first.mostCarried,
                 first.wavesStarted, first.money, nudged.money);
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, DeterminismTest, ::testing::Values(Player::Finger, Player::Machine),
+                         [](const ::testing::TestParamInfo<Player>& info) {
+                             return info.param == Player::Finger ? "Finger" : "MachinePlayer";
+                         });
 
 // The same across processes, where nothing of one run's memory is left for the next and addresses
 // differ: two `islehold` runs of one script and seed print the same snapshots line for line, and a
