@@ -198,10 +198,11 @@ void BuildTrees(const Palette& palette, const Shapes& shapes) {
         Vector3 at;
         float size;
     };
-    // Two on the home island, the grove across the bridge.
+    // Two on the home island, the grove across the bridge. The first stands tight in its corner: a gap
+    // narrower than the character leaves no pocket behind it to be pushed into.
     const Place places[] = {
-        {{-4.6f, 0, -4.4f}, 1.0f}, {{-2.6f, 0, -5.0f}, 0.85f}, {{-3.2f, 0, 15.0f}, 1.1f},
-        {{-1.4f, 0, 19.6f}, 1.0f}, {{1.6f, 0, 16.2f}, 0.9f},   {{-3.6f, 0, 19.0f}, 0.95f},
+        {{-4.95f, 0, -4.85f}, 1.0f}, {{-2.6f, 0, -5.0f}, 0.85f}, {{-3.2f, 0, 15.0f}, 1.1f},
+        {{-1.4f, 0, 19.6f}, 1.0f},   {{1.6f, 0, 16.2f}, 0.9f},   {{-3.6f, 0, 19.0f}, 0.95f},
         {{1.0f, 0, 20.6f}, 1.05f},
     };
     const Balance::Trees numbers = GetBalance().trees;

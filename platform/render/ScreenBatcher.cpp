@@ -3,6 +3,7 @@
 #include "platform/math/Mathf.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -20,8 +21,18 @@ void ScreenBatcher::AddImage(const ScreenImage& image, RenderFrame& frame) {
     const float fill = image.fillAmount;
     const Color color = image.color;
     if (color.a <= 0 || fill <= 0) return;
-    // The viewport clips what is partly on screen.
-    if (x1 <= 0 || y1 <= 0 || x0 >= static_cast<float>(frame.width) || y0 >= static_cast<float>(frame.height))
+    const bool turned = image.axis.x != 1 || image.axis.y != 0;
+    // The viewport clips what is partly on screen; a turned rect is judged by the circle it sweeps.
+    float cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
+    if (turned) {
+        const Vector2 p = image.pivot;
+        const float reach = std::sqrt(std::max(std::max((x0 - p.x) * (x0 - p.x), (x1 - p.x) * (x1 - p.x)) +
+                                                   std::max((y0 - p.y) * (y0 - p.y), (y1 - p.y) * (y1 - p.y)),
+                                               0.0f));
+        cx0 = p.x - reach, cy0 = p.y - reach, cx1 = p.x + reach, cy1 = p.y + reach;
+    }
+    if (cx1 <= 0 || cy1 <= 0 || cx0 >= static_cast<float>(frame.width) ||
+        cy0 >= static_cast<float>(frame.height))
         return;
     if (x1 <= x0 || y1 <= y0) return;
 
@@ -64,6 +75,15 @@ void ScreenBatcher::AddImage(const ScreenImage& image, RenderFrame& frame) {
             out.insert(out.end(), {c, p, n});
             previous = next;
             from = to;
+        }
+    }
+    if (turned) {
+        const Vector2 a = image.axis, p = image.pivot;
+        for (size_t i = first; i < out.size(); ++i) {
+            Vector3& v = out[i].position;
+            const float dx = v.x - p.x, dy = v.y - p.y;
+            v.x = p.x + a.x * dx - a.y * dy;
+            v.y = p.y + a.y * dx + a.x * dy;
         }
     }
     auto source = image.texture ? QuadBatch::Source::Texture : QuadBatch::Source::None;

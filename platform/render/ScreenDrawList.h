@@ -24,6 +24,10 @@ struct ScreenImage {
     Fill fill = Fill::Horizontal;
     float fillAmount = 1;  // 0..1 of the rect shown, along the fill
     bool clockwise = true; // radial fills sweep from the top
+    // Turned about `pivot` (pixels): the rect's x axis points along `axis` (a unit vector; (1, 0) is
+    // upright).
+    Vector2 axis{1, 0};
+    Vector2 pivot{0, 0};
 };
 
 struct ScreenTextRun {

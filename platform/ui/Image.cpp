@@ -64,6 +64,15 @@ void Image::Draw(ScreenDrawList& list, float scale, Color tint) const {
                                                        : ScreenImage::Fill::Horizontal;
     image.fillAmount = fill;
     image.clockwise = fillClockwise;
+    // Only the turn in the screen's plane shows; markers point this way.
+    const Vector3 right = GetTransform().Rotation() * Vector3::Right();
+    const Vector2 axis{right.x, right.y};
+    const float length = axis.Magnitude();
+    if (length > 1e-6f && axis.x < length * (1 - 1e-6f)) {
+        image.axis = axis / length;
+        const RectTransform* rect = GetRectTransform();
+        image.pivot = (rect ? rect->WorldPosition() : Vector2{r.x, r.y}) * scale;
+    }
 }
 
 } // namespace platform

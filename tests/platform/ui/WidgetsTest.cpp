@@ -1,7 +1,10 @@
 #include "UiTestScene.h"
 
+#include "platform/render/RenderFrame.h"
+#include "platform/render/ScreenBatcher.h"
 #include "platform/render/ScreenDrawList.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Slider.h"
@@ -185,6 +188,56 @@ TEST_F(ImageWidget, PreserveAspectFitsTheSpriteInsideTheRect) {
     EXPECT_EQ(image->ClampedFill(), 0);
     image->fillAmount = std::nanf("");
     EXPECT_EQ(image->ClampedFill(), 0);
+}
+
+// A marker turned in the screen's plane is drawn turned about its pivot; one turned a quarter is still
+// drawn when only its swept corner is on screen.
+TEST_F(ImageWidget, TurnedImagesAreDrawnTurnedAboutTheirPivot) {
+    auto* image = Box("arrow", nullptr, {100, 100, 100, 20})->GetComponent<Image>();
+    image->GetRectTransform()->pivot = {0, 0.5f};
+    image->GetRectTransform()->SetAnchoredPosition({100, 110});
+    image->GetTransform().SetRotation(Quaternion::AngleAxis(90, {0, 0, 1}));
+
+    ScreenDrawList drawn;
+    Ui().BuildScreenDrawList(drawn);
+    ASSERT_EQ(drawn.images.size(), 1u);
+    EXPECT_NEAR(drawn.images[0].axis.x, 0, 1e-5f);
+    EXPECT_NEAR(drawn.images[0].axis.y, 1, 1e-5f);
+    const float scale = drawn.images[0].x1 / 200.0f; // canvas to pixels
+    EXPECT_NEAR(drawn.images[0].pivot.x, 100 * scale, 1e-3f);
+    EXPECT_NEAR(drawn.images[0].pivot.y, 110 * scale, 1e-3f);
+
+    RenderFrame frame;
+    frame.width = 1000;
+    frame.height = 1000;
+    ScreenBatcher batcher;
+    batcher.Build(drawn, TextFaces{}, frame);
+    ASSERT_EQ(frame.uiVertices.size(), 6u);
+    // The far end of the arrow now points up from the pivot instead of right.
+    float maxY = 0, maxX = 0;
+    for (const QuadVertex& v : frame.uiVertices) {
+        maxY = std::max(maxY, v.position.y);
+        maxX = std::max(maxX, v.position.x);
+    }
+    EXPECT_NEAR(maxY, (110 + 100) * scale, 1e-2f);
+    EXPECT_NEAR(maxX, (100 + 10) * scale, 1e-2f);
+
+    // Upright it would lie wholly left of the screen; turned, it reaches in.
+    ScreenDrawList edge;
+    ScreenImage& turned = edge.AddImage();
+    turned.x0 = -120, turned.y0 = 0, turned.x1 = -20, turned.y1 = 20;
+    turned.color = Color::White();
+    turned.pivot = {-20, 10};
+    turned.axis = {-1, 0};
+    RenderFrame edgeFrame;
+    edgeFrame.width = 1000;
+    edgeFrame.height = 1000;
+    batcher.Build(edge, TextFaces{}, edgeFrame);
+    ASSERT_EQ(edgeFrame.uiVertices.size(), 6u);
+    float right = -1000;
+    for (const QuadVertex& v : edgeFrame.uiVertices)
+        right = std::max(right, v.position.x);
+    EXPECT_NEAR(right, 80, 1e-3f);
 }
 
 } // namespace
