@@ -77,6 +77,7 @@ constexpr const char* USAGE =
     "                       run to their end), total (steps in the chain), over (the chain ended or\n"
     "                       was removed), goal (the goal arrow's target's name or null), goalPosition\n"
     "                       ([x, y, z] or null)\n"
+    "  hash                 16 hex digits over the game state; two runs that played alike print the same\n"
     "Angles are degrees in (-180, 180].\n"
     "\n"
     "Standard output carries only state snapshots; the log goes to standard error.\n"

@@ -1,6 +1,7 @@
 #include "app/StateSnapshot.h"
 
 #include "app/GameSnapshotFields.h"
+#include "app/HashSnapshotField.h"
 #include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
 #include "app/TutorialSnapshotFields.h"
@@ -56,5 +57,6 @@ StateSnapshot StateSnapshot::Standard() {
     AddGameSnapshotFields(snapshot);
     AddWaveSnapshotFields(snapshot);
     AddTutorialSnapshotFields(snapshot);
+    AddHashSnapshotField(snapshot);
     return snapshot;
 }

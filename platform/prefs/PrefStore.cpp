@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* FILE_NAME = "prefs.sqlite";
 constexpr const char* LOCK_NAME = "islehold.lock";
+constexpr const char* COMMIT_LOG_VARIABLE = "ISLEHOLD_PREFS_COMMIT_LOG";
 constexpr int KIND_INT = 0;
 constexpr int KIND_STRING = 1;
 
@@ -190,13 +192,43 @@ bool StatFile(const fs::path& file, dev_t* dev, ino_t* ino) {
     return true;
 }
 
+// The commit log's fields are separated by tabs; a key or a string value keeps every byte but the
+// blanks, controls and '%', which are written %XX, so a field never holds a tab or a line break.
+void AppendLogField(std::string& line, std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    line += '\t';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f || byte == '%') {
+            line += '%';
+            line += HEX[byte >> 4];
+            line += HEX[byte & 0xf];
+        } else {
+            line += c;
+        }
+    }
+}
+
+// The file named by the environment, relative paths inside the data directory; -1 when none is asked.
+int OpenCommitLog(const fs::path& dataDir) {
+    const char* name = std::getenv(COMMIT_LOG_VARIABLE);
+    if (!name || !*name) return -1;
+    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dataDir / name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Log::Warning("prefs: cannot open the commit log " + path.string() + " (" + std::strerror(errno) +
+                     "); commits are not logged");
+    return fd;
+}
+
 } // namespace
 
 // Owns the directory lock and the database; commits handed-over batches on its own thread.
 class PrefStore::Writer {
 public:
-    Writer(fs::path file, int lockFd, sqlite3* db, ValueMap committed)
-        : file(std::move(file)), lockFd(lockFd), db(db), committed(std::move(committed)) {
+    Writer(fs::path file, int lockFd, sqlite3* db, ValueMap committed, int commitLogFd)
+        : file(std::move(file)), lockFd(lockFd), db(db), committed(std::move(committed)),
+          commitLogFd(commitLogFd) {
         if (!StatFile(this->file, &fileDev, &fileIno)) fileIno = 0;
         PrepareStatements();
         thread = std::thread([this] { Run(); });
@@ -239,6 +271,8 @@ public:
             Log::Error("prefs: " + std::to_string(queued.changes.size() + (queued.deleteAll ? 1 : 0)) +
                        " unsaved change(s) could not be written to " + file.string() + " and are lost");
         CloseDatabase();
+        if (commitLogFd >= 0) ::close(commitLogFd);
+        commitLogFd = -1;
         if (lockFd >= 0) ::close(lockFd); // releases the directory lock
         lockFd = -1;
     }
@@ -337,12 +371,18 @@ private:
             return false;
         }
         bool ok = true;
+        std::string logged; // the changes as the commit log names them
         if (rewriteAll) {
             ValueMap next = committed;
             Apply(batch, next, /*consume=*/false);
             ok = Step(eraseAll);
             for (auto it = next.begin(); ok && it != next.end(); ++it)
                 ok = Put(it->first, it->second);
+            if (commitLogFd >= 0) {
+                AppendLogField(logged, "delete-all");
+                for (const auto& [key, value] : next)
+                    AppendLogSet(logged, key, value);
+            }
         } else {
             if (batch.deleteAll) ok = Step(eraseAll);
             for (auto it = batch.changes.begin(); ok && it != batch.changes.end(); ++it) {
@@ -353,14 +393,32 @@ private:
                     ok = Step(erase);
                 }
             }
+            if (commitLogFd >= 0) {
+                if (batch.deleteAll) AppendLogField(logged, "delete-all");
+                for (const auto& [key, value] : batch.changes) {
+                    if (value) {
+                        AppendLogSet(logged, key, *value);
+                    } else {
+                        AppendLogField(logged, "delete");
+                        AppendLogField(logged, key);
+                    }
+                }
+            }
         }
+        // "try" before the commit and "done" after it returned: a kill between the two leaves the
+        // commit's outcome open, and whoever reads the log must accept either.
+        const std::string serial = std::to_string(++commitSerial);
+        const bool tried = ok;
+        if (tried) WriteCommitLog("try\t" + serial + logged);
         if (ok) ok = Step(commit);
         if (!ok) {
             std::string why = ErrorOf(db);
             Step(rollback);
+            if (tried) WriteCommitLog("failed\t" + serial);
             ReportFailure("cannot save to " + file.string() + ": " + why);
             return false;
         }
+        WriteCommitLog("done\t" + serial + logged);
         Apply(batch, committed, /*consume=*/true);
         if (failing) Log::Info("prefs: saving to " + file.string() + " works again");
         failing = false;
@@ -381,6 +439,36 @@ private:
         }
     }
 
+    static void AppendLogSet(std::string& line, std::string_view key, const Value& value) {
+        AppendLogField(line, "set");
+        AppendLogField(line, key);
+        if (value.kind == Kind::Int) {
+            AppendLogField(line, "int");
+            AppendLogField(line, std::to_string(value.intValue));
+        } else {
+            AppendLogField(line, "string");
+            AppendLogField(line, value.stringValue);
+        }
+    }
+
+    // One write per line, so a killed process leaves whole lines behind.
+    void WriteCommitLog(std::string line) {
+        if (commitLogFd < 0) return;
+        line += '\n';
+        for (size_t written = 0; written < line.size();) {
+            const ssize_t n = ::write(commitLogFd, line.data() + written, line.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                Log::Warning("prefs: the commit log could not be written (" +
+                             std::string(std::strerror(errno)) + "); commits are no longer logged");
+                ::close(commitLogFd);
+                commitLogFd = -1;
+                return;
+            }
+            written += static_cast<size_t>(n);
+        }
+    }
+
     // One message per run of failures; the data stays in memory meanwhile.
     void ReportFailure(const std::string& what) {
         if (!failing)
@@ -397,6 +485,8 @@ private:
     ValueMap committed; // what the file holds, so a lost file can be written again in full
     Statement upsert, erase, eraseAll, begin, commit, rollback;
     bool failing = false;
+    int commitLogFd = -1; // ISLEHOLD_PREFS_COMMIT_LOG, when set
+    std::uint64_t commitSerial = 0;
 
     std::mutex mutex;
     std::condition_variable wakeUp;
@@ -504,7 +594,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::string*
     for (Entry& row : rows)
         store->values.insert_or_assign(std::move(row.key),
                                        Value{row.kind, row.intValue, std::move(row.stringValue)});
-    store->writer = std::make_unique<Writer>(file, lockFd, db, store->values);
+    store->writer = std::make_unique<Writer>(file, lockFd, db, store->values, OpenCommitLog(dataDir));
     return store;
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 // One open preference store on one data directory: ints and strings by key, read from memory, made durable
 // by a writer thread so a flush never makes a frame wait for the disk.
+//
+// With ISLEHOLD_PREFS_COMMIT_LOG set (a file name; a relative one lives in the data directory) the writer
+// appends one line per commit to that file, fields separated by tabs: "try N CHANGES" before the commit,
+// then "done N CHANGES" once it returned, or "failed N" after a rollback. CHANGES are "delete-all",
+// "delete KEY", "set KEY int VALUE" and "set KEY string VALUE", in the order they were applied; keys and
+// string values write blanks, control bytes and '%' as %XX. Off unless asked for: it costs a write per
+// commit.
 #include <filesystem>
 #include <map>
 #include <memory>
