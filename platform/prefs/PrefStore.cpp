@@ -560,7 +560,11 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::string*
     fs::path file = dataDir / FILE_NAME;
     std::string why;
     std::vector<Entry> rows;
-    sqlite3* db = OpenDatabase(file, &rows, &why);
+    // A log without its database is what a set-aside cut short leaves; opened, SQLite would play the
+    // damaged store's pages into the new one, so it goes aside too.
+    const bool orphanLog = !fs::exists(file, ec) && fs::exists(file.string() + "-wal", ec);
+    if (orphanLog) why = "its log was found without the database";
+    sqlite3* db = orphanLog ? nullptr : OpenDatabase(file, &rows, &why);
     if (!db) {
         // Keep the damaged file (and its log) under a dated name and start empty: nothing is overwritten.
         fs::path aside = file;

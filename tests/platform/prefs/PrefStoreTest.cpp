@@ -336,6 +336,27 @@ TEST_F(PrefStoreTest, AnUnreadableFileIsSetAsideIntactAndTheStoreStartsEmpty) {
     }
 }
 
+// A kill while a damaged store was being set aside can leave its log behind alone.
+TEST_F(PrefStoreTest, ALogWithoutItsDatabaseIsSetAsideNotPlayedIntoTheNewStore) {
+    fs::create_directories(dir);
+    WriteBytes(File().string() + "-wal", "stale log");
+    LogCapture log;
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->List().empty());
+        store->SetInt("fresh", 1);
+    }
+    std::vector<fs::path> aside = FilesStartingWith(dir, "prefs.sqlite.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].string().substr(aside[0].string().size() - 4), "-wal");
+    EXPECT_EQ(ReadBytes(aside[0]), "stale log");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "without the database"));
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("fresh"), 1);
+}
+
 TEST_F(PrefStoreTest, RepeatedDamageNeverOverwritesAnEarlierDamagedFile) {
     fs::create_directories(dir);
     for (int i = 0; i < 3; ++i) {
