@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -39,9 +40,12 @@ inline const json& Member(const json& object, const std::string& path, const cha
 
 inline float ReadNumber(const json& value, const std::string& field, float minimum) {
     if (!value.is_number()) throw DataError{field, "must be a number"};
-    const float number = value.get<float>();
+    // Read wide: a double beyond a float's range has no float to become.
+    const double number = value.get<double>();
     if (number < minimum) throw DataError{field, "must be at least " + std::to_string(minimum)};
-    return number;
+    if (number > std::numeric_limits<float>::max())
+        throw DataError{field, "is too large for a float (at most 3.4e38)"};
+    return static_cast<float>(number);
 }
 
 inline int ReadWhole(const json& value, const std::string& field, int minimum) {
@@ -91,6 +95,11 @@ bool LoadFile(const std::filesystem::path& file, T& out, std::string& error, Rea
         read(json::parse(text.str()), loaded);
     } catch (const json::parse_error& problem) {
         error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
+        return false;
+    } catch (const json::exception& problem) {
+        // The parser's other complaint: a number beyond a double, said as "number overflow parsing '1e400'".
+        const std::string what = problem.what();
+        error = where + ": (whole file): " + what.substr(what.find(']') + 2);
         return false;
     } catch (const DataError& problem) {
         error = where + ": " + problem.field + ": " + problem.reason;

@@ -20,7 +20,10 @@ float ReadPositive(const json& value, const std::string& field) {
     if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
     if (number > MAX_WHOLE)
         throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
-    return static_cast<float>(number);
+    // The smallest doubles have no float but 0.
+    const float single = static_cast<float>(number);
+    if (single <= 0) throw DataError{field, "must be greater than 0 (this is too small for a float)"};
+    return single;
 }
 
 std::string KnownGuns() {
