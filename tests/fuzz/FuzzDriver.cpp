@@ -346,6 +346,8 @@ fs::path SaveFinding(const Target& target, const fs::path& findings, const std::
     return file;
 }
 
+constexpr size_t MAX_POOL = 2000;
+
 int Run(const Target& target, const Options& options) {
     Prepare(target, options.findings);
     StartWatchdog(options.timeLimitMs);
@@ -376,8 +378,12 @@ int Run(const Target& target, const Options& options) {
                 std::cerr << "FINDING " << target.name << " (" << outcome.kind << "): " << outcome.summary
                           << "\n  input saved as " << file.string() << "\n";
             }
-        } else if (answers.insert(outcome.summary).second && i >= seeds && pool.size() < 2000) {
-            pool.push_back(std::move(input));
+        } else if (answers.insert(outcome.summary).second && i >= seeds) {
+            // A full pool makes room by dropping a mutant, never a seed.
+            if (pool.size() < MAX_POOL)
+                pool.push_back(std::move(input));
+            else if (pool.size() > seeds)
+                pool[seeds + mutator.Below(pool.size() - seeds)] = std::move(input);
         }
         if ((inputs & 63) == 0 && Clock::now() - start >= budget) break;
     }
@@ -422,7 +428,11 @@ int main(int argc, char** argv) {
     content::RegisterSprites();
     platform::Log::SetEcho(false);
 
-    char folder[] = "/tmp/islehold-fuzz-XXXXXX";
+    // Data targets write every input to a file: in memory where there is a memory file system.
+    std::error_code shm;
+    std::string folderName =
+        std::string(fs::is_directory("/dev/shm", shm) ? "/dev/shm" : "/tmp") + "/islehold-fuzz-XXXXXX";
+    char* folder = folderName.data();
     if (!mkdtemp(folder)) {
         std::perror("islehold_fuzz: no temporary folder");
         return 1;
