@@ -11,6 +11,7 @@
 #include "game/player/GunScriptable.h"
 #include "game/player/PlayerController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -76,12 +77,26 @@ void Write(const fs::path& file, std::string_view input) {
     FUZZ_CHECK(out.good(), "the harness could not write " + file.string());
 }
 
-// The reason of a failed load, checked for its form; its shape is the target's summary.
-std::string Failed(const fs::path& file, const std::string& error) {
+// The reason of a failed load, checked for its form. Its shape is the target's summary: the field's
+// path keeps the format's own keys and turns any other into "?", so misspelt keys count as one.
+std::string Failed(const fs::path& file, const std::string& error, const std::vector<std::string>& keys) {
     const std::string prefix = file.string() + ": ";
     FUZZ_CHECK(error.rfind(prefix, 0) == 0 && error.size() > prefix.size(),
                "says no file and reason: " + error);
-    return "error " + Shape(std::string_view(error).substr(prefix.size()));
+    const std::string_view rest = std::string_view(error).substr(prefix.size());
+    const size_t colon = rest.find(": ");
+    std::string_view field = rest.substr(0, colon);
+    std::string path;
+    while (!field.empty()) {
+        const size_t dot = field.find('.');
+        const std::string part = Shape(field.substr(0, dot));
+        const std::string key = part.substr(0, part.find('['));
+        const bool known = key == "(top level)" || key == "(whole file)" ||
+                           std::find(keys.begin(), keys.end(), key) != keys.end();
+        path += (path.empty() ? "" : ".") + (known ? part : "?");
+        field.remove_prefix(dot == std::string_view::npos ? field.size() : dot + 1);
+    }
+    return "error " + path + ": " + Shape(colon == std::string_view::npos ? "" : rest.substr(colon + 2));
 }
 
 fs::path Shipped(const char* name) {
@@ -97,7 +112,7 @@ Target Island(const Workspace& room) {
                          "floorEdge", "bulletPool", "placeholders", "level", "startWave", "FF0000FF", "FFF",
                          "#FFF", "FFFFFFFFF", "GG0000"});
     const fs::path file = room.dir / "island.json";
-    t.run = [file](std::string_view input) {
+    t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
         content::IslandData data;
         data.tileSize = 7;
@@ -106,7 +121,7 @@ Target Island(const Workspace& room) {
         if (!content::LoadIslandData(file, data, error)) {
             FUZZ_CHECK(data.tileSize == 7 && data.groupTiles == std::vector<int>{42},
                        "a failed load changed it");
-            return Failed(file, error);
+            return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
         FUZZ_CHECK(std::isfinite(data.tileSize) && data.tileSize >= 0.1f,
@@ -135,7 +150,7 @@ Target Shop(const Workspace& room) {
                   "money",    "wood",        "iron",        "pistol",           "mac",          "scorpion",
                   "guns",     "guns_2",      "a-b"});
     const fs::path file = room.dir / "shop.json";
-    t.run = [file](std::string_view input) {
+    t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
         content::ShopCatalog catalog;
         catalog.entries.push_back({"before", nullptr});
@@ -143,7 +158,7 @@ Target Shop(const Workspace& room) {
         if (!content::LoadShopCatalog(file, catalog, error)) {
             FUZZ_CHECK(catalog.entries.size() == 1 && catalog.entries[0].maxedName == "before",
                        "a failed load changed it");
-            return Failed(file, error);
+            return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
         FUZZ_CHECK(!catalog.entries.empty(), "no item");
@@ -183,7 +198,7 @@ Target Waves(const Workspace& room) {
     t.seedFiles = {Shipped("waves.json")};
     t.tokens = WithKeys({"waves", "spawnAmounts", "[0, 0, 0]", "[1, 1, 1]", "[100000, 100000, 100000]"});
     const fs::path file = room.dir / "waves.json";
-    t.run = [file](std::string_view input) {
+    t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
         content::WaveTable table;
         table.levels.push_back({{9}});
@@ -191,7 +206,7 @@ Target Waves(const Workspace& room) {
         if (!content::LoadWaveTable(file, content::SPAWN_POINT_COUNT, table, error)) {
             FUZZ_CHECK(table.levels.size() == 1 && table.levels[0].spawnAmounts == std::vector<int>{9},
                        "a failed load changed it");
-            return Failed(file, error);
+            return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
         FUZZ_CHECK(!table.levels.empty(), "no wave");
@@ -218,14 +233,14 @@ Target Guns(const Workspace& room) {
     t.tokens =
         WithKeys({"guns", "pistol", "mac", "scorpion", "axe", "fireCooldown", "bulletSpeed", "0.0001"});
     const fs::path file = room.dir / "guns.json";
-    t.run = [file](std::string_view input) {
+    t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
         content::GunTable table;
         table.guns.push_back(nullptr);
         std::string error;
         if (!content::LoadGunTable(file, table, error)) {
             FUZZ_CHECK(table.guns.size() == 1 && !table.guns[0], "a failed load changed it");
-            return Failed(file, error);
+            return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
         FUZZ_CHECK(table.guns.size() == PlayerController::WEAPON_ORDER.size(), "not every gun once");

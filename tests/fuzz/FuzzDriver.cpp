@@ -44,8 +44,13 @@ namespace fuzz {
 
 std::string Shape(std::string_view text) {
     std::string shape;
-    for (char c : text)
-        if (c < '0' || c > '9') shape += c;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"' || c == '\'')
+            quoted = !quoted;
+        else if (!quoted && (c < '0' || c > '9'))
+            shape += c;
+    }
     return shape;
 }
 
@@ -364,9 +369,10 @@ int Run(const Target& target, const Options& options) {
     const Clock::time_point start = Clock::now();
     const auto budget = std::chrono::duration<double>(options.seconds);
     for (size_t i = 0;; ++i) {
-        // The seeds go through as they are first.
-        std::string input =
-            i < seeds ? pool[i] : mutator.Mutate(pool[mutator.Below(pool.size())], target, pool);
+        // The seeds go through as they are first. Then half the mutants grow from a seed, so the real
+        // files' structure is never bred out of the pool.
+        const size_t parent = mutator.Below(2) == 0 ? mutator.Below(seeds) : mutator.Below(pool.size());
+        std::string input = i < seeds ? pool[i] : mutator.Mutate(pool[parent], target, pool);
         const int64_t began = NowNs();
         const Outcome outcome = RunOne(target, input);
         slowestNs = std::max(slowestNs, NowNs() - began);

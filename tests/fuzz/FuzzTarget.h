@@ -43,7 +43,7 @@ std::vector<Target> SaveTargets();                          // the saved prefere
 std::vector<Target> DataFileTargets(const Workspace& room); // content/data/*.json
 std::vector<Target> AppTargets();                           // scripts and command lines
 
-// Digits out, so "items[3]" and "items[4]" count as one summary.
+// Digits and quoted text out, so "items[3]" and "items[4]", or two misspelt names, count as one summary.
 std::string Shape(std::string_view text);
 
 } // namespace fuzz
