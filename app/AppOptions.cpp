@@ -22,11 +22,19 @@ constexpr const char* USAGE =
     "  --platform P         pretend to run on desktop, android or ios\n"
     "  --screen W H         the headless screen in pixels (default 540 960)\n"
     "  --dump-state         print the state snapshot once more when the run ends\n"
+    "  --autoplay           a machine player plays through the screen as a person would: it follows\n"
+    "                       the tutorial, chops, carries, processes, buys guns, fights the waves and\n"
+    "                       restarts after a death; with --headless as fast as the machine allows.\n"
+    "                       It plays until --until-wave, --seconds or --frames is met (whichever\n"
+    "                       comes first), else until stopped (Ctrl-C, or closing the window). Its\n"
+    "                       report goes to standard error: a line per cleared wave, a line per game\n"
+    "                       minute with the resident memory, and a summary. Not with --script.\n"
+    "  --until-wave N       with --autoplay: stop once N waves (1 or more) are cleared in this run\n"
     "  --help               print this and exit\n"
     "\n"
     "Without --headless the game opens a window (Esc or closing it ends the run; saves are kept). With\n"
     "none of --frames, --seconds and --script a windowed run plays until the window closes, and a\n"
-    "headless run plays 600 frames (10 s) and exits.\n"
+    "headless run plays 600 frames (10 s) and exits; an --autoplay run plays on until it is stopped.\n"
     "\n"
     "Script commands, one a line ('#' starts a comment):\n"
     "  wait SECONDS         run frames until that much game time has passed\n"
@@ -65,6 +73,10 @@ constexpr const char* USAGE =
     "  warnings             per enemy marker: shown, position (canvas units), angle (the icon's)\n"
     "  goal                 the goal marker: shown (a goal is set and the marker not closing),\n"
     "                       position, angle; null without the warning layer\n"
+    "  tutorial             step (the waiting step's object name, \"\" for none), completed (steps\n"
+    "                       run to their end), total (steps in the chain), over (the chain ended or\n"
+    "                       was removed), goal (the goal arrow's target's name or null), goalPosition\n"
+    "                       ([x, y, z] or null)\n"
     "Angles are degrees in (-180, 180].\n"
     "\n"
     "Standard output carries only state snapshots; the log goes to standard error.\n"
@@ -116,10 +128,11 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
     std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        const bool flag = option == "--headless" || option == "--dump-state" || option == "--help";
+        const bool flag = option == "--headless" || option == "--dump-state" || option == "--help" ||
+                          option == "--autoplay";
         const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
                             option == "--data-dir" || option == "--seed" || option == "--platform" ||
-                            option == "--screen" || option == "--screenshot";
+                            option == "--screen" || option == "--screenshot" || option == "--until-wave";
         if (!flag && !valued) {
             if (option.starts_with("-")) return fail("unknown option '" + option + "'");
             return fail("unexpected argument '" + option + "'");
@@ -138,6 +151,10 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         }
         if (option == "--help") {
             options.help = true;
+            continue;
+        }
+        if (option == "--autoplay") {
+            options.autoplay = true;
             continue;
         }
         if (option == "--screen") {
@@ -163,6 +180,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             options.seconds = ParseSeconds(value);
             if (!options.seconds)
                 return fail("--seconds needs a number of seconds (0 or more), not '" + value + "'");
+        } else if (option == "--until-wave") {
+            std::optional<uint64_t> n = ParseUnsigned(value);
+            if (!n || *n < 1 || *n > static_cast<uint64_t>(AppOptions::MAX_UNTIL_WAVE))
+                return fail("--until-wave needs a whole number of waves from 1 to " +
+                            std::to_string(AppOptions::MAX_UNTIL_WAVE) + ", not '" + value + "'");
+            options.untilWave = static_cast<int>(*n);
         } else if (option == "--seed") {
             std::optional<uint64_t> n = ParseUnsigned(value);
             if (!n || *n > std::numeric_limits<uint32_t>::max())
@@ -183,5 +206,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         }
     }
     if (options.frames && options.seconds) return fail("give either --frames or --seconds, not both");
+    if (options.untilWave && !options.autoplay) return fail("--until-wave needs --autoplay");
+    if (options.autoplay && options.script)
+        return fail("--autoplay plays by itself and cannot follow a --script");
     return options;
 }

@@ -19,7 +19,9 @@ struct AppOptions {
     std::optional<platform::RuntimePlatform> platform;
     int screenWidth = DEFAULT_SCREEN_WIDTH; // pixels of the headless screen
     int screenHeight = DEFAULT_SCREEN_HEIGHT;
-    bool dumpState = false; // one more snapshot when the run ends
+    bool dumpState = false;       // one more snapshot when the run ends
+    bool autoplay = false;        // the machine player plays
+    std::optional<int> untilWave; // with autoplay: stop once this many waves are cleared
     bool help = false;
 
     // Nothing says how long to play: the run is the default length.
@@ -29,6 +31,7 @@ struct AppOptions {
     static constexpr int DEFAULT_SCREEN_WIDTH = 540;
     static constexpr int DEFAULT_SCREEN_HEIGHT = 960;
     static constexpr int MAX_SCREEN_SIDE = 16384;
+    static constexpr int MAX_UNTIL_WAVE = 1000000;
 
     // args exclude the program name. Returns nullopt with a one-line reason in *error for a wrong line.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);

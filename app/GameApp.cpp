@@ -4,6 +4,7 @@
 #include "app/GameSession.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
+#include "app/autoplay/Autoplay.h"
 
 #include <optional>
 #include <string_view>
@@ -50,20 +51,27 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "islehold: " << error << "\n";
         return EXIT_FAILED;
     }
-    if (script) script->Run(session);
+    if (options->autoplay) {
+        Autoplay(err).Run(session, {options->untilWave, options->frames, options->seconds});
+    } else if (script) {
+        script->Run(session);
+    }
     if (!session.Failure().empty()) {
         err << "islehold: " << session.Failure() << "\n";
         session.Finish();
         return EXIT_USAGE;
     }
-    if (options->frames)
+    if (options->autoplay) {
+        // played above
+    } else if (options->frames) {
         session.RunFrames(*options->frames);
-    else if (options->seconds)
+    } else if (options->seconds) {
         session.RunSeconds(*options->seconds);
-    else if (!options->HasRunLength() && session.Windowed())
+    } else if (!options->HasRunLength() && session.Windowed()) {
         session.RunUntilClosed();
-    else if (!options->HasRunLength())
+    } else if (!options->HasRunLength()) {
         session.RunFrames(AppOptions::DEFAULT_FRAMES);
+    }
     if (options->screenshot) session.Screenshot(options->screenshot->string());
     if (options->dumpState) session.Dump();
     return session.Finish() ? EXIT_OK : EXIT_FAILED;

@@ -3,6 +3,7 @@
 #include "app/GameSnapshotFields.h"
 #include "app/InputSnapshotFields.h"
 #include "app/StandardSnapshotFields.h"
+#include "app/TutorialSnapshotFields.h"
 #include "app/UiSnapshotFields.h"
 #include "app/WaveSnapshotFields.h"
 #include "platform/core/Log.h"
@@ -54,5 +55,6 @@ StateSnapshot StateSnapshot::Standard() {
     AddUiSnapshotFields(snapshot);
     AddGameSnapshotFields(snapshot);
     AddWaveSnapshotFields(snapshot);
+    AddTutorialSnapshotFields(snapshot);
     return snapshot;
 }

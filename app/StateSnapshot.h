@@ -21,7 +21,7 @@ public:
 
     // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components,
     // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, shop,
-    // then wave, enemies, bullets, warnings, goal.
+    // then wave, enemies, bullets, warnings, goal, then tutorial.
     static StateSnapshot Standard();
 
 private:

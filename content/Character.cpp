@@ -175,7 +175,7 @@ void BuildStack(Stacker& stacker, Transform& character) {
 // The firing range: a trigger around the body that reports enemies coming and going.
 void BuildEnemyDetector(PlayerController& pc, Transform& character) {
     SceneObject* detector = SceneObject::Create(CharacterNames::ENEMY_DETECTOR, &character);
-    detector->SetLayer(PLAYER_LAYER);
+    detector->SetLayer(SENSOR_LAYER);
     detector->GetTransform().SetLocalPosition(DETECTOR_CENTRE);
     auto* sphere = detector->AddComponent<platform::SphereCollider>();
     sphere->SetRadius(FIRING_RANGE);

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/Balance.h"
 #include "content/Enemy.h"
 #include "content/Guns.h"
 #include "content/IslandData.h"
@@ -47,14 +48,13 @@ bool RegisterContent() {
         platform::Log::Error("Bad content file: " + error);
         return false;
     }
-    if (!RegisterGuns(DataFile("guns.json"), error)) { // before the scene: the character's guns read it
-        platform::Log::Error("Bad content file: " + error);
-        return false;
-    }
-    if (!RegisterWaves(DataFile("waves.json"), error)) {
-        platform::Log::Error("Bad content file: " + error);
-        return false;
-    }
+    // Over a bad tuning file the game plays its built-in numbers rather than refuse to start.
+    if (!RegisterGuns(DataFile("guns.json"), error)) // before the scene: the character's guns read it
+        platform::Log::Error("Bad content file: " + error + "; the built-in guns are used");
+    if (!RegisterWaves(DataFile("waves.json"), error))
+        platform::Log::Error("Bad content file: " + error + "; the built-in waves are used");
+    if (!RegisterBalance(DataFile("balance.json"), error))
+        platform::Log::Error("Bad content file: " + error + "; the built-in numbers are used");
     RegisterEnemy();
     RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,

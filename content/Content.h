@@ -5,7 +5,8 @@ namespace content {
 constexpr int ISLAND_SCENE = 0;              // build index of the game scene
 constexpr const char* ISLAND_SCENE_NAME = "Island";
 
-// Registers every template, asset and scene; a bad data file is reported and returns false.
+// Registers every template, asset and scene. A bad island file is reported and returns false; a bad
+// tuning file (guns, waves, balance) is reported and its built-in numbers are used instead.
 bool RegisterContent();
 
 } // namespace content

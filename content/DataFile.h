@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -46,6 +47,19 @@ inline float ReadNumber(const json& value, const std::string& field, float minim
     if (number > std::numeric_limits<float>::max())
         throw DataError{field, "is too large for a float (at most 3.4e38)"};
     return static_cast<float>(number);
+}
+
+// For rates, times and speeds: zero or less would stall or run away, and a huge value is a typo.
+inline float ReadPositive(const json& value, const std::string& field) {
+    if (!value.is_number()) throw DataError{field, "must be a number"};
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
+    if (number > MAX_WHOLE)
+        throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
+    // The smallest doubles have no float but 0.
+    const float single = static_cast<float>(number);
+    if (single <= 0) throw DataError{field, "must be greater than 0 (this is too small for a float)"};
+    return single;
 }
 
 inline int ReadWhole(const json& value, const std::string& field, int minimum) {

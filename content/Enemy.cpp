@@ -1,5 +1,6 @@
 #include "content/Enemy.h"
 
+#include "content/Balance.h"
 #include "content/EnemyAnimation.h"
 #include "content/Figure.h"
 #include "content/Layers.h"
@@ -124,6 +125,7 @@ Shapes MakeShapes() {
 } // namespace
 
 void RegisterEnemy() {
+    const Balance::Enemies numbers = GetBalance().enemy;
     SceneObject* enemy = platform::Resources::CreateTemplate(ENEMY_PATH, "Enemy");
     enemy->tag = ENEMY_TAG;
     enemy->SetLayer(ENEMY_LAYER);
@@ -139,7 +141,7 @@ void RegisterEnemy() {
     capsule->SetHeight(ENEMY_CAPSULE_HEIGHT);
 
     auto* agent = enemy->AddComponent<platform::NavAgent>();
-    agent->speed = ENEMY_SPEED;
+    agent->speed = numbers.speed;
     agent->acceleration = ENEMY_ACCELERATION;
     agent->radius = ENEMY_AGENT_RADIUS;
     agent->height = ENEMY_CAPSULE_HEIGHT;
@@ -166,7 +168,10 @@ void RegisterEnemy() {
     Figure::Leg(hips, 1, legs, material);
 
     enemy->AddComponent<platform::Animator>()->SetController(MakeEnemyAnimator());
-    enemy->AddComponent<Enemy>();
+    auto* component = enemy->AddComponent<Enemy>();
+    component->health = numbers.health;
+    component->damage = numbers.damage;
+    component->moneyDrop = numbers.moneyDrop;
 }
 
 } // namespace content

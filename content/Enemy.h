@@ -9,7 +9,7 @@ namespace content {
 constexpr const char* ENEMY_PATH = "Enemy";
 constexpr const char* ENEMY_TAG = "Enemy";
 
-constexpr float ENEMY_SPEED = 3.5f;
+constexpr float ENEMY_SPEED = 3.5f; // the built-in chase speed; the balance data sets the template's
 constexpr float ENEMY_ACCELERATION = 12;
 constexpr float ENEMY_AGENT_RADIUS = 0.5f;
 // Nearer than the two bodies' radii (0.45 + the character's 0.5), so an enemy that has arrived touches
@@ -21,6 +21,7 @@ constexpr float ENEMY_CAPSULE_HEIGHT = 1.8f;
 // The eyes glow: drawn unlit, on children of the head with this name.
 constexpr const char* ENEMY_EYES = "Eyes";
 
+// Its health, damage, speed and coins come from the registered balance (Balance.h): register it first.
 void RegisterEnemy();
 
 } // namespace content

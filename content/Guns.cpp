@@ -6,25 +6,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
-#include <cmath>
+#include <iterator>
 
 namespace content {
 namespace {
 
 using namespace data;
-
-// Zero would fire every physics step or leave bullets hanging in the air, so both must be above it.
-float ReadPositive(const json& value, const std::string& field) {
-    if (!value.is_number()) throw DataError{field, "must be a number"};
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
-    if (number > MAX_WHOLE)
-        throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
-    // The smallest doubles have no float but 0.
-    const float single = static_cast<float>(number);
-    if (single <= 0) throw DataError{field, "must be greater than 0 (this is too small for a float)"};
-    return single;
-}
 
 std::string KnownGuns() {
     std::string names;
@@ -48,6 +35,7 @@ void Read(const json& root, GunTable& out) {
         const json& entry = Member(guns, "guns", name);
         auto gun = std::make_shared<GunScriptable>();
         gun->name = name;
+        // Zero would fire every physics step or leave bullets hanging in the air.
         gun->fireCooldown = ReadPositive(Member(entry, field, "fireCooldown"), Join(field, "fireCooldown"));
         gun->bulletSpeed = ReadPositive(Member(entry, field, "bulletSpeed"), Join(field, "bulletSpeed"));
         out.guns.push_back(std::move(gun));
@@ -60,12 +48,30 @@ bool LoadGunTable(const std::filesystem::path& file, GunTable& out, std::string&
     return LoadFile(file, out, error, Read);
 }
 
+GunTable BuiltInGuns() {
+    struct Numbers {
+        float fireCooldown, bulletSpeed;
+    };
+    constexpr Numbers numbers[] = {{0.45f, 28}, {0.18f, 32}, {0.12f, 36}}; // in upgrade order
+    static_assert(std::size(numbers) == PlayerController::WEAPON_ORDER.size());
+    GunTable table;
+    for (size_t g = 0; g < std::size(numbers); ++g) {
+        auto gun = std::make_shared<GunScriptable>();
+        gun->name = PlayerController::WEAPON_ORDER[g];
+        gun->fireCooldown = numbers[g].fireCooldown;
+        gun->bulletSpeed = numbers[g].bulletSpeed;
+        table.guns.push_back(std::move(gun));
+    }
+    return table;
+}
+
 bool RegisterGuns(const std::filesystem::path& file, std::string& error) {
     GunTable table;
-    if (!LoadGunTable(file, table, error)) return false;
+    const bool loaded = LoadGunTable(file, table, error);
+    if (!loaded) table = BuiltInGuns();
     for (const std::shared_ptr<GunScriptable>& gun : table.guns)
         platform::Resources::Register(GUN_DATA_PREFIX + gun->name, gun);
-    return true;
+    return loaded;
 }
 
 std::shared_ptr<GunScriptable> GunData(const std::string& name) {

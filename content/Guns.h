@@ -23,7 +23,10 @@ struct GunTable {
 // positive. On failure returns false and says which file, which gun and why.
 bool LoadGunTable(const std::filesystem::path& file, GunTable& out, std::string& error);
 
-// Loads the file and registers every gun as GUN_DATA_PREFIX + its name.
+// The guns the game plays when the file is bad.
+GunTable BuiltInGuns();
+// Loads the file and registers every gun as GUN_DATA_PREFIX + its name. A bad file is reported in
+// `error`, returns false and registers the built-in guns, so the character can still be armed.
 bool RegisterGuns(const std::filesystem::path& file, std::string& error);
 
 // The registered data of gun `name`, or none (logged) when the guns were not registered.

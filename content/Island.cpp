@@ -1,5 +1,6 @@
 #include "content/Island.h"
 
+#include "content/Balance.h"
 #include "content/Effects.h"
 #include "content/InputAndCamera.h"
 #include "content/IslandBuildings.h"
@@ -171,11 +172,14 @@ void BuildMainIsland(Transform* root, const Palette& palette, const Shapes& shap
 // A low-poly pine. The tree's own object carries the Tree, its building-layer box round the trunk and
 // scale 1 (the game shrinks it as it is chopped); its size is the first child's, "Visual", which the
 // game shakes on a hit.
-void BuildTree(Transform* trees, int number, Vector3 at, float size, const Palette& palette,
-               const Shapes& shapes) {
+void BuildTree(Transform* trees, int number, Vector3 at, float size, const Balance::Trees& numbers,
+               const Palette& palette, const Shapes& shapes) {
     SceneObject* tree = Group("Tree" + std::to_string(number), trees, at);
     tree->SetLayer(BUILDING_LAYER);
-    tree->AddComponent<Tree>();
+    auto* chopped = tree->AddComponent<Tree>();
+    chopped->maxHealth = numbers.maxHealth;
+    chopped->health = numbers.maxHealth;
+    chopped->respawnTime = numbers.respawnTime;
     auto* box = tree->AddComponent<platform::BoxCollider>();
     box->SetSize({TRUNK_BOX_WIDTH, TRUNK_BOX_HEIGHT, TRUNK_BOX_WIDTH});
     box->SetCenter({0, TRUNK_BOX_HEIGHT / 2, 0});
@@ -200,9 +204,10 @@ void BuildTrees(const Palette& palette, const Shapes& shapes) {
         {{-1.4f, 0, 19.6f}, 1.0f}, {{1.6f, 0, 16.2f}, 0.9f},   {{-3.6f, 0, 19.0f}, 0.95f},
         {{1.0f, 0, 20.6f}, 1.05f},
     };
+    const Balance::Trees numbers = GetBalance().trees;
     int number = 1;
     for (const Place& place : places)
-        BuildTree(trees, number++, place.at, place.size, palette, shapes);
+        BuildTree(trees, number++, place.at, place.size, numbers, palette, shapes);
 }
 
 void BuildWaveArea(const Palette& palette, const Shapes& shapes) {

@@ -1,5 +1,6 @@
 #include "content/IslandBuildings.h"
 
+#include "content/Balance.h"
 #include "content/Island.h"
 #include "content/IslandMeshes.h"
 #include "content/Layers.h"
@@ -104,6 +105,7 @@ void BuildProcessing(Transform* parent, const Palette& p, const Shapes& s) {
     auto* building = Building<IronBuilding>(parent, IslandNames::PROCESSING, PROCESSING_AT, size);
     building->requireInfo = CompoundBase::CompoundType::wood;
     building->outputInfo = CompoundBase::CompoundType::iron;
+    building->transferInterval = GetBalance().processing.transferInterval;
     Transform* t = &building->GetTransform();
 
     Look look{p, s, {}};

@@ -5,6 +5,7 @@
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
 #include "content/Layers.h"
+#include "content/TutorialChain.h"
 #include "content/Waves.h"
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
@@ -16,7 +17,10 @@
 #include "game/services/TimerManager.h"
 #include "game/tutorial/TutorialObject.h"
 #include "game/waves/LevelContainer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/physics/Rigidbody.h"
@@ -112,11 +116,9 @@ void BuildIslandScene(const IslandData& data) {
 
     auto* level = SceneObject::Create("Level")->AddComponent<LevelContainer>();
     level->currentLevel = data.startWave;
-    auto* tutorial = SceneObject::Create("StartTutorial")->AddComponent<TutorialObject>();
 
     auto* levelManager = SceneObject::Create("LevelManager")->AddComponent<OrvoTemplate::LevelManager>();
     levelManager->level = level;
-    levelManager->startTutorial = tutorial;
     levelManager->floors = BuildFloor(data);
     levelManager->greenMat = MaterialAsset("greenMat");
     levelManager->whiteMat = MaterialAsset("whiteMat");
@@ -126,6 +128,14 @@ void BuildIslandScene(const IslandData& data) {
     BuildInputAndCamera();
     BuildIsland();      // after the floor and the camera, which it dresses
     BuildWaves(*level); // on the island's spawn points, ground and pad
+
+    // A chain that would stall or never mark itself finished is left out; the game plays without it.
+    TutorialObject* tutorial = BuildTutorialChain();
+    if (const auto fault = CheckTutorialChain(tutorial, platform::Engine::Current().GetScene())) {
+        platform::Log::Error("The tutorial will not run: step '" + fault->step + "': " + fault->reason);
+        tutorial = nullptr;
+    }
+    levelManager->startTutorial = tutorial;
 }
 
 } // namespace content

@@ -19,11 +19,17 @@ void NameLayers() {
     LayerMask::SetName(PIECE_LAYER, "Piece");
     LayerMask::SetName(WALL_LAYER, "Wall");
     LayerMask::SetName(BULLET_LAYER, "Bullet");
+    LayerMask::SetName(TUTORIAL_ZONE_LAYER, "TutorialZone");
+    LayerMask::SetName(SENSOR_LAYER, "Sensor");
 
     platform::Physics::IgnoreLayerCollision(PIECE_LAYER, BUILDING_LAYER);
     platform::Physics::IgnoreLayerCollision(PIECE_LAYER, ENEMY_LAYER);
     for (int layer = 0; layer < 32; ++layer)
         if (layer != ENEMY_LAYER) platform::Physics::IgnoreLayerCollision(BULLET_LAYER, layer);
+    for (int layer = 0; layer < 32; ++layer)
+        if (layer != PLAYER_LAYER) platform::Physics::IgnoreLayerCollision(TUTORIAL_ZONE_LAYER, layer);
+    for (int layer = 0; layer < 32; ++layer)
+        if (layer != ENEMY_LAYER) platform::Physics::IgnoreLayerCollision(SENSOR_LAYER, layer);
 }
 
 } // namespace content

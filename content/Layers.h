@@ -17,15 +17,18 @@ constexpr int ENEMY_LAYER = 10;
 constexpr int GROUND_LAYER = 11;
 constexpr int PIECE_LAYER = 12;
 constexpr int WALL_LAYER = 13;
-constexpr int BULLET_LAYER = 14; // meets enemies only
+constexpr int BULLET_LAYER = 14;        // meets enemies only
+constexpr int TUTORIAL_ZONE_LAYER = 15; // the tutorial's text zones: meet the character only
+constexpr int SENSOR_LAYER = 16;        // the character's enemy detector: meets enemies only
 
 // Gives the running engine the names above: "Default", "TransparentFX", "Ignore Raycast", "Water",
-// "UI", "Building", "Player", "Enemy", "Ground", "Piece", "Wall", "Bullet", and its collision matrix: pieces
-// meet the ground, each other, the player, the buildings' walls and the shore walls (so wood hopping out of
-// a tree by the shore stays on land), but pass through trees (a chopped log must not come to rest in a
-// crown) and enemies (which must not shove the money they drop); bullets meet enemies and nothing else,
-// so a shot passes over pieces, walls and the character that fired it.
-// RegisterContent does it.
+// "UI", "Building", "Player", "Enemy", "Ground", "Piece", "Wall", "Bullet", "TutorialZone", "Sensor", and its
+// collision matrix: pieces meet the ground, each other, the player, the buildings' walls and the shore walls
+// (so wood hopping out of a tree by the shore stays on land), but pass through trees (a chopped log must not
+// come to rest in a crown) and enemies (which must not shove the money they drop); bullets meet enemies and
+// nothing else, so a shot passes over pieces, walls and the character that fired it; a text zone feels only
+// the character, and the wide enemy detector only enemies (else every text zone within its reach would
+// speak). RegisterContent does it.
 void NameLayers();
 
 } // namespace content

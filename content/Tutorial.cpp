@@ -36,9 +36,14 @@ TutorialPanel* BuildTutorialPanel(platform::Transform& canvas) {
     textRect.SetAnchors({0.5f, 0.72f}, {0.5f, 0.72f});
     textRect.SetSizeDelta({960, 220});
     auto* text = textObject->AddComponent<platform::Text>();
-    text->fontSize = 64;
+    // Cream with a dark rim reads over sand, grass and sea alike; long hints shrink to fit the box.
+    text->fontSize = 72;
+    text->resizeTextForBestFit = true;
+    text->resizeTextMinSize = 36;
     text->alignment = platform::TextAnchor::MiddleCenter;
     text->color = platform::Color{1, 0.97f, 0.86f, 1};
+    text->outlineWidth = 5;
+    text->outlineColor = platform::Color{0.12f, 0.08f, 0.05f, 0.9f};
     text->raycastTarget = false;
     panel->instruction = text;
     return panel;

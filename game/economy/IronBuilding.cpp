@@ -39,7 +39,7 @@ bool IronBuilding::IsBusy() const {
 }
 
 platform::Routine IronBuilding::Transfer(platform::Ref<PlayerController> pc) {
-    const platform::WaitFor interval = platform::Wait(TRANSFER_INTERVAL);
+    const platform::WaitFor interval = platform::Wait(transferInterval);
     std::string path = "compounds/";
     path += CompoundBase::NameOf(outputInfo);
     const platform::SceneObject* output = platform::Resources::Load(path);

@@ -1,6 +1,7 @@
 #pragma once
-// IronBuilding: the processing building. While the player stands at it, every 0.2 s one carried piece
-// of requireInfo's kind jumps into it and a loose piece of outputInfo's kind appears at the output.
+// IronBuilding: the processing building. While the player stands at it, every transferInterval seconds
+// one carried piece of requireInfo's kind jumps into it and a loose piece of outputInfo's kind appears
+// at the output.
 #include "game/economy/CompoundBase.h"
 #include "game/economy/IBuilding.h"
 #include "platform/core/Ref.h"
@@ -14,6 +15,7 @@ class IronBuilding : public BuildingBehaviour {
 public:
     static constexpr float TRANSFER_INTERVAL = 0.2f;
 
+    float transferInterval = TRANSFER_INTERVAL;           // seconds per piece; the island's data sets it
     platform::Ref<platform::Transform> inputCompoundPos;  // where taken pieces jump to
     platform::Ref<platform::Transform> outputCompoundPos; // where produced pieces appear
     CompoundBase::CompoundType requireInfo = CompoundBase::CompoundType::wood;

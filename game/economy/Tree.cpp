@@ -64,13 +64,13 @@ void Tree::Hit() {
         chopper.Reset();
         if (TimerManager* timers = TimerManager::instance.Get()) {
             timers->SetTimer(HIDE_DELAY, platform::Callback::Of<&Tree::Hide>(this));
-            timers->SetTimer(RESPAWN_TIME, platform::Callback::Of<&Tree::Respawn>(this));
+            timers->SetTimer(respawnTime, platform::Callback::Of<&Tree::Respawn>(this));
         }
     } else if (platform::Transform* visual = self.GetChild(0)) {
         Tween::ShakeRotation(*visual, 0.5f, platform::Vector3{10, 10, 10}, 10, 90);
     }
 
-    const float share = static_cast<float>(std::max(health, 0)) / static_cast<float>(MAX_HEALTH);
+    const float share = static_cast<float>(std::max(health, 0)) / static_cast<float>(std::max(maxHealth, 1));
     Tween::Kill(self);
     Tween::Scale(self, share, SHRINK_TIME).SetEase(platform::Ease::OutBounce);
 
@@ -99,5 +99,5 @@ void Tree::Respawn() {
     platform::Transform& self = GetTransform();
     Tween::Kill(self);
     Tween::Scale(self, 1.0f, REGROW_TIME).SetEase(platform::Ease::OutElastic);
-    health = MAX_HEALTH;
+    health = maxHealth;
 }

@@ -5,7 +5,10 @@
 // only after it switches itself on.
 #include "platform/core/Behaviour.h"
 
+#include <string_view>
+
 class TutorialObject;
+class TutorialPanel;
 
 class TutorialComponent : public platform::Behaviour {
 public:
@@ -18,7 +21,17 @@ public:
     // Reports the end to the step on the same object. Overrides clean up, then call this.
     virtual void EndTutorial();
 
+    // The hint overlay of the UI manager, or none (reported against `context`).
+    static TutorialPanel* Overlay(const platform::Object& context);
+
 protected:
     void OnCreate() override;
     TutorialObject* Step() const; // the step on the same scene object, or none (reported)
+    // An error naming this action's step; ReportOnce says it only the first time for this action, for
+    // checks that run every frame.
+    void Report(std::string_view problem) const;
+    void ReportOnce(std::string_view problem);
+
+private:
+    bool reported = false;
 };

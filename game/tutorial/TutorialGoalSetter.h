@@ -21,4 +21,7 @@ public:
 
 protected:
     void OnFrame() override; // the check, while switched on
+
+private:
+    bool Reached();
 };

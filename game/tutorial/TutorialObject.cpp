@@ -1,10 +1,39 @@
 #include "game/tutorial/TutorialObject.h"
 
+#include "game/tutorial/TutorialComponent.h"
+#include "game/tutorial/TutorialPanel.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+
+#include <vector>
+
 void TutorialObject::StartTutorial() {
-    // Counting and starting this step's actions comes with the action types; a step without actions
-    // ends at once and passes on to the next.
-    totalTutorial = 0;
-    ForceEndTutorial();
+    if (starting) {
+        // Immediate steps that lead back to themselves would start each other forever.
+        platform::Log::Error("Tutorial step \"" + GetSceneObject().name +
+                                 "\" is started again by its own chain before it waited for anything; "
+                                 "the chain stops here",
+                             this);
+        return;
+    }
+    starting = true;
+    if (closeTutorialPanel)
+        if (TutorialPanel* overlay = TutorialComponent::Overlay(*this)) overlay->EndTutorial(true);
+
+    std::vector<TutorialComponent*> found;
+    GetSceneObject().GetComponents(found);
+    totalTutorial = static_cast<int>(found.size());
+    if (totalTutorial == 0) {
+        ForceEndTutorial();
+        starting = false;
+        return;
+    }
+    // An action may end the step and start the next ones before the loop is through; handles keep an
+    // action removed meanwhile from being called.
+    std::vector<platform::Ref<TutorialComponent>> actions(found.begin(), found.end());
+    for (const platform::Ref<TutorialComponent>& action : actions)
+        if (TutorialComponent* live = action.Get()) live->StartTutorial();
+    starting = false;
 }
 
 void TutorialObject::EndTutorial() {
@@ -13,5 +42,10 @@ void TutorialObject::EndTutorial() {
 }
 
 void TutorialObject::ForceEndTutorial() {
-    if (TutorialObject* next = nextTutorial.Get()) next->StartTutorial();
+    if (TutorialObject* next = nextTutorial.Get())
+        next->StartTutorial();
+    else if (nextTutorial.WasSet())
+        platform::Log::Warning("Tutorial step \"" + GetSceneObject().name +
+                                   "\": its next step is gone; the chain ends here",
+                               this);
 }

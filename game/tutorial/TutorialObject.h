@@ -14,4 +14,7 @@ public:
     void StartTutorial();
     void EndTutorial();      // one action has ended
     void ForceEndTutorial(); // ends the step without counting
+
+private:
+    bool starting = false; // inside StartTutorial: a chain that comes back here without waiting loops
 };

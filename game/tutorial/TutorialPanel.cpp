@@ -4,7 +4,6 @@
 #include "game/ui/UIManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#include "platform/device/Device.h"
 #include "platform/math/Color.h"
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
@@ -34,8 +33,9 @@ constexpr float HAND_FADE = 0.5f;
 constexpr float HAND_SLIDE = 1;
 constexpr float HAND_JUMP_BACK = 0.1f;
 
+// The middle of what the player sees, wherever the rect's pivot sits.
 Vector2 RectPoint(const RectTransform& rect) {
-    return rect.WorldPosition();
+    return rect.WorldRect().Center();
 }
 
 // The game camera; the main camera stands in while no camera manager runs.
@@ -80,11 +80,15 @@ bool TutorialPanel::ViewportToCanvas(const Transform& target, Vector2& canvasPoi
     return true;
 }
 
-bool TutorialPanel::ScreenPoint(const Transform& target, Vector2& screenPoint) const {
+bool TutorialPanel::ScreenPoint(const Transform& target, Vector2& canvasPoint) const {
     const platform::Camera* cam = GameCamera();
     if (!cam) return false;
+    const float width = static_cast<float>(cam->PixelWidth());
+    const float height = static_cast<float>(cam->PixelHeight());
+    if (width <= 0 || height <= 0) return false;
+    // Pixels are not canvas units: the canvas is scaled to the screen.
     const Vector3 screen = cam->WorldToScreenPoint(target.Position());
-    screenPoint = {screen.x, screen.y};
+    canvasPoint = Vector2::Scale({screen.x / width, screen.y / height}, CanvasSize());
     return true;
 }
 
@@ -221,9 +225,10 @@ void TutorialPanel::StartTutorialDrag(Vector2 pivot, DragDir dir, const std::str
     if (!rect) return;
     const Vector2 start = pivot - HandAnchorOffset();
     rect->SetAnchoredPosition(start);
-    // The slide is measured in screen pixels, as the player's finger would move.
-    const float height = dragPower * static_cast<float>(platform::Device::ScreenHeight());
-    const float width = dragPower * static_cast<float>(platform::Device::ScreenWidth());
+    // A share of the screen, which the canvas covers exactly.
+    const Vector2 canvas = CanvasSize();
+    const float height = dragPower * canvas.y;
+    const float width = dragPower * canvas.x;
     Vector2 end = start;
     switch (dir) {
     case DragDir::Up:

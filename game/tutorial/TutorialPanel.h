@@ -7,7 +7,7 @@
 //
 // Points: a canvas point is in canvas units from the overlay's lower-left corner; a viewport point is
 // 0..1 across the view (times the canvas size gives the canvas point); a transform is projected by the
-// game camera; a UI rect gives its world position. Texts are shown in upper case.
+// game camera; a UI rect gives the middle of its world rect. Texts are shown in upper case.
 #include "game/ui/Panel.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -65,7 +65,7 @@ public:
                           const std::string& tutS = "", bool setAsTextPos = false);
 
     // Direction drag hints: the hand slides dragPower of the screen's height (Up, Down) or width
-    // (Right, Left) and back, 3 s a cycle. A transform is placed by its screen point.
+    // (Right, Left) and back, 3 s a cycle. A transform is placed by its screen point, in canvas units.
     void StartTutorialDrag(const platform::Transform& pivot, DragDir dir, const std::string& tutorialS = "",
                            float dragPower = 0.1f);
     void StartTutorialDrag(const platform::Transform& pivot, DragDir dir, platform::Vector2 textOffset,
@@ -154,7 +154,8 @@ private:
     platform::Vector2 HandAnchorOffset() const; // canvas size times the centre of the hand's anchors
     // Projections through the game camera; false (and nothing shown) without one.
     bool ViewportToCanvas(const platform::Transform& target, platform::Vector2& canvasPoint) const;
-    bool ScreenPoint(const platform::Transform& target, platform::Vector2& screenPoint) const;
+    // The camera's pixel position turned into canvas units.
+    bool ScreenPoint(const platform::Transform& target, platform::Vector2& canvasPoint) const;
     platform::Vector2 FromViewport(platform::Vector2 viewport) const;
     platform::Vector2 ViewportOffset(platform::Vector2 offset) const;
 };

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace platform {
+class Button;
+}
+
 class TutorialUpgradePresser : public TutorialComponent {
 public:
     int upgradeIdx = 0;
@@ -11,4 +15,7 @@ public:
 
     void StartInnerTutorial() override;
     void EndTutorial() override; // the click listener: removes itself, closes the overlay, ends
+
+private:
+    platform::Button* CardButton() const; // the shop card's button, or none
 };

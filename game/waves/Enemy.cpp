@@ -95,14 +95,15 @@ void Enemy::DealDamage(float dmg) {
     if (LevelContainer* level = manager ? manager->level.Get() : nullptr) level->EnemyDied();
 
     if (const platform::SceneObject* money = platform::Resources::Load(MONEY_PATH))
-        if (platform::SceneObject* piece =
-                platform::Instantiate(*money, above, platform::Quaternion::Identity()))
-            CompoundBase::Kick(*piece);
+        for (int coin = 0; coin < moneyDrop; ++coin)
+            if (platform::SceneObject* piece =
+                    platform::Instantiate(*money, above, platform::Quaternion::Identity()))
+                CompoundBase::Kick(*piece);
 
     platform::Destroy(&GetSceneObject());
 }
 
 void Enemy::DamagePlayer() {
     if (health <= 0) return; // a swing still playing after the killing hit hurts nobody
-    if (PlayerController* pc = Player()) pc->Damage(DAMAGE);
+    if (PlayerController* pc = Player()) pc->Damage(damage);
 }

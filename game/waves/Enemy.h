@@ -2,6 +2,7 @@
 // Enemy: runs over the navigation mesh at the player, stands while its body touches the player's, and
 // hurts the player only through DamagePlayer, which its attack clip calls by name. Bullets wear its
 // health down; at 0 it bursts, leaves the wave's count at once, tells the level and drops money.
+// Health, damage and the coins a kill drops are set by the enemy template's content.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
@@ -19,6 +20,8 @@ public:
 
     float startSpeed = 0;
     float health = 100;
+    float damage = DAMAGE; // per DamagePlayer call
+    int moneyDrop = 1;     // coins a kill drops, each worth 1
 
     platform::Animator* anim() const;
     platform::NavAgent* agent() const;

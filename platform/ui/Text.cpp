@@ -102,10 +102,23 @@ float Text::RunSize(const TextRun& run) const {
 void Text::Draw(ScreenDrawList& list, float scale, Color tint) const {
     const Color base = color * tint;
     if (base.a <= 0) return;
+    const Color rim = outlineColor.WithAlpha(outlineColor.a * base.a);
+    if (outlineWidth > 0 && rim.a > 0) {
+        // Eight copies round the glyphs: the diagonals keep the corners of thick strokes closed.
+        const float d = outlineWidth * scale, e = d * 0.7071f;
+        const float offsets[8][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+        for (const auto& offset : offsets)
+            AddCopy(list, scale, base, offset[0], offset[1], &rim);
+    }
+    AddCopy(list, scale, base, 0, 0, nullptr);
+}
+
+void Text::AddCopy(ScreenDrawList& list, float scale, Color base, float dx, float dy,
+                   const Color* only) const {
     const platform::Rect r = WorldRect();
     ScreenText& drawn = list.AddText();
-    drawn.x = r.x * scale;
-    drawn.y = r.y * scale;
+    drawn.x = r.x * scale + dx;
+    drawn.y = r.y * scale + dy;
     drawn.width = r.width * scale;
     drawn.height = r.height * scale;
     const int size = ResolvedFontSize();
@@ -116,7 +129,8 @@ void Text::Draw(ScreenDrawList& list, float scale, Color tint) const {
     drawn.horizontal = static_cast<ScreenText::Align>(a % 3);
     drawn.vertical = static_cast<ScreenText::Align>(a / 3);
     for (const TextRun& run : Runs())
-        list.AddRun({run.text, RunSize(run) * fitted * scale, RunColorOver(run, base), run.bold, run.italic});
+        list.AddRun({run.text, RunSize(run) * fitted * scale, only ? *only : RunColorOver(run, base),
+                     run.bold, run.italic});
 }
 
 } // namespace platform

@@ -36,6 +36,10 @@ public:
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 300;
+    // A rim drawn under the glyphs, this many canvas units wide all round (0: none), so the text reads
+    // over any ground. Fades reach it as they reach the text; tagged colours do not.
+    float outlineWidth = 0;
+    Color outlineColor{0, 0, 0, 1};
 
     // The size drawn: fontSize, or the best fit for the rect as it is now.
     int ResolvedFontSize() const;
@@ -56,6 +60,8 @@ protected:
 
 private:
     void Refresh() const;
+    // One copy of the text's box and runs, moved by (dx, dy) pixels; `only` paints every run alike.
+    void AddCopy(ScreenDrawList& list, float scale, Color base, float dx, float dy, const Color* only) const;
     static Color RunColorOver(const TextRun& run, Color base); // base: the text's colour, fades applied
 
     mutable std::string cachedSource;

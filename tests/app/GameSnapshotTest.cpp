@@ -5,6 +5,7 @@
 #include "tests/support/GameFixture.h"
 #include "tests/support/IsleholdRunFixture.h"
 
+#include "content/Balance.h"
 #include "content/Island.h"
 #include "game/economy/CompoundBase.h"
 #include "game/economy/Stacker.h"
@@ -106,7 +107,7 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
         const json& tree = s["trees"][i];
         SCOPED_TRACE(treeNames[i]);
         EXPECT_EQ(tree["name"], treeNames[i]) << "in hierarchy order";
-        EXPECT_EQ(tree["health"], Tree::MAX_HEALTH);
+        EXPECT_EQ(tree["health"], content::GetBalance().trees.maxHealth);
         EXPECT_EQ(tree["active"], true);
         EXPECT_EQ(tree["collider"], true);
         EXPECT_GT(tree["scale"].get<double>(), 0);
@@ -303,7 +304,13 @@ TEST_F(GameSnapshotRunTest, ChoppingATreeShowsInTheTreeTheHandsAndTheWood) {
         ++carried;
         saved += saved.empty() ? "0" : ",0";
     }
-    EXPECT_EQ(carried + stack["inFlight"].get<int>() + felled["pieces"]["wood"].get<int>(), Tree::MAX_HEALTH)
+    content::Balance shipped;
+    std::string error;
+    ASSERT_TRUE(
+        content::LoadBalance(std::string(ISLEHOLD_SOURCE_DIR) + "/content/data/balance.json", shipped, error))
+        << error;
+    EXPECT_EQ(carried + stack["inFlight"].get<int>() + felled["pieces"]["wood"].get<int>(),
+              shipped.trees.maxHealth)
         << "one wood per chop, none lost";
     EXPECT_GT(carried, 0) << "the character stands where the wood falls";
     EXPECT_EQ(felled["prefs"]["stacker_items"]["string"], saved) << "the column is saved as it lands";

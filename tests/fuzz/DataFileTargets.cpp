@@ -3,6 +3,7 @@
 // before untouched; a good one must hold only values the game can play with.
 #include "tests/fuzz/FuzzTarget.h"
 
+#include "content/Balance.h"
 #include "content/Guns.h"
 #include "content/Island.h"
 #include "content/IslandData.h"
@@ -256,10 +257,41 @@ Target Guns(const Workspace& room) {
     return t;
 }
 
+Target Tuning(const Workspace& room) {
+    Target t;
+    t.name = "data_balance";
+    t.reads = "content::LoadBalance (content/data/balance.json)";
+    t.seedFiles = {Shipped("balance.json")};
+    t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemy",
+                         "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
+    const fs::path file = room.dir / "balance.json";
+    t.run = [file, keys = t.tokens](std::string_view input) {
+        Write(file, input);
+        content::Balance balance;
+        balance.enemy.moneyDrop = 77;
+        std::string error;
+        if (!content::LoadBalance(file, balance, error)) {
+            FUZZ_CHECK(balance.enemy.moneyDrop == 77, "a failed load changed it");
+            return Failed(file, error, keys);
+        }
+        FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
+        FUZZ_CHECK(balance.trees.maxHealth >= 1 && balance.trees.maxHealth <= MAX_WHOLE, "tree health");
+        FUZZ_CHECK(balance.enemy.moneyDrop >= 0 && balance.enemy.moneyDrop <= MAX_WHOLE, "money drop");
+        for (float value : {balance.trees.respawnTime, balance.processing.transferInterval,
+                            balance.enemy.health, balance.enemy.speed})
+            FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
+                       "a rate or time of " + std::to_string(value));
+        FUZZ_CHECK(std::isfinite(balance.enemy.damage) && balance.enemy.damage >= 0,
+                   "damage " + std::to_string(balance.enemy.damage));
+        return std::string("ok");
+    };
+    return t;
+}
+
 } // namespace
 
 std::vector<Target> DataFileTargets(const Workspace& room) {
-    return {Island(room), Shop(room), Waves(room), Guns(room)};
+    return {Island(room), Shop(room), Waves(room), Guns(room), Tuning(room)};
 }
 
 } // namespace fuzz

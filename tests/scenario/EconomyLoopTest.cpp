@@ -230,7 +230,7 @@ TEST_F(EconomyLoopTest, TheProcessingBuildingTurnsCarriedWoodIntoIronOnePieceEve
         3);
     ASSERT_EQ(takes.size(), 3u) << "one take per carried wood";
     for (size_t i = 1; i < takes.size(); ++i)
-        EXPECT_NEAR(takes[i] - takes[i - 1], IronBuilding::TRANSFER_INTERVAL, FRAME + 1e-4f);
+        EXPECT_NEAR(takes[i] - takes[i - 1], building->transferInterval, FRAME + 1e-4f);
     RunSeconds(1);
     EXPECT_EQ(ironAnywhere() - ironBefore, 3) << "one iron piece out per wood piece in";
     EXPECT_GE(OnBack(Kind::iron), 1) << "the iron carried before stays on the back";
@@ -256,15 +256,15 @@ TEST_F(EconomyLoopTest, TheDisposalBuildingEmptiesTheColumnTopFirstUntilTheFinge
 }
 
 TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAndArmsTheCharacter) {
-    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0"}}, {{"money", 1000}}));
+    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "1"}}, {{"money", 1000}}));
     GunShopPanel& shop = Shop();
     ASSERT_FALSE(shop.items.empty());
     const ItemScriptable::ItemInfo* level = shop.items[0].GetCurrentItem();
     ASSERT_NE(level, nullptr);
-    int woodCost = 0;
+    int ironCost = 0;
     for (const auto& cost : level->upgradeCompounds)
-        if (cost.compoundType == Kind::wood) woodCost += cost.amount;
-    ASSERT_GE(woodCost, 2) << "the first level asks for wood, more than one piece";
+        if (cost.compoundType == Kind::iron) ironCost += cost.amount;
+    ASSERT_GE(ironCost, 2) << "the first level asks for iron, more than one piece";
     const std::string id = shop.items[0].item->itemNameID;
 
     GunBuilding* building = Nearest<GunBuilding>();
@@ -278,13 +278,13 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     ASSERT_NE(shop.GetItemButton(0), nullptr);
     Tap(*shop.GetItemButton(0));
     EXPECT_EQ(Prefs::GetInt(id + GunShopPanel::ItemInfo::UPGRADE_SUFFIX), 0) << "only partly paid";
-    EXPECT_TRUE(Column().empty()) << "the one wood piece went in";
+    EXPECT_TRUE(Column().empty()) << "the one iron piece went in";
     const std::string remains = Prefs::GetString(id + GunShopPanel::ItemInfo::REMAINS_SUFFIX);
-    EXPECT_NE(remains.find(std::to_string(woodCost - 1)), std::string::npos) << remains;
+    EXPECT_NE(remains.find(std::to_string(ironCost - 1)), std::string::npos) << remains;
     EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "");
     EXPECT_EQ(Pc().leftWeapon, "");
 
-    // Bring the rest of the wood: the nearest tree gives three pieces.
+    // Make the rest of the iron: wood from the nearest tree, through the processing building.
     ASSERT_NE(shop.GetSceneObject().GetComponentInChildren<platform::Button>(), nullptr);
     shop.ClosePanel(); // the close button's handler; its tap is covered by the shop card tests
     RunSeconds(0.6f);
@@ -293,8 +293,21 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WalkInto(tree->GetSceneObject(), 20));
     LiftFinger();
-    ASSERT_TRUE(RunUntil([&] { return static_cast<int>(Column().size()) >= woodCost - 1; }, 12))
+    ASSERT_TRUE(RunUntil([&] { return tree->health <= 0; }, 12));
+    RunSeconds(1.2f);
+    CollectLoose(Kind::wood, 10);
+    ASSERT_TRUE(RunUntil([&] { return OnBack(Kind::wood) >= ironCost - 1 && InFlight() == 0; }, 5))
         << Text(Column());
+    IronBuilding* processing = Nearest<IronBuilding>();
+    ASSERT_NE(processing, nullptr);
+    ASSERT_TRUE(WalkInto(processing->GetSceneObject(), 20));
+    LiftFinger();
+    ASSERT_TRUE(RunUntil([&] { return OnBack(Kind::wood) == 0; }, 5)) << Text(Column());
+    RunSeconds(0.5f);
+    EXPECT_TRUE(CollectLoose(Kind::iron, 10));
+    ASSERT_TRUE(RunUntil([&] { return OnBack(Kind::iron) >= ironCost - 1 && InFlight() == 0; }, 5))
+        << Text(Column());
+
     ASSERT_TRUE(WalkInto(building->GetSceneObject(), 20));
     LiftFinger();
     RunSeconds(0.6f);
@@ -305,13 +318,19 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol") << "the pistol is in the hand at once";
 }
 
-// A returning player with the first pistol and the second level half paid earlier: the next press at
-// the shop settles it and the second pistol goes into the right hand, saved for the next run.
+// A returning player with the first pistol and the second level paid but for one coin and one wood
+// piece: the next press at the shop settles it and the second pistol goes into the right hand, saved
+// for the next run.
 TEST_F(EconomyLoopTest, SettlingTheSecondLevelPutsAPistolInTheRightHandForThisRunAndTheNext) {
-    ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0,0,0,0,0,1"},
-                                {PlayerController::LEFT_GUN, "pistol"},
-                                {"guns_remains", "15|5"}},
-                               {{"money", 20}, {"guns_upgrade", 1}}));
+    ASSERT_TRUE(StartReturning(
+        {{Stacker::STACK_SAVE, "0,0,1"}, {PlayerController::LEFT_GUN, "pistol"}, {"guns_remains", "1|1"}},
+        {{"money", 20}, {"guns_upgrade", 1}}));
+    ASSERT_FALSE(Shop().items.empty());
+    const ItemScriptable::ItemInfo* level = &Shop().items[0].item->upgrades.at(1);
+    ASSERT_EQ(level->upgradeCompounds.size(), 2u);
+    ASSERT_EQ(level->upgradeCompounds[0].compoundType, Kind::money);
+    ASSERT_EQ(level->upgradeCompounds[1].compoundType, Kind::wood)
+        << "the second pistol costs coins and wood";
     EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol") << "the saved gun is in the hand from the start";
     EXPECT_EQ(Pc().rightHand->CurrentName(), "");
     GunBuilding* building = Nearest<GunBuilding>();
@@ -325,9 +344,9 @@ TEST_F(EconomyLoopTest, SettlingTheSecondLevelPutsAPistolInTheRightHandForThisRu
     EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 2);
     EXPECT_EQ(Prefs::GetString(PlayerController::RIGHT_GUN), "pistol");
     EXPECT_EQ(Pc().rightHand->CurrentName(), "pistol");
-    EXPECT_EQ(Prefs::GetInt("money"), 5);
-    EXPECT_EQ(Column(), (std::vector<Kind>{Kind::iron})) << "five wood paid, the iron kept";
-    EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "1");
+    EXPECT_EQ(Prefs::GetInt("money"), 19) << "the one coin still owed";
+    EXPECT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::iron})) << "one wood paid from the bottom";
+    EXPECT_EQ(Prefs::GetString(Stacker::STACK_SAVE), "0,1");
 
     RestartIsland();
     ASSERT_TRUE(LevelManager::instance && LevelManager::instance->pc);

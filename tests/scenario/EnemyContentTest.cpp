@@ -27,6 +27,7 @@
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Contact.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
@@ -286,7 +287,9 @@ TEST_F(EnemyContentTest, TheDetectorIsAnEightUnitTriggerThatSeesEnemiesComeAndGo
     ASSERT_NE(found, nullptr);
     SceneObject& detector = found->GetSceneObject();
     EXPECT_EQ(pc->enemyDetector.Get(), detector.GetComponent<EnemyDetector>());
-    EXPECT_EQ(detector.Layer(), content::PLAYER_LAYER);
+    EXPECT_FALSE(platform::Physics::GetIgnoreLayerCollision(detector.Layer(), content::ENEMY_LAYER));
+    EXPECT_TRUE(platform::Physics::GetIgnoreLayerCollision(detector.Layer(), content::TUTORIAL_ZONE_LAYER))
+        << "its reach would set off every text zone nearby";
     auto* sphere = detector.GetComponent<platform::SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_TRUE(sphere->IsTrigger());
@@ -362,8 +365,8 @@ protected:
     testing_support::TempDir dir{"gundata"};
 };
 
-TEST_F(GunDataTest, EveryMistakeStopsWithTheFileTheGunAndTheReason) {
-    const std::string good = R"("pistol": {"fireCooldown": 0.45, "bulletSpeed": 28},
+TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndTheBuiltInGunsAreUsed) {
+    const std::string good = R"("pistol": {"fireCooldown": 0.5, "bulletSpeed": 20},
                                 "mac": {"fireCooldown": 0.18, "bulletSpeed": 32})";
     const struct {
         const char* what;
@@ -398,8 +401,10 @@ TEST_F(GunDataTest, EveryMistakeStopsWithTheFileTheGunAndTheReason) {
         std::string error;
         EXPECT_FALSE(content::RegisterGuns(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": " + c.expected, 0), 0u) << error;
-        EXPECT_EQ(platform::Resources::Load<GunScriptable>("guns/pistol"), nullptr)
-            << "a bad file registers none of its guns";
+        auto pistol = platform::Resources::Load<GunScriptable>("guns/pistol");
+        ASSERT_NE(pistol, nullptr) << "the built-in guns take the bad file's place";
+        EXPECT_FLOAT_EQ(pistol->fireCooldown, content::BuiltInGuns().guns[0]->fireCooldown)
+            << "none of the bad file's guns is used";
     }
     std::string error;
     EXPECT_FALSE(content::RegisterGuns(dir / "absent.json", error));

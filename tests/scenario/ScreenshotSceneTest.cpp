@@ -6,6 +6,8 @@
 
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
+#include "game/tutorial/TutorialPanel.h"
+#include "game/ui/UIManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/render/Camera.h"
@@ -137,6 +139,8 @@ TEST_F(ScreenshotSceneTest, TheCoinPanelIsDrawnOverTheSceneInTheTopLeftCorner) {
 
 // Shared shapes and materials keep the whole island to a few instanced calls.
 TEST_F(ScreenshotSceneTest, TheIslandDrawsInAFewInstancedCalls) {
+    // The island and its HUD, without the first run's hint overlay on top.
+    OrvoTemplate::UIManager::instance->tutorialPanel->GetSceneObject().SetActive(false);
     RunFrames(1);
     const platform::RenderStats& stats = gl.render->Stats();
     EXPECT_GT(stats.instances, 60) << "the island is more than a handful of objects";

@@ -82,6 +82,28 @@ protected:
         }
         return views;
     }
+    // The gun levels' data as the game loaded it.
+    const ItemScriptable::ItemInfo& GunLevel(size_t level) const {
+        return Shop().items[0].item->upgrades.at(level);
+    }
+    // What a card shows for a level with `owed` still owed per cost entry (all of it when empty):
+    // the entries still owed, in order.
+    static std::vector<HolderView> Owed(const ItemScriptable::ItemInfo& level, std::vector<int> owed = {}) {
+        std::vector<HolderView> views;
+        for (size_t e = 0; e < level.upgradeCompounds.size(); ++e) {
+            const int amount = e < owed.size() ? owed[e] : level.upgradeCompounds[e].amount;
+            if (amount > 0)
+                views.push_back({std::string(CompoundBase::NameOf(level.upgradeCompounds[e].compoundType)),
+                                 std::to_string(amount)});
+        }
+        return views;
+    }
+    static int Total(const ItemScriptable::ItemInfo& level) {
+        int total = 0;
+        for (const CompoundBase::CompundInfo& cost : level.upgradeCompounds)
+            total += cost.amount;
+        return total;
+    }
     static std::string Label(const ShopItem& card) {
         return card.button->GetSceneObject().GetComponentInChildren<platform::Text>(true)->text;
     }
@@ -108,7 +130,8 @@ TEST_F(ShopCardTest, AFirstVisitShowsTheFirstGunWithItsFullCosts) {
     EXPECT_EQ(card.itemName->text, "PISTOL");
     ASSERT_TRUE(card.itemIcon->sprite);
     EXPECT_EQ(card.itemIcon->sprite->name, "pistol");
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "10"}, {"wood", "3"}}));
+    EXPECT_EQ(Holders(card), Owed(GunLevel(0)));
+    EXPECT_FALSE(Holders(card).empty());
     EXPECT_FLOAT_EQ(card.progressBar->Value(), 0);
     EXPECT_TRUE(card.progressBar->GetSceneObject().ActiveInHierarchy());
     EXPECT_EQ(Label(card), "BUY");
@@ -117,12 +140,17 @@ TEST_F(ShopCardTest, AFirstVisitShowsTheFirstGunWithItsFullCosts) {
 }
 
 TEST_F(ShopCardTest, APartlyPaidLevelShowsOnlyWhatIsStillOwed) {
-    StartWithSaved({{"guns_upgrade", 1}}, {{"guns_remains", "4|0"}});
+    // One unit of the first cost entry still owed, everything after it paid.
+    StartWithSaved({{"guns_upgrade", 1}}, {{"guns_remains", "1|0|0"}});
+    const ItemScriptable::ItemInfo& level = GunLevel(1);
+    ASSERT_GE(level.upgradeCompounds.size(), 2u) << "the second level asks for more than one kind";
     OpenShop();
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "SECOND PISTOL");
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "4"}})) << "the wood is paid";
-    EXPECT_FLOAT_EQ(card.progressBar->Value(), 16.0f / 20.0f);
+    EXPECT_EQ(Holders(card), Owed(level, {1, 0, 0})) << "the paid entries are gone from the card";
+    EXPECT_EQ(Holders(card).size(), 1u);
+    EXPECT_FLOAT_EQ(card.progressBar->Value(),
+                    static_cast<float>(Total(level) - 1) / static_cast<float>(Total(level)));
 }
 
 TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
@@ -145,50 +173,68 @@ TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
 }
 
 TEST_F(ShopCardTest, ADamagedSaveStillOpensTheShopOwesInFullWhatItCannotReadAndIsReported) {
+    {
+        platform::LogCapture log;
+        StartWithSaved({{"guns_upgrade", -3}}, {{"guns_remains", "x"}});
+        OpenShop();
+        const ShopItem& card = Card(0);
+        EXPECT_EQ(card.itemName->text, "PISTOL") << "the first level";
+        EXPECT_EQ(Holders(card), Owed(GunLevel(0))) << "the unreadable part does not come free";
+        EXPECT_FLOAT_EQ(card.progressBar->Value(), 0);
+        EXPECT_TRUE(card.GetButton()->IsInteractable());
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "\"guns_upgrade\" is -3"));
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "part 1 is not a whole number"));
+        EXPECT_EQ(Prefs::GetInt("guns_upgrade"), -3) << "opening the shop writes nothing";
+        EXPECT_EQ(Prefs::GetString("guns_remains"), "x");
+    }
+    // A level of several entries with a save too short for them: the missing parts are owed in full.
+    NewEngine();
     platform::LogCapture log;
-    StartWithSaved({{"guns_upgrade", -3}}, {{"guns_remains", "x"}});
+    StartWithSaved({{"guns_upgrade", 1}}, {{"guns_remains", "1"}});
+    const ItemScriptable::ItemInfo& level = GunLevel(1);
+    ASSERT_GE(level.upgradeCompounds.size(), 2u);
     OpenShop();
-    const ShopItem& card = Card(0);
-    EXPECT_EQ(card.itemName->text, "PISTOL") << "the first level";
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "10"}, {"wood", "3"}}))
-        << "neither the unreadable part nor the missing one comes free";
-    EXPECT_FLOAT_EQ(card.progressBar->Value(), 0);
-    EXPECT_TRUE(card.GetButton()->IsInteractable());
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "\"guns_upgrade\" is -3"));
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "part 1 is not a whole number"));
+    EXPECT_EQ(Holders(Card(0)), Owed(level, {1})) << "the missing part does not come free";
     EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "no part for entry 2"));
-    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), -3) << "opening the shop writes nothing";
-    EXPECT_EQ(Prefs::GetString("guns_remains"), "x");
+    EXPECT_EQ(Prefs::GetString("guns_remains"), "1");
 }
 
 TEST_F(ShopCardTest, PressingBuyPaysTheMoneyIntoTheCardAndSavesWhatIsStillOwed) {
-    StartWithSaved({{"money", 4}});
+    // One coin, at the level that asks for money first and then for wood.
+    StartWithSaved({{"money", 1}, {"guns_upgrade", 1}});
+    const ItemScriptable::ItemInfo& level = GunLevel(1);
+    ASSERT_EQ(level.upgradeCompounds.size(), 2u);
+    ASSERT_EQ(level.upgradeCompounds[0].compoundType, Kind::money);
+    const int price = level.upgradeCompounds[0].amount;
+    ASSERT_GE(price, 2) << "one coin pays only part of it";
+    const int wood = level.upgradeCompounds[1].amount;
+    const std::string owedText = std::to_string(price - 1) + "|" + std::to_string(wood);
     OpenShop();
     ShopItem& card = Card(0);
     const platform::Text* balance = UIManager::instance->gamePanel->moneyText();
     ASSERT_TRUE(balance);
-    EXPECT_EQ(balance->text, "4");
+    EXPECT_EQ(balance->text, "1");
 
     Tap(*card.button);
     RunFrames(40);
     EXPECT_EQ(balance->text, "0") << "the money counter counts down to what is left";
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "6"}, {"wood", "3"}}));
-    EXPECT_FLOAT_EQ(card.progressBar->Value(), 4.0f / 13.0f);
+    EXPECT_EQ(Holders(card), Owed(level, {price - 1, wood}));
+    EXPECT_FLOAT_EQ(card.progressBar->Value(), 1.0f / static_cast<float>(Total(level)));
     EXPECT_EQ(Prefs::GetInt("money", -1), 0);
-    EXPECT_EQ(Prefs::GetString("guns_remains"), "6|3");
-    EXPECT_EQ(Prefs::GetInt("guns_upgrade", -1), 0);
+    EXPECT_EQ(Prefs::GetString("guns_remains"), owedText);
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade", -1), 1);
 
     // With no money left a press changes nothing but still saves.
     Tap(*card.button);
     RunFrames(40);
-    EXPECT_EQ(Holders(card), (std::vector<HolderView>{{"money", "6"}, {"wood", "3"}}));
-    EXPECT_EQ(Prefs::GetString("guns_remains"), "6|3");
+    EXPECT_EQ(Holders(card), Owed(level, {price - 1, wood}));
+    EXPECT_EQ(Prefs::GetString("guns_remains"), owedText);
 
     // The next run finds the card as it was left.
     RestartIsland();
     OpenShop();
-    EXPECT_EQ(Holders(Card(0)), (std::vector<HolderView>{{"money", "6"}, {"wood", "3"}}));
-    EXPECT_FLOAT_EQ(Card(0).progressBar->Value(), 4.0f / 13.0f);
+    EXPECT_EQ(Holders(Card(0)), Owed(GunLevel(1), {price - 1, wood}));
+    EXPECT_FLOAT_EQ(Card(0).progressBar->Value(), 1.0f / static_cast<float>(Total(GunLevel(1))));
 }
 
 TEST_F(ShopCardTest, TheCloseButtonFadesTheShopAwayAndTheBackdropDoesNot) {

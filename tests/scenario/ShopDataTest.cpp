@@ -57,24 +57,19 @@ TEST_F(ShopDataTest, TheShippedShopListsTheSixGunLevelsEachWithItsGun) {
             << "the card shows the gun the level earns";
     }
 
-    // The first gun comes cheap, from the first trees; iron is asked for only once it can be made.
+    // The first gun costs what the tutorial's road leaves a new player with: three iron, no money.
     const std::vector<CompoundBase::CompundInfo>& first = guns.upgrades[0].upgradeCompounds;
-    ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[0].compoundType, Kind::money);
-    EXPECT_EQ(first[0].amount, 10);
-    EXPECT_EQ(first[1].compoundType, Kind::wood);
-    EXPECT_EQ(first[1].amount, 3);
-    int previousTotal = 0;
-    for (size_t l = 0; l < guns.upgrades.size(); ++l) {
-        int total = 0;
-        bool iron = false;
-        for (const CompoundBase::CompundInfo& cost : guns.upgrades[l].upgradeCompounds) {
-            total += cost.amount;
-            iron = iron || cost.compoundType == Kind::iron;
-        }
-        EXPECT_GT(total, previousTotal) << "level " << l << " costs more than the one before";
-        EXPECT_EQ(iron, l >= 2) << "level " << l;
-        previousTotal = total;
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].compoundType, Kind::iron);
+    EXPECT_EQ(first[0].amount, 3);
+    // Every later gun asks for the coins the waves drop, more than the one before.
+    int previousMoney = 0;
+    for (size_t l = 1; l < guns.upgrades.size(); ++l) {
+        int money = 0;
+        for (const CompoundBase::CompundInfo& cost : guns.upgrades[l].upgradeCompounds)
+            if (cost.compoundType == Kind::money) money += cost.amount;
+        EXPECT_GT(money, previousMoney) << "level " << l;
+        previousMoney = money;
     }
 }
 

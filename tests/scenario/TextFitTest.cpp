@@ -31,6 +31,7 @@ protected:
 
     void SetUp() override {
         GameFixture::SetUp();
+        store->SetInt("tutorial", 1); // the HUD's own texts, without the first run's hints among them
         ASSERT_TRUE(StartIsland());
         ASSERT_TRUE(UIManager::instance);
         render = platform::RenderSystem::Install(*engine, nullptr);

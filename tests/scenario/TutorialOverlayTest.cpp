@@ -29,6 +29,7 @@ class TutorialOverlayTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        store->SetInt("tutorial", 1); // the overlay alone, without the first run's chain driving it
         ASSERT_TRUE(StartIsland());
         ASSERT_TRUE(UIManager::instance && UIManager::instance->tutorialPanel)
             << "the HUD carries the overlay";
@@ -55,7 +56,7 @@ TEST_F(TutorialOverlayTest, TheOverlayLiesOnTopOfTheInterfaceAndStartsInvisible)
 
 TEST_F(TutorialOverlayTest, ATapHintPointsAtAButtonAndKeepsPulsingWhileThePlayIsPaused) {
     Overlay().StartTutorialTap(RestartButton(), "Restart here");
-    EXPECT_EQ(HandPoint(), RestartButton().WorldPosition());
+    EXPECT_EQ(HandPoint(), RestartButton().WorldRect().Center()) << "on the button's middle";
     EXPECT_EQ(Overlay().instruction->RenderedText(), "RESTART HERE");
     RunFrames(31);
     EXPECT_FLOAT_EQ(Overlay().group()->alpha, 1);

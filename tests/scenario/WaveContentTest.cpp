@@ -72,22 +72,27 @@ protected:
     testing_support::TempDir dir{"wavedata"};
 };
 
-TEST_F(WaveDataTest, TheShippedTableGrowsWaveByWaveOverTheThreeSpawners) {
-    content::WaveTable table;
+TEST_F(WaveDataTest, TheShippedAndTheBuiltInTablesGrowWaveByWaveOverTheThreeSpawners) {
+    content::WaveTable shipped;
     std::string error;
     ASSERT_TRUE(content::LoadWaveTable(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/waves.json",
-                                       content::SPAWN_POINT_COUNT, table, error))
+                                       content::SPAWN_POINT_COUNT, shipped, error))
         << error;
-    ASSERT_GE(table.levels.size(), 8u);
-    EXPECT_LE(Total(table.levels[0]), 5) << "the first wave is a gentle one";
-    int previous = 0;
-    for (size_t w = 0; w < table.levels.size(); ++w) {
-        const LevelContainer::LevelInfo& wave = table.levels[w];
-        ASSERT_EQ(wave.spawnAmounts.size(), 3u) << "wave " << w;
-        for (int amount : wave.spawnAmounts)
-            EXPECT_GT(amount, 0) << "wave " << w << " comes from every corner";
-        EXPECT_GT(Total(wave), previous) << "wave " << w << " is bigger than the one before";
-        previous = Total(wave);
+    const std::pair<const char*, content::WaveTable> tables[] = {{"shipped", shipped},
+                                                                 {"built-in", content::BuiltInWaves()}};
+    for (const auto& [name, table] : tables) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(table.levels.size(), 10u);
+        EXPECT_LE(Total(table.levels[0]), 5) << "the first wave is a gentle one";
+        int previous = 0;
+        for (size_t w = 0; w < table.levels.size(); ++w) {
+            const LevelContainer::LevelInfo& wave = table.levels[w];
+            ASSERT_EQ(wave.spawnAmounts.size(), 3u) << "wave " << w;
+            for (int amount : wave.spawnAmounts)
+                EXPECT_GT(amount, 0) << "wave " << w << " comes from every corner";
+            EXPECT_GT(Total(wave), previous) << "wave " << w << " is bigger than the one before";
+            previous = Total(wave);
+        }
     }
 }
 
@@ -136,13 +141,20 @@ TEST_F(WaveDataTest, ABadTableNamesTheFileTheWaveAndTheReasonAndChangesNothing) 
     }
 }
 
-TEST_F(WaveDataTest, ABadTableIsNeverRegistered) {
-    std::string error;
-    EXPECT_FALSE(content::RegisterWaves(Write(R"({"waves": [{"spawnAmounts": [0, 0, 0]}]})"), error));
-    EXPECT_NE(error.find("places no enemy"), std::string::npos) << error;
-    EXPECT_EQ(platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH), nullptr);
-    EXPECT_FALSE(content::RegisterWaves(dir / "absent.json", error));
-    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+TEST_F(WaveDataTest, ABadTableIsReportedAndTheBuiltInTableTakesItsPlace) {
+    const std::vector<LevelContainer::LevelInfo> builtIn = content::BuiltInWaves().levels;
+    for (const fs::path& file : {Write(R"({"waves": [{"spawnAmounts": [0, 0, 0]}]})"), dir / "absent.json"}) {
+        SCOPED_TRACE(file.string());
+        platform::Resources::Register(content::WAVE_TABLE_PATH, nullptr);
+        std::string error;
+        EXPECT_FALSE(content::RegisterWaves(file, error));
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
+        auto table = platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH);
+        ASSERT_NE(table, nullptr) << "the island still has waves";
+        ASSERT_EQ(table->levels.size(), builtIn.size());
+        for (size_t w = 0; w < builtIn.size(); ++w)
+            EXPECT_EQ(table->levels[w].spawnAmounts, builtIn[w].spawnAmounts) << "wave " << w;
+    }
 }
 
 // --- the island -------------------------------------------------------------------------------------

@@ -29,7 +29,8 @@ using testing_support::Near;
 using Dir = TutorialPanel::DragDir;
 
 // The default 540 x 960 screen shows a 1080 x 1920 canvas. The hand is anchored at the lower-left
-// corner, so its anchored position is a canvas point; the text is 100 x 50 at the canvas centre.
+// corner, so its anchored position is a canvas point; the text is 100 x 50 at the canvas centre. The two
+// buttons have their pivots on a corner, away from their middles.
 class TutorialPanelTest : public testing::Test {
 protected:
     static constexpr float FRAME = 1 / 60.0f;
@@ -57,8 +58,11 @@ protected:
         panel->instruction = textObject->AddComponent<platform::Text>();
         button = UiObject("Button", canvas)->GetComponent<RectTransform>();
         button->SetAnchoredPosition({-200, -500});
+        button->pivot = {0, 1};
+        button->SetSizeDelta({240, 120});
         otherButton = UiObject("Other", canvas)->GetComponent<RectTransform>();
         otherButton->SetAnchoredPosition({300, 400});
+        otherButton->pivot = {1, 0};
         engine.GetScene().EndBatch();
         Frames(1);
     }
@@ -80,6 +84,7 @@ protected:
     void Seconds(float seconds) { Frames(static_cast<int>(std::lround(seconds / FRAME))); }
 
     Vector2 HandPoint() const { return panel->hand->GetRectTransform()->WorldPosition(); }
+    static Vector2 Middle(const RectTransform* rect) { return rect->WorldRect().Center(); }
     float HandAlpha() const { return panel->hand->color.a; }
     float HandScale() const { return panel->hand->GetTransform().LocalScale().x; }
     Vector2 TextPoint() const { return textRect->WorldPosition(); }
@@ -100,7 +105,8 @@ TEST_F(TutorialPanelTest, ATapHintOnAButtonPulsesTheHandThereEvenWhilePaused) {
     platform::Time::SetTimeScale(0);
     panel->StartTutorialTap(*button, "Tap the Button");
 
-    EXPECT_TRUE(Near(HandPoint(), button->WorldPosition(), 1e-3f)) << "on the button's pivot";
+    EXPECT_TRUE(Near(HandPoint(), Middle(button), 1e-3f)) << "on the button's middle, not its pivot";
+    EXPECT_TRUE(Near(Middle(button), button->WorldPosition() + Vector2{120, -60}, 1e-3f));
     EXPECT_EQ(Shown(), "TAP THE BUTTON");
     EXPECT_EQ(textRect->AnchoredPosition(), defaultText) << "a rect tap puts the text back in its place";
     EXPECT_FLOAT_EQ(HandAlpha(), 0.5f);
@@ -118,7 +124,7 @@ TEST_F(TutorialPanelTest, ATapHintOnAButtonPulsesTheHandThereEvenWhilePaused) {
     EXPECT_NEAR(HandScale(), 1.3f, 0.02f);
     Seconds(0.5f);
     EXPECT_NEAR(HandAlpha(), 1, 0.02f);
-    EXPECT_TRUE(Near(HandPoint(), button->WorldPosition(), 1e-3f)) << "a tap hint never moves the hand";
+    EXPECT_TRUE(Near(HandPoint(), Middle(button), 1e-3f)) << "a tap hint never moves the hand";
 }
 
 TEST_F(TutorialPanelTest, EveryHintFadesTheOverlayInAndTheNextOneMovesTheHandWithoutAFadeOut) {
@@ -135,7 +141,7 @@ TEST_F(TutorialPanelTest, EveryHintFadesTheOverlayInAndTheNextOneMovesTheHandWit
         Frames(1);
         ASSERT_FLOAT_EQ(group->alpha, 1) << "frame " << i;
     }
-    EXPECT_TRUE(Near(HandPoint(), otherButton->WorldPosition(), 1e-3f));
+    EXPECT_TRUE(Near(HandPoint(), Middle(otherButton), 1e-3f));
     EXPECT_EQ(Shown(), "SECOND");
 }
 
@@ -219,7 +225,7 @@ TEST_F(TutorialPanelTest, ADirectionDragSlidesByAShareOfTheScreenAndBackEveryThr
     platform::Time::SetTimeScale(0);
     const Vector2 start{300, 700};
     panel->StartTutorialDrag(start, Dir::Up, Vector2::Zero(), "swipe up", 0.25f);
-    const Vector2 end = start + Vector2{0, 0.25f * platform::Device::ScreenHeight()}; // screen pixels: 240
+    const Vector2 end = start + Vector2{0, 0.25f * canvasSize.y}; // a quarter of what the player sees
     EXPECT_TRUE(Near(HandPoint(), start, 1e-3f));
     EXPECT_FLOAT_EQ(HandAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(HandScale(), 1.3f);
@@ -243,10 +249,10 @@ TEST_F(TutorialPanelTest, ADirectionDragSlidesByAShareOfTheScreenAndBackEveryThr
 
     struct Case {
         Dir dir;
-        Vector2 step; // at dragPower 0.5 of the 540 x 960 screen
+        Vector2 step; // at dragPower 0.5: half the canvas across or up
     };
     for (const Case& c :
-         {Case{Dir::Right, {270, 0}}, Case{Dir::Down, {0, -480}}, Case{Dir::Left, {-270, 0}}}) {
+         {Case{Dir::Right, {540, 0}}, Case{Dir::Down, {0, -960}}, Case{Dir::Left, {-540, 0}}}) {
         SCOPED_TRACE(static_cast<int>(c.dir));
         panel->StartTutorialDrag(start, c.dir, Vector2::Zero(), "swipe", 0.5f);
         Seconds(1.75f);
@@ -304,7 +310,7 @@ TEST_F(TutorialPanelTest, ACircleHintTurnsAroundItsCentreUntilTheNextHint) {
     EXPECT_TRUE(Near(HandPoint(), centre + Vector2{-200, 0}, 8));
 
     panel->StartTutorialCircle(otherButton, "around the button", -180);
-    const Vector2 around = otherButton->WorldPosition();
+    const Vector2 around = Middle(otherButton);
     Seconds(0.5f); // a quarter turn clockwise
     EXPECT_TRUE(Near(HandPoint(), around + Vector2{0, -200}, 8));
 
@@ -349,7 +355,7 @@ TEST_F(TutorialPanelTest, AClosedHandComesBackWithTheNextHint) {
     EXPECT_FALSE(panel->hand->GetSceneObject().ActiveSelf());
     panel->StartTutorialTap(*otherButton, "tap again");
     EXPECT_TRUE(panel->hand->GetSceneObject().ActiveSelf());
-    EXPECT_TRUE(Near(HandPoint(), otherButton->WorldPosition(), 1e-3f));
+    EXPECT_TRUE(Near(HandPoint(), Middle(otherButton), 1e-3f));
 }
 
 TEST_F(TutorialPanelTest, WorldObjectsArePlacedThroughTheGameCamera) {
@@ -367,14 +373,61 @@ TEST_F(TutorialPanelTest, WorldObjectsArePlacedThroughTheGameCamera) {
 
     panel->StartTutorialTap(target->GetTransform(), "tree");
     EXPECT_TRUE(Near(HandPoint(), Vector2::Scale({viewport.x, viewport.y}, canvasSize), 1e-2f));
-    // A direction drag takes the screen point in pixels as the canvas point.
+    // A direction drag goes through the screen point: the same place on the canvas.
+    const Vector2 onCanvas = Vector2::Scale({screen.x / 540, screen.y / 960}, canvasSize);
+    EXPECT_TRUE(Near(onCanvas, Vector2::Scale({viewport.x, viewport.y}, canvasSize), 1e-2f));
     panel->StartTutorialDrag(target->GetTransform(), Dir::Up, "drag");
-    EXPECT_TRUE(Near(HandPoint(), {screen.x, screen.y}, 1e-2f));
+    EXPECT_TRUE(Near(HandPoint(), onCanvas, 1e-2f));
     panel->StartTutorialDrag(target->GetTransform(), Dir::Up, Vector2{0, 100}, "drag");
-    EXPECT_TRUE(Near(TextPoint(), {screen.x, screen.y + 100}, 1e-2f));
+    EXPECT_TRUE(Near(TextPoint(), onCanvas + Vector2{0, 100}, 1e-2f));
     // A tap with a text offset goes the viewport way: the text stands beside the object.
     panel->StartTutorialTap(target->GetTransform(), Vector2::Zero(), Vector2{0, 0.1f}, "tap");
     EXPECT_TRUE(Near(TextPoint(), Vector2::Scale({viewport.x, viewport.y + 0.1f}, canvasSize), 1e-2f));
+}
+
+TEST_F(TutorialPanelTest, OnEveryScreenTheHandLandsWhereThePlayerSeesItsTarget) {
+    SceneObject* target = SceneObject::Create("Target");
+    target->GetTransform().SetPosition({1, 2, 10});
+    auto* cam = SceneObject::Create("Camera")->AddComponent<platform::Camera>();
+    const platform::Canvas& canvas = *canvasObject->GetComponent<platform::Canvas>();
+    platform::Time::SetTimeScale(0);
+
+    struct Screen {
+        int width, height;
+    };
+    for (const Screen screen : {Screen{540, 960}, Screen{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        platform::Device::SetScreenSize(screen.width, screen.height);
+        ASSERT_TRUE(Near(canvas.CanvasSize(), canvasSize, 1e-3f));
+        // Where the camera draws the target, taken to the canvas by the canvas' own scaler.
+        const platform::Vector3 pixel = cam->WorldToScreenPoint(target->GetTransform().Position());
+        const Vector2 seen = canvas.ScreenToCanvas({pixel.x, pixel.y});
+        ASSERT_GT(seen.x, 600);
+
+        panel->StartTutorialTap(target->GetTransform(), "tap");
+        EXPECT_TRUE(Near(HandPoint(), seen, 1e-2f)) << "through the viewport";
+        panel->StartTutorialDrag(target->GetTransform(), Dir::Up, "drag", 0.25f);
+        EXPECT_TRUE(Near(HandPoint(), seen, 1e-2f)) << "through the screen point";
+        Seconds(1.75f);
+        EXPECT_TRUE(Near(HandPoint(), seen + Vector2{0, canvasSize.y * 0.25f}, 1.0f))
+            << "a quarter of the screen up";
+        panel->StartTutorialDrag(*button, target->GetTransform(), "from the button to the target");
+        EXPECT_TRUE(Near(HandPoint(), Middle(button), 1e-2f));
+        Seconds(1.75f);
+        EXPECT_TRUE(Near(HandPoint(), seen, 1.0f));
+
+        // Every rect point is the rect's middle.
+        panel->StartTutorialTap(*otherButton, "tap");
+        EXPECT_TRUE(Near(HandPoint(), Middle(otherButton), 1e-3f));
+        panel->StartTutorialDrag(*otherButton, Dir::Left, "drag");
+        EXPECT_TRUE(Near(HandPoint(), Middle(otherButton), 1e-3f));
+        panel->StartTutorialDrag(*button, *otherButton, "drag");
+        EXPECT_TRUE(Near(HandPoint(), Middle(button), 1e-3f));
+        Seconds(1.75f);
+        EXPECT_TRUE(Near(HandPoint(), Middle(otherButton), 1.0f));
+        panel->StartTutorialCircle(button, "circle", 90);
+        EXPECT_TRUE(Near(HandPoint(), Middle(button) + Vector2{TutorialPanel::CIRCLE_RADIUS, 0}, 1e-2f));
+    }
 }
 
 TEST_F(TutorialPanelTest, AnOverlayWithoutItsPartsTakesEveryHintQuietly) {

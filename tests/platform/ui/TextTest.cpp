@@ -1,9 +1,12 @@
 #include "UiTestScene.h"
 
+#include "platform/render/ScreenDrawList.h"
+
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,51 @@ TEST_F(TextGraphic, RunColoursAndSizesKeepTheTextsFade) {
     EXPECT_NEAR(label->RunColor(runs[1]).a, 0.25f, 1e-6f);
     EXPECT_EQ(label->RunSize(runs[0]), 30);
     EXPECT_EQ(label->RunSize(runs[1]), 60);
+}
+
+TEST_F(TextGraphic, AnOutlineIsDrawnRoundAndUnderTheGlyphsAndFadesWithThem) {
+    SceneObject* panel = Box("panel", nullptr, {0, 0, 1080, 1920}, false);
+    auto* group = panel->AddComponent<CanvasGroup>();
+    group->alpha = 0.5f;
+    auto* label = Box("label", &panel->GetTransform(), {100, 200, 400, 100}, false)->AddComponent<Text>();
+    label->text = "<color=#00FF00>go</color> now";
+    label->outlineWidth = 4;
+    label->outlineColor = Color(0, 0, 0.2f, 0.8f);
+    ScreenDrawList list;
+    Ui().BuildScreenDrawList(list);
+    ASSERT_EQ(list.texts.size(), 9u) << "eight rim copies and the text";
+    const ScreenText& face = list.texts.back();
+    EXPECT_EQ(list.items.back().index, 8u) << "the glyphs come last, on top of their rim";
+    EXPECT_FLOAT_EQ(face.x, 50); // canvas units are two screen pixels here
+    EXPECT_EQ(list.runs[face.firstRun].color.g, 1) << "the face keeps its tagged colour";
+    float left = face.x, right = face.x, low = face.y, high = face.y;
+    for (size_t i = 0; i + 1 < list.texts.size(); ++i) {
+        const ScreenText& rim = list.texts[i];
+        left = std::min(left, rim.x);
+        right = std::max(right, rim.x);
+        low = std::min(low, rim.y);
+        high = std::max(high, rim.y);
+        EXPECT_EQ(rim.runCount, face.runCount);
+        EXPECT_FLOAT_EQ(rim.width, face.width);
+        for (uint32_t r = rim.firstRun; r < rim.firstRun + rim.runCount; ++r) {
+            const Color c = list.runs[r].color;
+            EXPECT_EQ(c.g, 0) << "every run of the rim in the rim's colour";
+            EXPECT_FLOAT_EQ(c.b, 0.2f);
+            EXPECT_FLOAT_EQ(c.a, 0.4f) << "the rim fades with the group above";
+        }
+    }
+    EXPECT_FLOAT_EQ(right - face.x, 2); // 4 canvas units at half scale
+    EXPECT_FLOAT_EQ(face.x - left, 2);
+    EXPECT_FLOAT_EQ(high - face.y, 2);
+    EXPECT_FLOAT_EQ(face.y - low, 2);
+
+    label->outlineWidth = 0;
+    Ui().BuildScreenDrawList(list);
+    EXPECT_EQ(list.texts.size(), 1u) << "no outline asked for, none drawn";
+    label->outlineWidth = 4;
+    group->alpha = 0;
+    Ui().BuildScreenDrawList(list);
+    EXPECT_TRUE(list.texts.empty()) << "a faded-out text leaves no rim behind";
 }
 
 } // namespace
