@@ -99,6 +99,8 @@ Target CommandLine() {
                 "--platform",
                 "--screen",
                 "--dump-state",
+                "--autoplay",
+                "--until-wave",
                 "--help",
                 "-",
                 "--",
@@ -145,6 +147,11 @@ Target CommandLine() {
                        options->screenHeight >= 1 && options->screenHeight <= AppOptions::MAX_SCREEN_SIDE,
                    "a screen of " + std::to_string(options->screenWidth) + "x" +
                        std::to_string(options->screenHeight));
+        if (options->untilWave)
+            FUZZ_CHECK(options->autoplay && *options->untilWave >= 1 &&
+                           *options->untilWave <= AppOptions::MAX_UNTIL_WAVE,
+                       "waves to play " + std::to_string(*options->untilWave));
+        FUZZ_CHECK(!(options->autoplay && options->script), "autoplay and a script");
         for (const auto* path : {&options->script, &options->screenshot, &options->dataDir})
             if (*path) FUZZ_CHECK(!(*path)->empty(), "an empty path");
         std::string summary = "ok";
