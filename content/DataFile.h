@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -40,9 +41,12 @@ inline const json& Member(const json& object, const std::string& path, const cha
 
 inline float ReadNumber(const json& value, const std::string& field, float minimum) {
     if (!value.is_number()) throw DataError{field, "must be a number"};
-    const float number = value.get<float>();
+    // Read wide: a double beyond a float's range has no float to become.
+    const double number = value.get<double>();
     if (number < minimum) throw DataError{field, "must be at least " + std::to_string(minimum)};
-    return number;
+    if (number > std::numeric_limits<float>::max())
+        throw DataError{field, "is too large for a float (at most 3.4e38)"};
+    return static_cast<float>(number);
 }
 
 // For rates, times and speeds: zero or less would stall or run away, and a huge value is a typo.
@@ -52,7 +56,10 @@ inline float ReadPositive(const json& value, const std::string& field) {
     if (!std::isfinite(number) || number <= 0) throw DataError{field, "must be greater than 0"};
     if (number > MAX_WHOLE)
         throw DataError{field, "is implausibly large (at most " + std::to_string(MAX_WHOLE) + ")"};
-    return static_cast<float>(number);
+    // The smallest doubles have no float but 0.
+    const float single = static_cast<float>(number);
+    if (single <= 0) throw DataError{field, "must be greater than 0 (this is too small for a float)"};
+    return single;
 }
 
 inline int ReadWhole(const json& value, const std::string& field, int minimum) {
@@ -102,6 +109,11 @@ bool LoadFile(const std::filesystem::path& file, T& out, std::string& error, Rea
         read(json::parse(text.str()), loaded);
     } catch (const json::parse_error& problem) {
         error = where + ": (whole file): not valid JSON at byte " + std::to_string(problem.byte);
+        return false;
+    } catch (const json::exception& problem) {
+        // The parser's other complaint: a number beyond a double, said as "number overflow parsing '1e400'".
+        const std::string what = problem.what();
+        error = where + ": (whole file): " + what.substr(what.find(']') + 2);
         return false;
     } catch (const DataError& problem) {
         error = where + ": " + problem.field + ": " + problem.reason;

@@ -173,14 +173,10 @@ void Stacker::Save() const {
     platform::Prefs::SetString(STACK_SAVE, text);
 }
 
-void Stacker::Load() {
-    platform::Transform* column = stackParent.Get();
-    if (!column) return;
-    const std::string saved = platform::Prefs::GetString(STACK_SAVE, "");
-    if (saved.empty()) return;
-
-    int n = static_cast<int>(column->ChildCount());
-    bool unreadable = false;
+bool Stacker::ReadSaved(std::string_view saved, std::vector<Kind>& kinds) {
+    kinds.clear();
+    if (saved.empty()) return true;
+    bool readable = true;
     std::string_view rest = saved;
     while (true) {
         const size_t comma = rest.find(',');
@@ -188,29 +184,43 @@ void Stacker::Load() {
         int value = 0;
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
         const bool number = error == std::errc{} && end == part.data() + part.size();
-        if (!number || (value >= 0 && !CompoundBase::IsKind(value))) {
-            unreadable = true;
-        } else if (value >= 0) {
-            const Kind kind = static_cast<Kind>(value);
-            std::string path(TEMPLATE_FOLDER);
-            path += CompoundBase::NameOf(kind);
-            if (const platform::SceneObject* original = platform::Resources::Load(path)) {
-                platform::SceneObject* piece = platform::Instantiate(*original, column);
-                platform::Transform& placed = piece->GetTransform();
-                placed.SetPosition(SlotPosition(n));
-                placed.SetLocalRotation(platform::Quaternion::Identity());
-                placed.SetLocalScale(platform::Vector3::One());
-                Hold(*piece);
-                if (StackerPanel* counter = Counter()) counter->Add(kind);
-                ++n;
-            } else {
-                platform::Log::Error("Stacker: no piece template at " + path, this);
-            }
-        }
+        if (!number || (value >= 0 && !CompoundBase::IsKind(value)))
+            readable = false;
+        else if (value >= 0)
+            kinds.push_back(static_cast<Kind>(value));
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }
-    if (unreadable)
+    return readable;
+}
+
+void Stacker::Load() {
+    platform::Transform* column = stackParent.Get();
+    if (!column) return;
+    const std::string saved = platform::Prefs::GetString(STACK_SAVE, "");
+    if (saved.empty()) return;
+
+    std::vector<Kind> kinds;
+    const bool readable = ReadSaved(saved, kinds);
+    int n = static_cast<int>(column->ChildCount());
+    for (const Kind kind : kinds) {
+        std::string path(TEMPLATE_FOLDER);
+        path += CompoundBase::NameOf(kind);
+        const platform::SceneObject* original = platform::Resources::Load(path);
+        if (!original) {
+            platform::Log::Error("Stacker: no piece template at " + path, this);
+            continue;
+        }
+        platform::SceneObject* piece = platform::Instantiate(*original, column);
+        platform::Transform& placed = piece->GetTransform();
+        placed.SetPosition(SlotPosition(n));
+        placed.SetLocalRotation(platform::Quaternion::Identity());
+        placed.SetLocalScale(platform::Vector3::One());
+        Hold(*piece);
+        if (StackerPanel* counter = Counter()) counter->Add(kind);
+        ++n;
+    }
+    if (!readable)
         platform::Log::Warning("Stacker: skipped unreadable parts of the saved column \"" + saved + "\"",
                                this);
 }

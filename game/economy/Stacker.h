@@ -9,6 +9,9 @@
 #include "platform/core/Ref.h"
 #include "platform/math/Vector3.h"
 
+#include <string_view>
+#include <vector>
+
 namespace platform {
 class SceneObject;
 class Transform;
@@ -33,6 +36,9 @@ public:
     int GetCount(CompoundBase::CompoundType checkType) const;                   // stacked only
     void Save() const;
     void Load();
+    // The kinds of a saved column, bottom first. Negative parts are skipped; a part that is no number
+    // or names no kind is skipped too and makes the answer false.
+    static bool ReadSaved(std::string_view saved, std::vector<CompoundBase::CompoundType>& kinds);
 
     platform::Vector3 SlotPosition(int n) const; // world point of stack slot n
 

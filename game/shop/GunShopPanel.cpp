@@ -43,27 +43,24 @@ const ItemScriptable::ItemInfo* GunShopPanel::ItemInfo::GetCurrentItem() const {
     return &item->upgrades[static_cast<size_t>(currentUpgrade)];
 }
 
-void GunShopPanel::ItemInfo::Load() {
-    if (!item) return;
-    const std::string upgradeKey = item->itemNameID + UPGRADE_SUFFIX;
-    currentUpgrade = Prefs::GetInt(upgradeKey, 0);
-    if (currentUpgrade < 0) {
-        // No level lies before the first: a damaged value would leave the card without one.
-        platform::Log::Warning("Saved \"" + upgradeKey + "\" is " + std::to_string(currentUpgrade) +
-                               ", below the first level; the item starts from its first level");
-        currentUpgrade = 0;
-    }
-    remainUpgrades.clear();
-    const ItemScriptable::ItemInfo* level = GetCurrentItem();
-    if (!level) return;
-    const std::vector<CompoundBase::CompundInfo>& costs = level->upgradeCompounds;
-    remainUpgrades.assign(costs.size(), 0);
-    const std::string remainsKey = item->itemNameID + REMAINS_SUFFIX;
-    const std::string saved = Prefs::GetString(remainsKey, "");
+int GunShopPanel::ItemInfo::ReadUpgrade(int saved, const std::string& key,
+                                        std::vector<std::string>& problems) {
+    if (saved >= 0) return saved;
+    // No level lies before the first: a damaged value would leave the card without one.
+    problems.push_back("Saved \"" + key + "\" is " + std::to_string(saved) +
+                       ", below the first level; the item starts from its first level");
+    return 0;
+}
+
+std::vector<int> GunShopPanel::ItemInfo::ReadRemains(std::string_view saved,
+                                                     const std::vector<CompoundBase::CompundInfo>& costs,
+                                                     const std::string& key,
+                                                     std::vector<std::string>& problems) {
+    std::vector<int> owed(costs.size(), 0);
     if (saved.empty()) {
         for (size_t e = 0; e < costs.size(); ++e)
-            remainUpgrades[e] = costs[e].amount;
-        return;
+            owed[e] = costs[e].amount;
+        return owed;
     }
     // Extra parts are ignored. A damaged part never lets a level go cheaper: what cannot be read is
     // owed in full, and no part owes more than the entry costs.
@@ -71,31 +68,45 @@ void GunShopPanel::ItemInfo::Load() {
     bool more = true;
     for (size_t e = 0; e < costs.size(); ++e) {
         const int full = costs[e].amount;
-        remainUpgrades[e] = full;
-        const std::string where = "Saved \"" + remainsKey + "\" is \"" + saved + "\": ";
+        owed[e] = full;
+        const std::string where = "Saved \"" + key + "\" is \"" + std::string(saved) + "\": ";
         if (!more) {
-            platform::Log::Warning(where + "it has no part for entry " + std::to_string(e + 1) +
-                                   ", which is owed in full (" + std::to_string(full) + ")");
+            problems.push_back(where + "it has no part for entry " + std::to_string(e + 1) +
+                               ", which is owed in full (" + std::to_string(full) + ")");
             continue;
         }
         const size_t bar = rest.find('|');
         const std::string_view part = rest.substr(0, bar);
         more = bar != std::string_view::npos;
         rest = more ? rest.substr(bar + 1) : std::string_view{};
-        int owed = 0;
-        if (!ParsePart(part, owed)) {
-            platform::Log::Warning(where + "part " + std::to_string(e + 1) +
-                                   " is not a whole number and is owed in full (" + std::to_string(full) +
-                                   ")");
-        } else if (owed < 0 || owed > full) {
-            remainUpgrades[e] = owed < 0 ? 0 : full;
-            platform::Log::Warning(where + "part " + std::to_string(e + 1) + " lies outside 0.." +
-                                   std::to_string(full) + " and reads as " +
-                                   std::to_string(remainUpgrades[e]));
+        int left = 0;
+        if (!ParsePart(part, left)) {
+            problems.push_back(where + "part " + std::to_string(e + 1) +
+                               " is not a whole number and is owed in full (" + std::to_string(full) + ")");
+        } else if (left < 0 || left > full) {
+            owed[e] = left < 0 ? 0 : full;
+            problems.push_back(where + "part " + std::to_string(e + 1) + " lies outside 0.." +
+                               std::to_string(full) + " and reads as " + std::to_string(owed[e]));
         } else {
-            remainUpgrades[e] = owed;
+            owed[e] = left;
         }
     }
+    return owed;
+}
+
+void GunShopPanel::ItemInfo::Load() {
+    if (!item) return;
+    std::vector<std::string> problems;
+    const std::string upgradeKey = item->itemNameID + UPGRADE_SUFFIX;
+    currentUpgrade = ReadUpgrade(Prefs::GetInt(upgradeKey, 0), upgradeKey, problems);
+    remainUpgrades.clear();
+    if (const ItemScriptable::ItemInfo* level = GetCurrentItem()) {
+        const std::string remainsKey = item->itemNameID + REMAINS_SUFFIX;
+        remainUpgrades =
+            ReadRemains(Prefs::GetString(remainsKey, ""), level->upgradeCompounds, remainsKey, problems);
+    }
+    for (const std::string& problem : problems)
+        platform::Log::Warning(problem);
 }
 
 void GunShopPanel::ItemInfo::Save() const {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,13 @@ public:
         void Save() const;
         void Upgrade();
         float GetCompletedPercent() const; // 0 nothing paid .. 1 all paid
+
+        // What Load makes of the saved values; each problem found adds one line to `problems`.
+        // `key` names the value in those lines.
+        static int ReadUpgrade(int saved, const std::string& key, std::vector<std::string>& problems);
+        static std::vector<int> ReadRemains(std::string_view saved,
+                                            const std::vector<CompoundBase::CompundInfo>& costs,
+                                            const std::string& key, std::vector<std::string>& problems);
 
         static constexpr const char* UPGRADE_SUFFIX = "_upgrade";
         static constexpr const char* REMAINS_SUFFIX = "_remains";

@@ -50,18 +50,29 @@ size_t LevelContainer::SpawnerCount() const {
 }
 
 void LevelContainer::Load() {
-    currentLevel = platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel);
-    // A table shortened since the save (or a damaged value) offers the first wave again; the key is
-    // left alone until the next finished wave writes it. Without a table there is nothing to index.
-    if (!levels.empty() && (currentLevel < 0 || currentLevel >= static_cast<int>(levels.size()))) {
-        platform::Log::Warning("Saved " + std::string(CURRENT_LEVEL) + " " + std::to_string(currentLevel) +
-                                   " is not a wave of the table (" + std::to_string(levels.size()) +
-                                   " waves); offering the first wave",
-                               this);
-        currentLevel = 0;
-    }
+    std::string problem;
+    currentLevel =
+        ReadSavedWave(platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel), levels.size(), problem);
+    if (!problem.empty()) platform::Log::Warning(problem, this);
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     totalEnemies = GetTotalEnemyCount();
+}
+
+int LevelContainer::ReadSavedWave(int saved, size_t waves, std::string& problem) {
+    // A table shortened since the save (or a damaged value) offers the first wave again; the key is
+    // left alone until the next finished wave writes it. Without a table there is nothing to index.
+    if (waves == 0 || (saved >= 0 && static_cast<size_t>(saved) < waves)) return saved;
+    problem = "Saved " + std::string(CURRENT_LEVEL) + " " + std::to_string(saved) +
+              " is not a wave of the table (" + std::to_string(waves) + " waves); offering the first wave";
+    return 0;
+}
+
+int LevelContainer::NextWave(int current, size_t waves) {
+    // Counted wide: a saved value kept as it was (no table) may be the largest int.
+    const long long next = static_cast<long long>(current) + 1;
+    const long long count = static_cast<long long>(waves);
+    if (next < count) return static_cast<int>(next);
+    return count > 0 ? static_cast<int>(next % count) : 0;
 }
 
 void LevelContainer::Save() const {
@@ -109,9 +120,7 @@ void LevelContainer::LevelCompleted() {
         manager->waveEndEvent.Invoke();
     if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);
 
-    ++currentLevel;
-    const int count = static_cast<int>(levels.size());
-    if (currentLevel >= count) currentLevel = count > 0 ? currentLevel % count : 0;
+    currentLevel = NextWave(currentLevel, levels.size());
 
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     Save();

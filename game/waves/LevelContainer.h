@@ -8,6 +8,7 @@
 #include "platform/core/Ref.h"
 #include "platform/math/Vector3.h"
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -45,6 +46,11 @@ public:
     int GetTotalEnemyCount() const;
     void EnemyDied(); // after the dying enemy has left spawnParent
     void LevelCompleted();
+
+    // The wave a saved "current_level" offers in a table of `waves`; `problem` says why when that is
+    // not the saved value.
+    static int ReadSavedWave(int saved, size_t waves, std::string& problem);
+    static int NextWave(int current, size_t waves); // the table starts over after its last wave
 
 protected:
     void OnFrame() override; // the warnings feed

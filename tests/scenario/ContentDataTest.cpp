@@ -79,6 +79,9 @@ TEST_F(ContentDataTest, ABadFileNamesTheFileTheFieldAndTheReason) {
         {Replace(GOOD, "\"startWave\": 1", "\"startWave\": -1"), "level.startWave", "at least 0"},
         {"[1, 2]", "(top level)", "must be an object"},
         {Replace(GOOD, "}", ""), "(whole file)", "not valid JSON"},
+        {Replace(GOOD, "\"tileSize\": 2", "\"tileSize\": 1e400"), "(whole file)",
+         "number overflow parsing '1e400'"},
+        {Replace(GOOD, "\"tileSize\": 2", "\"tileSize\": 1e39"), "floor.tileSize", "too large for a float"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field + ": " + c.reason);

@@ -3,6 +3,8 @@
 
 #include "platform/core/Log.h"
 
+#include <limits>
+
 namespace wavestest {
 namespace {
 
@@ -141,6 +143,16 @@ TEST_F(WavesTest, AnEmptyTableOffersNothingAndStartsNothing) {
     island->LevelCompleted();
     EXPECT_EQ(island->currentLevel, 0);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+// Without a table the saved value is kept as it stands, so it may be the largest int.
+TEST_F(WavesTest, AnEmptyTableKeepsAnyWaveAndAFinishedWaveStartsItOver) {
+    store->SetInt(LevelContainer::CURRENT_LEVEL, std::numeric_limits<int>::max());
+    BuildWaves({});
+    EXPECT_EQ(island->currentLevel, std::numeric_limits<int>::max());
+    island->LevelCompleted();
+    EXPECT_EQ(island->currentLevel, 0);
+    EXPECT_EQ(Saved(), "0");
 }
 
 TEST_F(WavesTest, MovingOffBeforeTheTimeIsUpCancelsTheStart) {
