@@ -84,7 +84,7 @@ std::vector<int> GunShopPanel::ItemInfo::ReadRemains(std::string_view saved,
             problems.push_back(where + "part " + std::to_string(e + 1) +
                                " is not a whole number and is owed in full (" + std::to_string(full) + ")");
         } else if (left < 0 || left > full) {
-            owed[e] = left < 0 ? 0 : full;
+            owed[e] = full;
             problems.push_back(where + "part " + std::to_string(e + 1) + " lies outside 0.." +
                                std::to_string(full) + " and reads as " + std::to_string(owed[e]));
         } else {

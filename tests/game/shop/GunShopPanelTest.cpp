@@ -83,7 +83,7 @@ TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
         {"trailing junk is no number either", 0, "6|2b", 0, {6, 3}, false, "part 2 is not a whole number"},
         {"an empty part is no number", 0, "6|", 0, {6, 3}, false, "part 2"},
         {"a missing part is owed in full", 0, "6", 0, {6, 3}, false, "no part for entry 2"},
-        {"a negative part is settled", 0, "-4|1", 0, {0, 1}, false, "part 1 lies outside 0..10"},
+        {"a negative part is owed in full", 0, "-4|1", 0, {10, 1}, false, "part 1 lies outside 0..10"},
         {"no part owes more than the price", 0, "99|1", 0, {10, 1}, false, "reads as 10"},
         {"below the first level starts from it", -2, "4|1", 0, {4, 1}, false, "\"guns_upgrade\" is -2"},
     };
