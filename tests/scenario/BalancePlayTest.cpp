@@ -117,17 +117,6 @@ protected:
             if (tree->health > 0 && tree->GetSceneObject().ActiveInHierarchy()) standing.push_back(tree);
         return Nearest(standing);
     }
-    // Taps a button where a player sees it.
-    void Tap(const platform::Button& button) {
-        const auto* rect = button.GetSceneObject().GetComponent<platform::RectTransform>();
-        ASSERT_NE(rect, nullptr);
-        const platform::Canvas* canvas = rect->GetCanvas();
-        ASSERT_NE(canvas, nullptr);
-        const Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
-        Ui().QueuePointerDown(1, at);
-        Ui().QueuePointerUp(1, at);
-        RunFrames(1);
-    }
 
     // Rests on the pad until the wave starts, then lets the guns work until it is cleared or the
     // character dies.

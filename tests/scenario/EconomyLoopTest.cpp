@@ -121,17 +121,6 @@ protected:
         return best;
     }
 
-    // Taps a button where a player sees it.
-    void Tap(const platform::Button& button) {
-        const auto* rect = button.GetSceneObject().GetComponent<platform::RectTransform>();
-        ASSERT_NE(rect, nullptr);
-        const platform::Canvas* canvas = rect->GetCanvas();
-        ASSERT_NE(canvas, nullptr);
-        const Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
-        Ui().QueuePointerDown(1, at);
-        Ui().QueuePointerUp(1, at);
-        RunFrames(1);
-    }
     GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
 };
 

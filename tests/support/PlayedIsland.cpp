@@ -9,6 +9,9 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
@@ -97,6 +100,17 @@ void PlayedIsland::RunSeconds(float seconds) {
     const float end = Now() + seconds;
     while (Now() < end)
         RunFrames(1);
+}
+
+void PlayedIsland::Tap(const platform::Button& button) {
+    const auto* rect = button.GetSceneObject().GetComponent<platform::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    const platform::Canvas* canvas = rect->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const platform::Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
+    Ui().QueuePointerDown(1, at);
+    Ui().QueuePointerUp(1, at);
+    RunFrames(1);
 }
 
 } // namespace testing_support

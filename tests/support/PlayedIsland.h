@@ -14,6 +14,7 @@
 class PlayerController;
 
 namespace platform {
+class Button;
 class SceneObject;
 class UISystem;
 } // namespace platform
@@ -47,6 +48,8 @@ protected:
     // find `target` (or `maxSeconds` pass), then keeps the finger down: the caller lifts it.
     bool WalkInto(const platform::SceneObject& target, float maxSeconds = 12);
     void LiftFinger();
+    // Taps the middle of a button where a player sees it, and runs the frame that reads the tap.
+    void Tap(const platform::Button& button);
 
     // Frames until `done` holds, for at most `maxSeconds` of game time.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds);

@@ -102,16 +102,6 @@ protected:
     static Vector2 Middle(const platform::Button& button) {
         return button.GetSceneObject().GetComponent<platform::RectTransform>()->WorldRect().Center();
     }
-    // Taps a button where the player sees it.
-    void Tap(const platform::Button& button) {
-        const auto* rect = button.GetSceneObject().GetComponent<platform::RectTransform>();
-        const platform::Canvas* canvas = rect->GetCanvas();
-        ASSERT_NE(canvas, nullptr);
-        const Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
-        Ui().QueuePointerDown(1, at);
-        Ui().QueuePointerUp(1, at);
-        RunFrames(1);
-    }
 };
 
 TEST_F(TutorialStepsTest, ImmediateStepsRunTheWholeChainInsideOneCall) {
