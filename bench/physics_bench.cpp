@@ -1,6 +1,7 @@
 // What the joystick's per-step raycast and a proximity overlap cost on an island full of colliders, a
 // tenth of them walking about between queries (what moved is brought up to date first, as each query
 // does), and that a still scene allocates nothing.
+#include "support/BulletWorld.h"
 #include "support/CountingAllocator.h"
 
 #include "content/Layers.h"
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <btBulletDynamicsCommon.h>
 #include <chrono>
 
 #include <cmath>
@@ -174,12 +174,8 @@ WallClock::duration PiecesThroughTheEngine() {
 
 // The same bodies in Bullet directly, their placements read out as the engine reads them back.
 WallClock::duration PiecesInBulletDirectly() {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity({0, -9.81f, 0});
+    bench::BulletWorld physics;
+    btDiscreteDynamicsWorld& world = physics.world;
     btBoxShape groundShape({30, 0.5f, 30}), pieceShape({0.25f, 0.25f, 0.25f}),
         characterShape({0.3f, 0.9f, 0.3f});
     btCollisionObject groundObject;
@@ -329,12 +325,8 @@ WallClock::duration FullStackThroughTheEngine() {
 }
 
 WallClock::duration FullStackInBulletDirectly() {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity({0, -9.81f, 0});
+    bench::BulletWorld physics;
+    btDiscreteDynamicsWorld& world = physics.world;
     btBoxShape groundShape({30, 0.5f, 30}), boxShape({0.25f, 0.25f, 0.25f});
     btSphereShape ballShape(0.25f), pickupShape(PICKUP_RADIUS);
     btCapsuleShape capsuleShape(0.5f, 1);
@@ -384,8 +376,8 @@ WallClock::duration FullStackInBulletDirectly() {
         for (int i = 0; i < PIECES; ++i)
             if (pieces[static_cast<size_t>(i)]->isActive())
                 placements[static_cast<size_t>(i)] = pieces[static_cast<size_t>(i)]->getWorldTransform();
-        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        for (int m = 0; m < physics.dispatcher.getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = physics.dispatcher.getManifoldByIndexInternal(m);
             if ((manifold->getBody0() == &pickup || manifold->getBody1() == &pickup) &&
                 manifold->getNumContacts() > 0)
                 ++overlaps;

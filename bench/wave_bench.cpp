@@ -26,9 +26,9 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "support/BulletWorld.h"
 #include "support/CountingAllocator.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -498,12 +498,8 @@ Result RunRaw(int count, bool naive) {
         return p;
     };
 
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity({0, -9.81f, 0});
+    bench::BulletWorld physics;
+    btDiscreteDynamicsWorld& world = physics.world;
     enum Group : int { STATIC = 1, ENEMY = 2, BULLET = 4, MONEY = 8 };
     std::vector<std::unique_ptr<btCollisionShape>> shapesOwned;
     std::vector<std::unique_ptr<btRigidBody>> statics;
@@ -741,9 +737,9 @@ Result RunRaw(int count, bool naive) {
             // Hits: manifolds with a touching point between a bullet and an enemy, gathered first since
             // taking a bullet out drops its manifolds.
             hits.clear();
-            const int manifolds = dispatcher.getNumManifolds();
+            const int manifolds = physics.dispatcher.getNumManifolds();
             for (int m = 0; m < manifolds; ++m) {
-                btPersistentManifold* pm = dispatcher.getManifoldByIndexInternal(m);
+                btPersistentManifold* pm = physics.dispatcher.getManifoldByIndexInternal(m);
                 const btCollisionObject* a = pm->getBody0();
                 const btCollisionObject* b = pm->getBody1();
                 if (a->getUserIndex2() == ENEMY) std::swap(a, b);
