@@ -19,17 +19,14 @@
 
 using OrvoTemplate::LevelManager;
 using OrvoTemplate::UIManager;
-using platform::SceneObject;
 using platform::Transform;
 
 namespace {
 
 template <class T> T* FindAny() {
-    T* found = nullptr;
-    platform::Engine::Current().GetScene().ForEachObject([&](SceneObject& object) {
-        if (!found) found = object.GetComponent<T>();
-    });
-    return found;
+    for (T* found : platform::Engine::Current().GetScene().ComponentsOf<T>())
+        return found;
+    return nullptr;
 }
 
 const LevelContainer* FindLevel() {

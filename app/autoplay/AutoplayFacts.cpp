@@ -154,10 +154,10 @@ void AutoplayFacts::ReadPlayer() {
 
     if (const Stacker* stacker = pc->stacker.Get()) {
         maxStack = stacker->maxStack;
-        if (const Transform* column = stacker->stackParent.Get())
-            for (size_t i = 0; i < column->ChildCount(); ++i)
-                if (const auto* piece = column->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
-                    ++carried[static_cast<int>(KindOf(piece->compoundType))];
+        // Money is credited at once and never rides on the back.
+        for (const CompoundBase::CompoundType type :
+             {CompoundBase::CompoundType::wood, CompoundBase::CompoundType::iron})
+            carried[static_cast<int>(KindOf(type))] = stacker->GetCount(type);
         if (const Transform* flight = stacker->globalParent.Get())
             inFlight = static_cast<int>(flight->ChildCount());
     }
