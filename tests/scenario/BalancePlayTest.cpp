@@ -65,24 +65,6 @@ protected:
         const Transform* flight = Stack().globalParent.Get();
         return flight ? flight->ChildCount() : 0;
     }
-    // The nearest piece of a kind lying loose on the land, or none.
-    CompoundBase* NearestLoose(Kind kind) const {
-        CompoundBase* nearest = nullptr;
-        float best = 0;
-        for (CompoundBase* piece : FindAll<CompoundBase>()) {
-            if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
-            if (piece->GetTransform().Parent()) continue; // carried, flying to the back or taken
-            const Vector3 at = piece->GetTransform().Position();
-            if (at.y < -0.3f) continue; // lost to the sea
-            Vector3 d = at - PlayerPosition();
-            d.y = 0;
-            if (!nearest || d.SqrMagnitude() < best) {
-                nearest = piece;
-                best = d.SqrMagnitude();
-            }
-        }
-        return nearest;
-    }
     // Walks over loose pieces of a kind, nearest first, until `wanted` are on the back.
     bool CollectUntil(Kind kind, long wanted, float maxSeconds) {
         const float end = Now() + maxSeconds;
@@ -97,25 +79,6 @@ protected:
         LiftFinger();
         RunUntil([&] { return InFlight() == 0; }, 2);
         return OnBack(kind) >= wanted;
-    }
-    template <class T> T* Nearest(const std::vector<T*>& candidates) const {
-        T* best = nullptr;
-        float bestDistance = 0;
-        for (T* candidate : candidates) {
-            Vector3 d = candidate->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!best || d.SqrMagnitude() < bestDistance) {
-                best = candidate;
-                bestDistance = d.SqrMagnitude();
-            }
-        }
-        return best;
-    }
-    Tree* NearestStandingTree() const {
-        std::vector<Tree*> standing;
-        for (Tree* tree : FindAll<Tree>())
-            if (tree->health > 0 && tree->GetSceneObject().ActiveInHierarchy()) standing.push_back(tree);
-        return Nearest(standing);
     }
 
     // Rests on the pad until the wave starts, then lets the guns work until it is cleared or the

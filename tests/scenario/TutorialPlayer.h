@@ -128,22 +128,6 @@ protected:
         return ok || !Goal();
     }
 
-    // Loose pieces of a kind on land, not on the back nor flying to it nor inside a building.
-    CompoundBase* NearestLoose(Kind kind) const {
-        CompoundBase* nearest = nullptr;
-        float best = 0;
-        for (CompoundBase* piece : FindAll<CompoundBase>()) {
-            if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
-            if (piece->GetTransform().Parent() || piece->GetTransform().Position().y < -0.3f) continue;
-            platform::Vector3 d = piece->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!nearest || d.SqrMagnitude() < best) {
-                nearest = piece;
-                best = d.SqrMagnitude();
-            }
-        }
-        return nearest;
-    }
     // Walks over loose pieces of a kind until `count` are carried.
     bool Collect(Kind kind, int count, float maxSeconds) {
         const platform::Vector2 press = Press();
@@ -159,21 +143,6 @@ protected:
         LiftFinger();
         return Carried(kind) >= count;
     }
-    Tree* NearestStandingTree() const {
-        Tree* nearest = nullptr;
-        float best = 0;
-        for (Tree* tree : FindAll<Tree>()) {
-            if (!tree->GetSceneObject().ActiveSelf() || tree->health <= 0) continue;
-            platform::Vector3 d = tree->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!nearest || d.SqrMagnitude() < best) {
-                nearest = tree;
-                best = d.SqrMagnitude();
-            }
-        }
-        return nearest;
-    }
-
     // Where the hand's fingertip points, in screen pixels: where a player taps.
     platform::Vector2 HandOnScreen() const {
         const platform::RectTransform& hand = *Overlay().hand->GetRectTransform();

@@ -1,5 +1,6 @@
 #include "tests/support/PlayedIsland.h"
 
+#include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "platform/core/SceneObject.h"
@@ -64,6 +65,23 @@ std::vector<SceneObject*> PlayedIsland::InReach() const {
 bool PlayedIsland::Reaches(const SceneObject& target) const {
     const auto objects = InReach();
     return std::find(objects.begin(), objects.end(), &target) != objects.end();
+}
+
+CompoundBase* PlayedIsland::NearestLoose(CompoundBase::CompoundType kind) const {
+    std::vector<CompoundBase*> loose;
+    for (CompoundBase* piece : FindAll<CompoundBase>()) {
+        if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
+        if (piece->GetTransform().Parent()) continue;             // carried, flying to the back or taken
+        if (piece->GetTransform().Position().y < -0.3f) continue; // lost to the sea
+        loose.push_back(piece);
+    }
+    return Nearest(loose);
+}
+Tree* PlayedIsland::NearestStandingTree() const {
+    std::vector<Tree*> standing;
+    for (Tree* tree : FindAll<Tree>())
+        if (tree->health > 0 && tree->GetSceneObject().ActiveInHierarchy()) standing.push_back(tree);
+    return Nearest(standing);
 }
 
 void PlayedIsland::Steer(Vector2 press, Vector3 target) {

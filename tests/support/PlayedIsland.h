@@ -3,6 +3,8 @@
 // the character into a building, the finger lifts, frames run by game time.
 #include "tests/support/GameFixture.h"
 
+#include "game/economy/CompoundBase.h"
+#include "platform/core/Transform.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 class PlayerController;
+class Tree;
 
 namespace platform {
 class Button;
@@ -41,6 +44,25 @@ protected:
     // The buildings the player's search would find from where the character stands.
     std::vector<platform::SceneObject*> InReach() const;
     bool Reaches(const platform::SceneObject& target) const;
+
+    // The candidate nearest the character over the ground (height left out), or none.
+    template <class T> T* Nearest(const std::vector<T*>& candidates) const {
+        T* best = nullptr;
+        float bestDistance = 0;
+        for (T* candidate : candidates) {
+            platform::Vector3 d = candidate->GetTransform().Position() - PlayerPosition();
+            d.y = 0;
+            if (!best || d.SqrMagnitude() < bestDistance) {
+                best = candidate;
+                bestDistance = d.SqrMagnitude();
+            }
+        }
+        return best;
+    }
+    // The nearest piece of a kind lying loose on land: not on the back, flying to it or taken by a
+    // building, nor lost to the sea.
+    CompoundBase* NearestLoose(CompoundBase::CompoundType kind) const;
+    Tree* NearestStandingTree() const;
 
     // With the finger down at `press`, pushes the joystick fully toward `target` for one frame.
     void Steer(platform::Vector2 press, platform::Vector3 target);
