@@ -50,21 +50,8 @@ class BalancePlayTest : public testing_support::PlayedIsland {
 protected:
     LevelContainer& Level() const { return *LevelManager::instance->level; }
     LevelStarter& Pad() const { return *Level().levelStarter; }
-    Stacker& Stack() const { return *Pc().stacker; }
     GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
 
-    long OnBack(Kind kind) const {
-        long count = 0;
-        const Transform* column = Stack().stackParent.Get();
-        for (size_t i = 0; column && i < column->ChildCount(); ++i)
-            if (auto* piece = column->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
-                count += piece->compoundType == kind;
-        return count;
-    }
-    size_t InFlight() const {
-        const Transform* flight = Stack().globalParent.Get();
-        return flight ? flight->ChildCount() : 0;
-    }
     // Walks over loose pieces of a kind, nearest first, until `wanted` are on the back.
     bool CollectUntil(Kind kind, long wanted, float maxSeconds) {
         const float end = Now() + maxSeconds;

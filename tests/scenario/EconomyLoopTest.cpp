@@ -45,24 +45,6 @@ using Kind = CompoundBase::CompoundType;
 
 class EconomyLoopTest : public testing_support::PlayedIsland {
 protected:
-    Stacker& Stack() const { return *Pc().stacker; }
-    // The kinds on the back, bottom to top.
-    std::vector<Kind> Column() const {
-        std::vector<Kind> kinds;
-        Transform* parent = Stack().stackParent.Get();
-        for (size_t i = 0; parent && i < parent->ChildCount(); ++i)
-            if (auto* piece = parent->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
-                kinds.push_back(piece->compoundType);
-        return kinds;
-    }
-    long OnBack(Kind kind) const {
-        const std::vector<Kind> column = Column();
-        return std::count(column.begin(), column.end(), kind);
-    }
-    size_t InFlight() const {
-        Transform* flight = Stack().globalParent.Get();
-        return flight ? flight->ChildCount() : 0;
-    }
     // Live pieces of a kind lying loose in the world (not on the back, not flying to it).
     std::vector<CompoundBase*> Loose(Kind kind) const {
         std::vector<CompoundBase*> loose;

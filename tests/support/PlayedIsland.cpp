@@ -1,5 +1,6 @@
 #include "tests/support/PlayedIsland.h"
 
+#include "game/economy/Stacker.h"
 #include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
@@ -51,6 +52,26 @@ float PlayedIsland::Now() const {
 }
 Vector2 PlayedIsland::Press() const {
     return {platform::Device::ScreenWidth() * 0.5f, platform::Device::ScreenHeight() * 0.4f};
+}
+
+Stacker& PlayedIsland::Stack() const {
+    return *Pc().stacker;
+}
+std::vector<CompoundBase::CompoundType> PlayedIsland::Column() const {
+    std::vector<CompoundBase::CompoundType> kinds;
+    const platform::Transform* parent = Stack().stackParent.Get();
+    for (size_t i = 0; parent && i < parent->ChildCount(); ++i)
+        if (auto* piece = parent->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
+            kinds.push_back(piece->compoundType);
+    return kinds;
+}
+long PlayedIsland::OnBack(CompoundBase::CompoundType kind) const {
+    const auto column = Column();
+    return std::count(column.begin(), column.end(), kind);
+}
+size_t PlayedIsland::InFlight() const {
+    const platform::Transform* flight = Stack().globalParent.Get();
+    return flight ? flight->ChildCount() : 0;
 }
 
 std::vector<SceneObject*> PlayedIsland::InReach() const {

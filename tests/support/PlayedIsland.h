@@ -14,6 +14,7 @@
 #include <vector>
 
 class PlayerController;
+class Stacker;
 class Tree;
 
 namespace platform {
@@ -40,6 +41,13 @@ protected:
     float Now() const;
     // Where the finger goes down: open ground that no HUD element covers.
     platform::Vector2 Press() const;
+
+    Stacker& Stack() const;
+    // The kinds on the back, bottom to top.
+    std::vector<CompoundBase::CompoundType> Column() const;
+    long OnBack(CompoundBase::CompoundType kind) const;
+    // Pieces on their way to the back.
+    size_t InFlight() const;
 
     // The buildings the player's search would find from where the character stands.
     std::vector<platform::SceneObject*> InReach() const;
