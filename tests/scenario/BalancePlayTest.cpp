@@ -55,9 +55,7 @@ protected:
     // Walks over loose pieces of a kind, nearest first, until `wanted` are on the back.
     bool CollectUntil(Kind kind, long wanted, float maxSeconds) {
         const float end = Now() + maxSeconds;
-        const Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const Vector2 press = FingerDown();
         while (Now() < end && OnBack(kind) + static_cast<long>(InFlight()) < wanted) {
             CompoundBase* piece = NearestLoose(kind);
             if (!piece) break;

@@ -59,9 +59,7 @@ protected:
     // Walks over the loose pieces of a kind lying on the land, nearest first, until none is left (or
     // `maxSeconds` pass); the finger is lifted at the end.
     bool CollectLoose(Kind kind, float maxSeconds) {
-        const Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const Vector2 press = FingerDown();
         const float end = Now() + maxSeconds;
         bool done = false;
         while (Now() < end) {

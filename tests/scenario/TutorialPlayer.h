@@ -75,9 +75,7 @@ protected:
     // finger stays down.
     bool WalkUntil(const std::function<platform::Vector3()>& target, const std::function<bool()>& done,
                    float maxSeconds = 12) {
-        const platform::Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const platform::Vector2 press = FingerDown();
         const float end = Now() + maxSeconds;
         // Straight at the target; pressed against a wall, a player sidesteps for a moment, the other
         // way each time.
@@ -130,9 +128,7 @@ protected:
 
     // Walks over loose pieces of a kind until `count` are carried.
     bool Collect(Kind kind, int count, float maxSeconds) {
-        const platform::Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const platform::Vector2 press = FingerDown();
         const float end = Now() + maxSeconds;
         while (Now() < end && Carried(kind) < count) {
             if (CompoundBase* piece = NearestLoose(kind))
@@ -148,11 +144,6 @@ protected:
         const platform::RectTransform& hand = *Overlay().hand->GetRectTransform();
         return OrvoTemplate::UIManager::instance->GetComponent<platform::Canvas>()->CanvasToScreen(
             hand.WorldPosition());
-    }
-    void TapAt(platform::Vector2 screen) {
-        Ui().QueuePointerDown(1, screen);
-        Ui().QueuePointerUp(1, screen);
-        RunFrames(1);
     }
 
     // One step of the tutorial played as its text asks; false (with a failure) when it cannot be done.

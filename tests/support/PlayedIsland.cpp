@@ -113,10 +113,15 @@ void PlayedIsland::Steer(Vector2 press, Vector3 target) {
     RunFrames(1);
 }
 
-bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
+Vector2 PlayedIsland::FingerDown() {
     const Vector2 press = Press();
     Ui().QueuePointerDown(0, press);
     RunFrames(1);
+    return press;
+}
+
+bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
+    const Vector2 press = FingerDown();
     const float end = Now() + maxSeconds;
     while (Now() < end && !Reaches(target))
         Steer(press, target.GetTransform().Position());
@@ -146,9 +151,12 @@ void PlayedIsland::Tap(const platform::Button& button) {
     ASSERT_NE(rect, nullptr);
     const platform::Canvas* canvas = rect->GetCanvas();
     ASSERT_NE(canvas, nullptr);
-    const platform::Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
-    Ui().QueuePointerDown(1, at);
-    Ui().QueuePointerUp(1, at);
+    TapAt(canvas->CanvasToScreen(rect->WorldRect().Center()));
+}
+
+void PlayedIsland::TapAt(Vector2 screen) {
+    Ui().QueuePointerDown(1, screen);
+    Ui().QueuePointerUp(1, screen);
     RunFrames(1);
 }
 

@@ -72,6 +72,8 @@ protected:
     CompoundBase* NearestLoose(CompoundBase::CompoundType kind) const;
     Tree* NearestStandingTree() const;
 
+    // Puts the finger down at Press() and runs the frame that reads it; returns where it went down.
+    platform::Vector2 FingerDown();
     // With the finger down at `press`, pushes the joystick fully toward `target` for one frame.
     void Steer(platform::Vector2 press, platform::Vector3 target);
     // Holds a finger down and steers it toward `target` every frame until the building search would
@@ -80,6 +82,8 @@ protected:
     void LiftFinger();
     // Taps the middle of a button where a player sees it, and runs the frame that reads the tap.
     void Tap(const platform::Button& button);
+    // A tap at a screen point (another finger than the one that walks), and the frame that reads it.
+    void TapAt(platform::Vector2 screen);
 
     // Frames until `done` holds, for at most `maxSeconds` of game time.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds);
