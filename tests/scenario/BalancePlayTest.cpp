@@ -48,8 +48,6 @@ constexpr float WAVE_LIMIT = 120;      // game seconds a wave may last before th
 
 class BalancePlayTest : public testing_support::PlayedIsland {
 protected:
-    LevelContainer& Level() const { return *LevelManager::instance->level; }
-    LevelStarter& Pad() const { return *Level().levelStarter; }
     GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
 
     // Walks over loose pieces of a kind, nearest first, until `wanted` are on the back.
@@ -76,9 +74,7 @@ protected:
     };
     Fight FightTheWaveFromThePad() {
         Fight fight;
-        if (!WalkInto(Pad().GetSceneObject())) return fight;
-        LiftFinger();
-        fight.started = RunUntil([&] { return Level().isWaveActive(); }, LevelStarter::TIME_LENGTH + 0.5f);
+        fight.started = StartWaveFromThePad();
         if (!fight.started) return fight;
         const float start = Now();
         RunUntil([&] { return !Level().isWaveActive() || Pc().health <= 0; }, WAVE_LIMIT);

@@ -4,6 +4,8 @@
 #include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
+#include "game/waves/LevelContainer.h"
+#include "game/waves/LevelStarter.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
@@ -131,6 +133,18 @@ bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
 void PlayedIsland::LiftFinger() {
     Ui().QueuePointerUp(0, Press());
     RunFrames(1);
+}
+
+LevelContainer& PlayedIsland::Level() const {
+    return *LevelManager::instance->level;
+}
+LevelStarter& PlayedIsland::Pad() const {
+    return *Level().levelStarter;
+}
+bool PlayedIsland::StartWaveFromThePad() {
+    if (!WalkInto(Pad().GetSceneObject())) return false;
+    LiftFinger();
+    return RunUntil([&] { return Level().isWaveActive(); }, LevelStarter::TIME_LENGTH + 0.5f);
 }
 
 bool PlayedIsland::RunUntil(const std::function<bool()>& done, float maxSeconds) {

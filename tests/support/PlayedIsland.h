@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class LevelContainer;
+class LevelStarter;
 class PlayerController;
 class Stacker;
 class Tree;
@@ -84,6 +86,12 @@ protected:
     void Tap(const platform::Button& button);
     // A tap at a screen point (another finger than the one that walks), and the frame that reads it.
     void TapAt(platform::Vector2 screen);
+
+    LevelContainer& Level() const;
+    // The pad that starts the next wave.
+    LevelStarter& Pad() const;
+    // Rests on the pad until the wave starts.
+    bool StartWaveFromThePad();
 
     // Frames until `done` holds, for at most `maxSeconds` of game time.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds);
