@@ -38,7 +38,6 @@ namespace {
 using OrvoTemplate::LevelManager;
 using OrvoTemplate::UIManager;
 using platform::Prefs;
-using platform::Transform;
 using platform::Vector2;
 using platform::Vector3;
 using Kind = CompoundBase::CompoundType;
