@@ -127,13 +127,14 @@ Target ShopItemProgress() {
             FUZZ_CHECK(owed[e] >= 0 && owed[e] <= costs[e].amount,
                        "entry " + std::to_string(e) + " owes " + std::to_string(owed[e]));
             // A part the game could have written is taken as it stands; anything else never goes cheaper
-            // than the full amount, except a negative number, which reads as paid.
+            // than the full amount.
             const bool number = e < parts.size() && IntOr(parts[e], -1) == IntOr(parts[e], 0);
             const int value = number ? IntOr(parts[e], 0) : -1;
             const bool written =
                 number && value >= 0 && value <= costs[e].amount && std::to_string(value) == parts[e];
-            if (remains.empty() || !number)
-                FUZZ_CHECK(owed[e] == costs[e].amount, "a missing or unreadable part must owe everything");
+            if (remains.empty() || !number || value < 0)
+                FUZZ_CHECK(owed[e] == costs[e].amount,
+                           "a missing, unreadable or negative part must owe everything");
             else if (written)
                 FUZZ_CHECK(owed[e] == value, "a written part read differently");
         }

@@ -155,19 +155,6 @@ protected:
         RunFrames(1);
         return OrvoTemplate::LevelManager::instance && OrvoTemplate::LevelManager::instance->pc;
     }
-    template <class T> T* Nearest() const {
-        T* best = nullptr;
-        float bestDistance = 0;
-        for (T* candidate : FindAll<T>()) {
-            platform::Vector3 d = candidate->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!best || d.SqrMagnitude() < bestDistance) {
-                best = candidate;
-                bestDistance = d.SqrMagnitude();
-            }
-        }
-        return best;
-    }
     int Pieces(Kind kind) const {
         int count = 0;
         for (CompoundBase* piece : FindAll<CompoundBase>())
@@ -180,7 +167,7 @@ protected:
 
 TEST_F(BalanceIslandTest, ATreeFallsAfterItsChopsAndGrowsBackAfterItsTime) {
     ASSERT_TRUE(StartOnBalance(GOOD));
-    Tree* tree = Nearest<Tree>();
+    Tree* tree = Nearest(FindAll<Tree>());
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WalkInto(tree->GetSceneObject()));
     LiftFinger();
@@ -196,7 +183,7 @@ TEST_F(BalanceIslandTest, ATreeFallsAfterItsChopsAndGrowsBackAfterItsTime) {
 
 TEST_F(BalanceIslandTest, TheProcessingBuildingTakesAPieceEveryIntervalOfItsData) {
     ASSERT_TRUE(StartOnBalance(GOOD, {{Stacker::STACK_SAVE, "0,0,0"}}));
-    IronBuilding* building = Nearest<IronBuilding>();
+    IronBuilding* building = Nearest(FindAll<IronBuilding>());
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(WalkInto(building->GetSceneObject()));
     Stacker& stack = *Pc().stacker;

@@ -38,7 +38,6 @@ namespace {
 using OrvoTemplate::LevelManager;
 using OrvoTemplate::UIManager;
 using platform::Prefs;
-using platform::Transform;
 using platform::Vector2;
 using platform::Vector3;
 using Kind = CompoundBase::CompoundType;
@@ -48,47 +47,12 @@ constexpr float WAVE_LIMIT = 120;      // game seconds a wave may last before th
 
 class BalancePlayTest : public testing_support::PlayedIsland {
 protected:
-    LevelContainer& Level() const { return *LevelManager::instance->level; }
-    LevelStarter& Pad() const { return *Level().levelStarter; }
-    Stacker& Stack() const { return *Pc().stacker; }
     GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
 
-    long OnBack(Kind kind) const {
-        long count = 0;
-        const Transform* column = Stack().stackParent.Get();
-        for (size_t i = 0; column && i < column->ChildCount(); ++i)
-            if (auto* piece = column->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
-                count += piece->compoundType == kind;
-        return count;
-    }
-    size_t InFlight() const {
-        const Transform* flight = Stack().globalParent.Get();
-        return flight ? flight->ChildCount() : 0;
-    }
-    // The nearest piece of a kind lying loose on the land, or none.
-    CompoundBase* NearestLoose(Kind kind) const {
-        CompoundBase* nearest = nullptr;
-        float best = 0;
-        for (CompoundBase* piece : FindAll<CompoundBase>()) {
-            if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
-            if (piece->GetTransform().Parent()) continue; // carried, flying to the back or taken
-            const Vector3 at = piece->GetTransform().Position();
-            if (at.y < -0.3f) continue; // lost to the sea
-            Vector3 d = at - PlayerPosition();
-            d.y = 0;
-            if (!nearest || d.SqrMagnitude() < best) {
-                nearest = piece;
-                best = d.SqrMagnitude();
-            }
-        }
-        return nearest;
-    }
     // Walks over loose pieces of a kind, nearest first, until `wanted` are on the back.
     bool CollectUntil(Kind kind, long wanted, float maxSeconds) {
         const float end = Now() + maxSeconds;
-        const Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const Vector2 press = FingerDown();
         while (Now() < end && OnBack(kind) + static_cast<long>(InFlight()) < wanted) {
             CompoundBase* piece = NearestLoose(kind);
             if (!piece) break;
@@ -97,25 +61,6 @@ protected:
         LiftFinger();
         RunUntil([&] { return InFlight() == 0; }, 2);
         return OnBack(kind) >= wanted;
-    }
-    template <class T> T* Nearest(const std::vector<T*>& candidates) const {
-        T* best = nullptr;
-        float bestDistance = 0;
-        for (T* candidate : candidates) {
-            Vector3 d = candidate->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!best || d.SqrMagnitude() < bestDistance) {
-                best = candidate;
-                bestDistance = d.SqrMagnitude();
-            }
-        }
-        return best;
-    }
-    Tree* NearestStandingTree() const {
-        std::vector<Tree*> standing;
-        for (Tree* tree : FindAll<Tree>())
-            if (tree->health > 0 && tree->GetSceneObject().ActiveInHierarchy()) standing.push_back(tree);
-        return Nearest(standing);
     }
 
     // Rests on the pad until the wave starts, then lets the guns work until it is cleared or the
@@ -128,9 +73,7 @@ protected:
     };
     Fight FightTheWaveFromThePad() {
         Fight fight;
-        if (!WalkInto(Pad().GetSceneObject())) return fight;
-        LiftFinger();
-        fight.started = RunUntil([&] { return Level().isWaveActive(); }, LevelStarter::TIME_LENGTH + 0.5f);
+        fight.started = StartWaveFromThePad();
         if (!fight.started) return fight;
         const float start = Now();
         RunUntil([&] { return !Level().isWaveActive() || Pc().health <= 0; }, WAVE_LIMIT);

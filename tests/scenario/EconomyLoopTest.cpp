@@ -45,33 +45,12 @@ using Kind = CompoundBase::CompoundType;
 
 class EconomyLoopTest : public testing_support::PlayedIsland {
 protected:
-    Stacker& Stack() const { return *Pc().stacker; }
-    // The kinds on the back, bottom to top.
-    std::vector<Kind> Column() const {
-        std::vector<Kind> kinds;
-        Transform* parent = Stack().stackParent.Get();
-        for (size_t i = 0; parent && i < parent->ChildCount(); ++i)
-            if (auto* piece = parent->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
-                kinds.push_back(piece->compoundType);
-        return kinds;
-    }
-    long OnBack(Kind kind) const {
-        const std::vector<Kind> column = Column();
-        return std::count(column.begin(), column.end(), kind);
-    }
-    size_t InFlight() const {
-        Transform* flight = Stack().globalParent.Get();
-        return flight ? flight->ChildCount() : 0;
-    }
     // Live pieces of a kind lying loose in the world (not on the back, not flying to it).
     std::vector<CompoundBase*> Loose(Kind kind) const {
         std::vector<CompoundBase*> loose;
         for (CompoundBase* piece : FindAll<CompoundBase>()) {
             if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
-            Transform* parent = piece->GetTransform().Parent();
-            if (parent && (parent == Stack().stackParent.Get() || parent == Stack().globalParent.Get()))
-                continue;
-            if (parent) continue; // taken by a building: jumping into it
+            if (piece->GetTransform().Parent()) continue; // on the back, flying to it or taken by a building
             loose.push_back(piece);
         }
         return loose;
@@ -80,23 +59,11 @@ protected:
     // Walks over the loose pieces of a kind lying on the land, nearest first, until none is left (or
     // `maxSeconds` pass); the finger is lifted at the end.
     bool CollectLoose(Kind kind, float maxSeconds) {
-        const Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const Vector2 press = FingerDown();
         const float end = Now() + maxSeconds;
         bool done = false;
         while (Now() < end) {
-            CompoundBase* nearest = nullptr;
-            float best = 0;
-            for (CompoundBase* piece : Loose(kind)) {
-                Vector3 d = piece->GetTransform().Position() - PlayerPosition();
-                if (piece->GetTransform().Position().y < -0.3f) continue; // lost to the sea
-                d.y = 0;
-                if (!nearest || d.SqrMagnitude() < best) {
-                    nearest = piece;
-                    best = d.SqrMagnitude();
-                }
-            }
+            CompoundBase* nearest = NearestLoose(kind);
             if (!nearest) {
                 done = true;
                 break;
@@ -105,20 +72,6 @@ protected:
         }
         LiftFinger();
         return done;
-    }
-
-    template <class T> T* Nearest() const {
-        T* best = nullptr;
-        float bestDistance = 0;
-        for (T* candidate : FindAll<T>()) {
-            Vector3 d = candidate->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!best || d.SqrMagnitude() < bestDistance) {
-                best = candidate;
-                bestDistance = d.SqrMagnitude();
-            }
-        }
-        return best;
     }
 
     GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
@@ -163,7 +116,7 @@ TEST_F(EconomyLoopTest, AFullDeflectionReachesFiveUnitsPerSecondWithinTheAcceler
 
 TEST_F(EconomyLoopTest, StandingAtATreeChopsItAndItsWoodFliesOntoTheBackAndSurvivesARestart) {
     ASSERT_TRUE(StartReturning());
-    Tree* tree = Nearest<Tree>();
+    Tree* tree = Nearest(FindAll<Tree>());
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WalkInto(tree->GetSceneObject())) << "the tree is within reach of the path";
     LiftFinger();
@@ -194,7 +147,7 @@ TEST_F(EconomyLoopTest, StandingAtATreeChopsItAndItsWoodFliesOntoTheBackAndSurvi
 TEST_F(EconomyLoopTest, TheProcessingBuildingTurnsCarriedWoodIntoIronOnePieceEveryFifthOfASecond) {
     ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0,1,0,0"}}));
     ASSERT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::iron, Kind::wood, Kind::wood}));
-    IronBuilding* building = Nearest<IronBuilding>();
+    IronBuilding* building = Nearest(FindAll<IronBuilding>());
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(WalkInto(building->GetSceneObject()));
 
@@ -229,7 +182,7 @@ TEST_F(EconomyLoopTest, TheProcessingBuildingTurnsCarriedWoodIntoIronOnePieceEve
 
 TEST_F(EconomyLoopTest, TheDisposalBuildingEmptiesTheColumnTopFirstUntilTheFingerGoesDown) {
     ASSERT_TRUE(StartReturning({{Stacker::STACK_SAVE, "0,1,0,1,1"}}));
-    DisposeBuilding* building = Nearest<DisposeBuilding>();
+    DisposeBuilding* building = Nearest(FindAll<DisposeBuilding>());
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(WalkInto(building->GetSceneObject()));
     ASSERT_EQ(Column().size(), 5u);
@@ -256,7 +209,7 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     ASSERT_GE(ironCost, 2) << "the first level asks for iron, more than one piece";
     const std::string id = shop.items[0].item->itemNameID;
 
-    GunBuilding* building = Nearest<GunBuilding>();
+    GunBuilding* building = Nearest(FindAll<GunBuilding>());
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(WalkInto(building->GetSceneObject()));
     LiftFinger();
@@ -278,7 +231,7 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     shop.ClosePanel(); // the close button's handler; its tap is covered by the shop card tests
     RunSeconds(0.6f);
     ASSERT_TRUE(Pc().canMove);
-    Tree* tree = Nearest<Tree>();
+    Tree* tree = Nearest(FindAll<Tree>());
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WalkInto(tree->GetSceneObject(), 20));
     LiftFinger();
@@ -287,7 +240,7 @@ TEST_F(EconomyLoopTest, ABuyPaysWhatThePlayerHasAndALaterOneCompletesTheLevelAnd
     CollectLoose(Kind::wood, 10);
     ASSERT_TRUE(RunUntil([&] { return OnBack(Kind::wood) >= ironCost - 1 && InFlight() == 0; }, 5))
         << Text(Column());
-    IronBuilding* processing = Nearest<IronBuilding>();
+    IronBuilding* processing = Nearest(FindAll<IronBuilding>());
     ASSERT_NE(processing, nullptr);
     ASSERT_TRUE(WalkInto(processing->GetSceneObject(), 20));
     LiftFinger();
@@ -322,7 +275,7 @@ TEST_F(EconomyLoopTest, SettlingTheSecondLevelPutsAPistolInTheRightHandForThisRu
         << "the second pistol costs coins and wood";
     EXPECT_EQ(Pc().leftHand->CurrentName(), "pistol") << "the saved gun is in the hand from the start";
     EXPECT_EQ(Pc().rightHand->CurrentName(), "");
-    GunBuilding* building = Nearest<GunBuilding>();
+    GunBuilding* building = Nearest(FindAll<GunBuilding>());
     ASSERT_NE(building, nullptr);
     ASSERT_TRUE(WalkInto(building->GetSceneObject()));
     LiftFinger();

@@ -75,9 +75,7 @@ protected:
     // finger stays down.
     bool WalkUntil(const std::function<platform::Vector3()>& target, const std::function<bool()>& done,
                    float maxSeconds = 12) {
-        const platform::Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const platform::Vector2 press = FingerDown();
         const float end = Now() + maxSeconds;
         // Straight at the target; pressed against a wall, a player sidesteps for a moment, the other
         // way each time.
@@ -128,27 +126,9 @@ protected:
         return ok || !Goal();
     }
 
-    // Loose pieces of a kind on land, not on the back nor flying to it nor inside a building.
-    CompoundBase* NearestLoose(Kind kind) const {
-        CompoundBase* nearest = nullptr;
-        float best = 0;
-        for (CompoundBase* piece : FindAll<CompoundBase>()) {
-            if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
-            if (piece->GetTransform().Parent() || piece->GetTransform().Position().y < -0.3f) continue;
-            platform::Vector3 d = piece->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!nearest || d.SqrMagnitude() < best) {
-                nearest = piece;
-                best = d.SqrMagnitude();
-            }
-        }
-        return nearest;
-    }
     // Walks over loose pieces of a kind until `count` are carried.
     bool Collect(Kind kind, int count, float maxSeconds) {
-        const platform::Vector2 press = Press();
-        Ui().QueuePointerDown(0, press);
-        RunFrames(1);
+        const platform::Vector2 press = FingerDown();
         const float end = Now() + maxSeconds;
         while (Now() < end && Carried(kind) < count) {
             if (CompoundBase* piece = NearestLoose(kind))
@@ -159,31 +139,11 @@ protected:
         LiftFinger();
         return Carried(kind) >= count;
     }
-    Tree* NearestStandingTree() const {
-        Tree* nearest = nullptr;
-        float best = 0;
-        for (Tree* tree : FindAll<Tree>()) {
-            if (!tree->GetSceneObject().ActiveSelf() || tree->health <= 0) continue;
-            platform::Vector3 d = tree->GetTransform().Position() - PlayerPosition();
-            d.y = 0;
-            if (!nearest || d.SqrMagnitude() < best) {
-                nearest = tree;
-                best = d.SqrMagnitude();
-            }
-        }
-        return nearest;
-    }
-
     // Where the hand's fingertip points, in screen pixels: where a player taps.
     platform::Vector2 HandOnScreen() const {
         const platform::RectTransform& hand = *Overlay().hand->GetRectTransform();
         return OrvoTemplate::UIManager::instance->GetComponent<platform::Canvas>()->CanvasToScreen(
             hand.WorldPosition());
-    }
-    void TapAt(platform::Vector2 screen) {
-        Ui().QueuePointerDown(1, screen);
-        Ui().QueuePointerUp(1, screen);
-        RunFrames(1);
     }
 
     // One step of the tutorial played as its text asks; false (with a failure) when it cannot be done.

@@ -45,8 +45,6 @@ protected:
         EXPECT_TRUE(ready) << "the level knows its character, its waves and its pad";
         return ready;
     }
-    LevelContainer& Level() const { return *LevelManager::instance->level; }
-    LevelStarter& Pad() const { return *Level().levelStarter; }
     std::string PadText() const { return Pad().waveText ? Pad().waveText->text : "(no text)"; }
     std::string CounterText() const {
         EnemyCountPanel* counter = UIManager::instance->gamePanel->enemyCountPanel.Get();
@@ -56,12 +54,6 @@ protected:
         return Level().spawnParent ? static_cast<int>(Level().spawnParent->ChildCount()) : 0;
     }
 
-    // Rests on the pad until the wave starts.
-    bool StartWaveFromThePad() {
-        if (!WalkInto(Pad().GetSceneObject())) return false;
-        LiftFinger();
-        return RunUntil([&] { return Level().isWaveActive(); }, LevelStarter::TIME_LENGTH + 0.5f);
-    }
     float BridgeAngle() const {
         MainIsland* island = FindAll<MainIsland>().empty() ? nullptr : FindAll<MainIsland>().front();
         if (!island || !island->bridge) return NAN;

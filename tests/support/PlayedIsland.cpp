@@ -1,7 +1,11 @@
 #include "tests/support/PlayedIsland.h"
 
+#include "game/economy/Stacker.h"
+#include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
+#include "game/waves/LevelContainer.h"
+#include "game/waves/LevelStarter.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
@@ -52,6 +56,26 @@ Vector2 PlayedIsland::Press() const {
     return {platform::Device::ScreenWidth() * 0.5f, platform::Device::ScreenHeight() * 0.4f};
 }
 
+Stacker& PlayedIsland::Stack() const {
+    return *Pc().stacker;
+}
+std::vector<CompoundBase::CompoundType> PlayedIsland::Column() const {
+    std::vector<CompoundBase::CompoundType> kinds;
+    const platform::Transform* parent = Stack().stackParent.Get();
+    for (size_t i = 0; parent && i < parent->ChildCount(); ++i)
+        if (auto* piece = parent->GetChild(i)->GetSceneObject().GetComponent<CompoundBase>())
+            kinds.push_back(piece->compoundType);
+    return kinds;
+}
+long PlayedIsland::OnBack(CompoundBase::CompoundType kind) const {
+    const auto column = Column();
+    return std::count(column.begin(), column.end(), kind);
+}
+size_t PlayedIsland::InFlight() const {
+    const platform::Transform* flight = Stack().globalParent.Get();
+    return flight ? flight->ChildCount() : 0;
+}
+
 std::vector<SceneObject*> PlayedIsland::InReach() const {
     std::vector<platform::Collider*> found;
     platform::Physics::OverlapSphere(PlayerPosition(), PlayerController::BUILDING_REACH,
@@ -66,6 +90,23 @@ bool PlayedIsland::Reaches(const SceneObject& target) const {
     return std::find(objects.begin(), objects.end(), &target) != objects.end();
 }
 
+CompoundBase* PlayedIsland::NearestLoose(CompoundBase::CompoundType kind) const {
+    std::vector<CompoundBase*> loose;
+    for (CompoundBase* piece : FindAll<CompoundBase>()) {
+        if (piece->compoundType != kind || !piece->GetSceneObject().ActiveInHierarchy()) continue;
+        if (piece->GetTransform().Parent()) continue;             // carried, flying to the back or taken
+        if (piece->GetTransform().Position().y < -0.3f) continue; // lost to the sea
+        loose.push_back(piece);
+    }
+    return Nearest(loose);
+}
+Tree* PlayedIsland::NearestStandingTree() const {
+    std::vector<Tree*> standing;
+    for (Tree* tree : FindAll<Tree>())
+        if (tree->health > 0 && tree->GetSceneObject().ActiveInHierarchy()) standing.push_back(tree);
+    return Nearest(standing);
+}
+
 void PlayedIsland::Steer(Vector2 press, Vector3 target) {
     Vector3 to = target - PlayerPosition();
     to.y = 0;
@@ -74,10 +115,15 @@ void PlayedIsland::Steer(Vector2 press, Vector3 target) {
     RunFrames(1);
 }
 
-bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
+Vector2 PlayedIsland::FingerDown() {
     const Vector2 press = Press();
     Ui().QueuePointerDown(0, press);
     RunFrames(1);
+    return press;
+}
+
+bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
+    const Vector2 press = FingerDown();
     const float end = Now() + maxSeconds;
     while (Now() < end && !Reaches(target))
         Steer(press, target.GetTransform().Position());
@@ -87,6 +133,18 @@ bool PlayedIsland::WalkInto(const SceneObject& target, float maxSeconds) {
 void PlayedIsland::LiftFinger() {
     Ui().QueuePointerUp(0, Press());
     RunFrames(1);
+}
+
+LevelContainer& PlayedIsland::Level() const {
+    return *LevelManager::instance->level;
+}
+LevelStarter& PlayedIsland::Pad() const {
+    return *Level().levelStarter;
+}
+bool PlayedIsland::StartWaveFromThePad() {
+    if (!WalkInto(Pad().GetSceneObject())) return false;
+    LiftFinger();
+    return RunUntil([&] { return Level().isWaveActive(); }, LevelStarter::TIME_LENGTH + 0.5f);
 }
 
 bool PlayedIsland::RunUntil(const std::function<bool()>& done, float maxSeconds) {
@@ -107,9 +165,12 @@ void PlayedIsland::Tap(const platform::Button& button) {
     ASSERT_NE(rect, nullptr);
     const platform::Canvas* canvas = rect->GetCanvas();
     ASSERT_NE(canvas, nullptr);
-    const platform::Vector2 at = canvas->CanvasToScreen(rect->WorldRect().Center());
-    Ui().QueuePointerDown(1, at);
-    Ui().QueuePointerUp(1, at);
+    TapAt(canvas->CanvasToScreen(rect->WorldRect().Center()));
+}
+
+void PlayedIsland::TapAt(Vector2 screen) {
+    Ui().QueuePointerDown(1, screen);
+    Ui().QueuePointerUp(1, screen);
     RunFrames(1);
 }
 
