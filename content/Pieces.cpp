@@ -26,10 +26,6 @@ using platform::Vector2;
 using platform::Vector3;
 using Type = CompoundBase::CompoundType;
 
-std::string PathOf(Type type) {
-    return "compounds/" + std::string(CompoundBase::NameOf(type));
-}
-
 // One mesh in the kit's vertex colours, so a heap of pieces draws in one call per kind.
 void Draw(SceneObject& piece, MeshKit& kit, const char* materialName) {
     auto* renderer = piece.AddComponent<platform::MeshRenderer>();
@@ -39,7 +35,7 @@ void Draw(SceneObject& piece, MeshKit& kit, const char* materialName) {
 
 // The template's root carries the kind, the body and the box; the look hangs on it and its children.
 template <class Kind> SceneObject* Piece(Type type, const char* name, Vector3 size) {
-    SceneObject* piece = platform::Resources::CreateTemplate(PathOf(type), name);
+    SceneObject* piece = platform::Resources::CreateTemplate(CompoundBase::TemplatePath(type), name);
     piece->SetLayer(PIECE_LAYER);
     piece->AddComponent<Kind>()->compoundType = type;
     piece->AddComponent<platform::Rigidbody>()->SetMass(PIECE_MASS);
@@ -85,9 +81,9 @@ void BuildIngot() {
 } // namespace
 
 void RegisterPieces() {
-    if (!platform::Resources::Load(PathOf(Type::money))) BuildCoin();
-    if (!platform::Resources::Load(PathOf(Type::wood))) BuildLog();
-    if (!platform::Resources::Load(PathOf(Type::iron))) BuildIngot();
+    if (!platform::Resources::Load(CompoundBase::TemplatePath(Type::money))) BuildCoin();
+    if (!platform::Resources::Load(CompoundBase::TemplatePath(Type::wood))) BuildLog();
+    if (!platform::Resources::Load(CompoundBase::TemplatePath(Type::iron))) BuildIngot();
 }
 
 } // namespace content

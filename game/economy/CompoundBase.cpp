@@ -24,6 +24,10 @@ std::string_view CompoundBase::NameOf(CompoundType type) {
     return {};
 }
 
+std::string CompoundBase::TemplatePath(CompoundType type) {
+    return "compounds/" + std::string(NameOf(type));
+}
+
 bool CompoundBase::TryParse(std::string_view name, CompoundType& type) {
     for (const auto& [kind, kindName] : NAMES)
         if (kindName == name) {

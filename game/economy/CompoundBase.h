@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -24,7 +25,8 @@ public:
 
     static std::string_view NameOf(CompoundType type); // "money", "wood", "iron"; "" for no kind
     static bool TryParse(std::string_view name, CompoundType& type);
-    static bool IsKind(int value); // names one of the kinds
+    static std::string TemplatePath(CompoundType type); // "compounds/wood"
+    static bool IsKind(int value);                      // names one of the kinds
 
     // The hop of a freshly dropped piece: up at 3 units/s, sideways up to 3 units/s in a random
     // direction, and the same vector as spin in radians per second. Nothing without a rigid body.

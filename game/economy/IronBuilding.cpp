@@ -40,9 +40,7 @@ bool IronBuilding::IsBusy() const {
 
 platform::Routine IronBuilding::Transfer(platform::Ref<PlayerController> pc) {
     const platform::WaitFor interval = platform::Wait(transferInterval);
-    std::string path = "compounds/";
-    path += CompoundBase::NameOf(outputInfo);
-    const platform::SceneObject* output = platform::Resources::Load(path);
+    const platform::SceneObject* output = platform::Resources::Load(CompoundBase::TemplatePath(outputInfo));
 
     while (true) {
         PlayerController* player = pc.Get();

@@ -25,7 +25,6 @@ using Kind = CompoundBase::CompoundType;
 namespace {
 
 constexpr float LANDING_SQR_DISTANCE = 0.1f;
-constexpr std::string_view TEMPLATE_FOLDER = "compounds/";
 
 StackerPanel* Counter() {
     const OrvoTemplate::UIManager* ui = OrvoTemplate::UIManager::instance.Get();
@@ -204,8 +203,7 @@ void Stacker::Load() {
     const bool readable = ReadSaved(saved, kinds);
     int n = static_cast<int>(column->ChildCount());
     for (const Kind kind : kinds) {
-        std::string path(TEMPLATE_FOLDER);
-        path += CompoundBase::NameOf(kind);
+        const std::string path = CompoundBase::TemplatePath(kind);
         const platform::SceneObject* original = platform::Resources::Load(path);
         if (!original) {
             platform::Log::Error("Stacker: no piece template at " + path, this);

@@ -82,8 +82,7 @@ void Tree::Hit() {
         if (piece) CompoundBase::Kick(*piece);
     }
 
-    const OrvoTemplate::DataManager* data = OrvoTemplate::DataManager::instance.Get();
-    if (data && data->vibration) platform::Device::Vibrate(platform::HapticTypes::Light);
+    OrvoTemplate::DataManager::Vibrate(platform::HapticTypes::Light);
 
     if (ParticleManager* effects = ParticleManager::instance.Get())
         effects->PlayParticle(HIT_EFFECT, origin + platform::Vector3::Up() * 0.5f);

@@ -1,6 +1,7 @@
 #include "game/flow/DataManager.h"
 
 #include "platform/core/Instance.h"
+#include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
 
 namespace OrvoTemplate {
@@ -42,6 +43,11 @@ void DataManager::SetVibration(bool isOn) {
     Prefs::SetInt(VIBRATION_DATA, isOn ? 1 : 0);
     Prefs::Flush();
     vibration = isOn;
+}
+
+void DataManager::Vibrate(platform::HapticTypes type) {
+    const DataManager* data = instance.Get();
+    if (data && data->vibration) platform::Device::Vibrate(type);
 }
 
 bool DataManager::IsTutorialCompleted() const {

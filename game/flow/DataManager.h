@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace platform {
+enum class HapticTypes;
+}
+
 namespace OrvoTemplate {
 
 class DataManager : public platform::Behaviour {
@@ -29,6 +33,7 @@ public:
     void SetMoney(int _money);
     void SetSound(bool isOn);
     void SetVibration(bool isOn);
+    static void Vibrate(platform::HapticTypes type); // only while the setting is on; none without data
     bool IsTutorialCompleted() const;
     void TutorialCompleted(); // not flushed: the last tutorial step may still be lost on a crash
 

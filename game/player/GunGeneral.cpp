@@ -30,7 +30,6 @@ void GunGeneral::Fire() {
 
     if (ParticleManager* effects = ParticleManager::instance.Get())
         effects->PlayParticle(MUZZLE_FLASH, muzzle->Position(), muzzle->Rotation());
-    const OrvoTemplate::DataManager* saved = OrvoTemplate::DataManager::instance.Get();
-    if (saved && saved->vibration) platform::Device::Vibrate(platform::HapticTypes::Selection);
+    OrvoTemplate::DataManager::Vibrate(platform::HapticTypes::Selection);
     lastFire = now;
 }

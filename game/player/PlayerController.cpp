@@ -52,11 +52,6 @@ constexpr float LOOK_HEIGHT = 1.3f;      // the look point's height above the ch
 constexpr float LOOK_WEIGHT = 0.6f;      // overall look-at weight while aiming
 constexpr float LOOK_HEAD_WEIGHT = 0.5f; // the head's share of it
 
-bool VibrationOn() {
-    const DataManager* data = DataManager::instance.Get();
-    return data && data->vibration;
-}
-
 Vector3 Flat(Vector3 v) {
     return {v.x, 0, v.z};
 }
@@ -205,10 +200,10 @@ void PlayerController::Damage(float dmg) {
         SetMoveState(false);
         if (Animator* animator = anim()) animator->SetTrigger("Die");
         if (LevelManager* level = LevelManager::instance.Get()) level->Fail();
-        if (VibrationOn()) platform::Device::Vibrate(platform::HapticTypes::Heavy);
+        DataManager::Vibrate(platform::HapticTypes::Heavy);
         return;
     }
-    if (VibrationOn()) platform::Device::Vibrate(platform::HapticTypes::Medium);
+    DataManager::Vibrate(platform::HapticTypes::Medium);
 }
 
 void PlayerController::TreeBuilding(Vector3 treeWorldPos) {

@@ -13,8 +13,10 @@ void PlayerHand::Equip(const std::string& eqName) {
     for (size_t i = 0; i < equipments.size(); ++i) {
         if (equipments[i].equipmentName != eqName) continue;
         platform::SceneObject* object = equipments[i].equipment.Get();
-        if (object)
+        if (object) {
             if (IEquipment* equipment = object->GetComponent<IEquipment>()) equipment->Equip();
+            currentGun = object->GetComponent<GunBase>();
+        }
         currentEquipment = static_cast<int>(i);
         if (object) object->SetActive(true);
         return;
@@ -27,12 +29,12 @@ void PlayerHand::Disequip() {
         if (platform::SceneObject* object = equipments[static_cast<size_t>(currentEquipment)].equipment.Get())
             object->SetActive(false);
     currentEquipment = -1;
+    currentGun.Reset();
 }
 
 GunBase* PlayerHand::GetCurrentGun() const {
     if (currentEquipment < 0 || currentEquipment >= static_cast<int>(equipments.size())) return nullptr;
-    platform::SceneObject* object = equipments[static_cast<size_t>(currentEquipment)].equipment.Get();
-    return object ? object->GetComponent<GunBase>() : nullptr;
+    return currentGun.Get();
 }
 
 platform::Transform* PlayerHand::GetCurrentIK() const {

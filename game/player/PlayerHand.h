@@ -29,4 +29,8 @@ public:
     platform::Transform* GetCurrentIK() const; // the held gun's grip, or none
     GunBase* GetCurrentGun() const;            // the held gun, or none
     const std::string& CurrentName() const;    // the held entry's name, "" for none
+
+private:
+    // Looked up once per Equip: the player asks for it every step and every IK pass.
+    platform::Ref<GunBase> currentGun;
 };

@@ -1,9 +1,7 @@
 #include "game/tutorial/TutorialButtonPresser.h"
 
 #include "game/tutorial/TutorialPanel.h"
-#include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
 
 void TutorialButtonPresser::StartInnerTutorial() {
     platform::Button* target = button.Get();
@@ -11,10 +9,7 @@ void TutorialButtonPresser::StartInnerTutorial() {
         Report("TutorialButtonPresser has no button; this action cannot end");
         return;
     }
-    if (TutorialPanel* overlay = Overlay(*this))
-        if (const platform::RectTransform* rect =
-                target->GetSceneObject().GetComponent<platform::RectTransform>())
-            overlay->StartTutorialTap(*rect, tutorialText);
+    ShowTap(*target, tutorialText);
     target->onClick.Add(platform::Callback::Of<&TutorialButtonPresser::EndTutorial>(this));
 }
 

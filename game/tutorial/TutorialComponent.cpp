@@ -6,6 +6,8 @@
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 
 #include <string>
 
@@ -41,6 +43,13 @@ TutorialObject* TutorialComponent::Step() const {
     TutorialObject* step = GetSceneObject().GetComponent<TutorialObject>();
     if (!step) Report("no TutorialObject on this object, so the end of this action goes nowhere");
     return step;
+}
+
+void TutorialComponent::ShowTap(const platform::Button& target, const std::string& text) const {
+    if (TutorialPanel* overlay = Overlay(*this))
+        if (const platform::RectTransform* rect =
+                target.GetSceneObject().GetComponent<platform::RectTransform>())
+            overlay->StartTutorialTap(*rect, text);
 }
 
 TutorialPanel* TutorialComponent::Overlay(const platform::Object& context) {

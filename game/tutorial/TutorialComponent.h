@@ -5,7 +5,12 @@
 // only after it switches itself on.
 #include "platform/core/Behaviour.h"
 
+#include <string>
 #include <string_view>
+
+namespace platform {
+class Button;
+}
 
 class TutorialObject;
 class TutorialPanel;
@@ -27,6 +32,7 @@ public:
 protected:
     void OnCreate() override;
     TutorialObject* Step() const; // the step on the same scene object, or none (reported)
+    void ShowTap(const platform::Button& target, const std::string& text) const; // the overlay's tap hint
     // An error naming this action's step; ReportOnce says it only the first time for this action, for
     // checks that run every frame.
     void Report(std::string_view problem) const;

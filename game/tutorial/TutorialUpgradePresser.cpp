@@ -4,9 +4,7 @@
 #include "game/tutorial/TutorialPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
-#include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
 
 #include <string>
 
@@ -24,10 +22,7 @@ void TutorialUpgradePresser::StartInnerTutorial() {
                "; this action cannot end");
         return;
     }
-    if (TutorialPanel* overlay = Overlay(*this))
-        if (const platform::RectTransform* rect =
-                target->GetSceneObject().GetComponent<platform::RectTransform>())
-            overlay->StartTutorialTap(*rect, tutorialText);
+    ShowTap(*target, tutorialText);
     target->onClick.Add(platform::Callback::Of<&TutorialUpgradePresser::EndTutorial>(this));
 }
 

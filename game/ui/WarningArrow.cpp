@@ -1,7 +1,6 @@
 #include "game/ui/WarningArrow.h"
 
 #include "game/services/Vector3Extensions.h"
-#include "game/ui/UIManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Mathf.h"
@@ -33,8 +32,7 @@ void WarningArrow::SetPos(Vector2 screenPos, Vector2 canvasSize, float distance)
 void WarningArrow::SetPosWithoutArrow(Vector2 screenPos, Vector2 canvasSize, float distance) {
     Vector2 q =
         Vector3Extensions::Limit(screenPos, {BORDER, BORDER}, {canvasSize.x - BORDER, canvasSize.y - BORDER});
-    const OrvoTemplate::UIManager* ui = OrvoTemplate::UIManager::instance.Get();
-    q.y += (ui ? ui->canvasSize.y : canvasSize.y) * HOVER;
+    q.y += canvasSize.y * HOVER;
     Place(q, screenPos, distance);
 }
 

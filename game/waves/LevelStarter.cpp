@@ -79,8 +79,7 @@ void LevelStarter::StartLevel() {
     RaiseOnPlayerEnterCall();
     if (LevelContainer* level = Level()) level->StartLevel();
     SetPadCollider(false);
-    const OrvoTemplate::DataManager* data = OrvoTemplate::DataManager::instance.Get();
-    if (data && data->vibration) platform::Device::Vibrate(platform::HapticTypes::Medium);
+    OrvoTemplate::DataManager::Vibrate(platform::HapticTypes::Medium);
     seq.Complete(); // the arc reads 0 whichever of the timer and the clock finished first
     HideClock(CLOCK_STARTED_HEIGHT);
     UpdateSurviveText(totalEnemies);
