@@ -14,6 +14,8 @@ bool OffscreenGL::Open(platform::Engine& engine, int width, int height, std::str
     platform::WindowOptions options;
     options.offscreen = true;
     options.vsync = false;
+    options.width = width;
+    options.height = height;
     window = platform::Window::Open(options, &error);
     if (!window) return false;
     std::unique_ptr<platform::RenderBackend> backend = platform::GLBackend::Create(*window, &error);

@@ -1,0 +1,118 @@
+// The moments where the game answers a player, drawn for real offscreen at a small and a large phone
+// screen: a finger on the joystick, a hit taken with a full column on the back, the pad, a wave rising
+// out of its portals, the shop with money to spend, the end of a run. With ISLEHOLD_SHOTS naming a
+// folder the frames are written there as <moment>_<width>.png to be looked at. Skipped where no GL 3.3
+// context can be made (failed under CI=true). Run with ASAN_OPTIONS=detect_leaks=0.
+#include "tests/support/NeedsGL.h"
+#include "tests/support/OffscreenGL.h"
+#include "tests/support/PlayedIsland.h"
+
+#include "game/player/PlayerController.h"
+#include "game/shop/GunShopPanel.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
+#include "game/waves/LevelContainer.h"
+#include "game/waves/LevelStarter.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/UISystem.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OrvoTemplate::UIManager;
+using platform::Vector2;
+
+struct ScreenSize {
+    int width, height;
+};
+
+class FeedbackShotsTest : public testing_support::PlayedIsland,
+                          public ::testing::WithParamInterface<ScreenSize> {
+protected:
+    testing_support::OffscreenGL gl;
+    std::vector<uint8_t> pixels;
+
+    void SetUp() override {
+        PlayedIsland::SetUp();
+        std::string error;
+        if (!gl.Open(*engine, GetParam().width, GetParam().height, error)) END_TEST_WITHOUT_GL(error);
+    }
+    void TearDown() override {
+        gl.Close();
+        PlayedIsland::TearDown();
+    }
+    // The frame drawn last; also written to the shots folder where one is named.
+    void Shoot(const std::string& moment) {
+        int w = 0, h = 0;
+        std::string error;
+        ASSERT_TRUE(gl.render->Capture(pixels, w, h, &error)) << error;
+        ASSERT_EQ(w, GetParam().width);
+        if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
+            const std::string file =
+                std::string(folder) + "/" + moment + "_" + std::to_string(GetParam().width) + ".png";
+            EXPECT_TRUE(gl.render->Screenshot(file, &error)) << error;
+        }
+    }
+    // A returning player with a full column of both kinds and a two-digit balance.
+    bool StartLoaded() {
+        return StartReturning({{"stacker_items", "0,0,0,0,0,1,1,1,1,1"}}, {{"money", 99}});
+    }
+};
+
+TEST_P(FeedbackShotsTest, AFirstRunWithTheFingerOnTheJoystick) {
+    ASSERT_TRUE(StartIsland());
+    RunFrames(30);
+    const Vector2 press = FingerDown();
+    Ui().QueuePointerMove(0, press + Vector2{JOYSTICK_RANGE * 0.6f, JOYSTICK_RANGE * 0.4f});
+    RunFrames(20);
+    Shoot("joystick");
+}
+
+TEST_P(FeedbackShotsTest, AHitTakenWithAFullColumn) {
+    ASSERT_TRUE(StartLoaded());
+    RunSeconds(1.5f);
+    Pc().Damage(5);
+    RunFrames(3);
+    Shoot("hit");
+}
+
+TEST_P(FeedbackShotsTest, StandingOnThePadAndTheWaveThatRises) {
+    ASSERT_TRUE(StartLoaded());
+    ASSERT_TRUE(WalkInto(Pad().GetSceneObject()));
+    LiftFinger();
+    RunSeconds(0.5f);
+    Shoot("pad");
+    ASSERT_TRUE(RunUntil([&] { return Level().isWaveActive(); }, LevelStarter::TIME_LENGTH + 0.5f));
+    RunSeconds(0.6f);
+    Shoot("wave");
+    RunSeconds(3);
+    Shoot("fight");
+}
+
+TEST_P(FeedbackShotsTest, TheShopWithMoneyToSpend) {
+    ASSERT_TRUE(StartLoaded());
+    GunShopPanel& shop = *UIManager::instance->gamePanel->gunShopPanel;
+    shop.ActiveSmooth(true, 0.5f);
+    RunFrames(40);
+    Shoot("shop");
+}
+
+TEST_P(FeedbackShotsTest, TheEndOfARun) {
+    ASSERT_TRUE(StartLoaded());
+    Pc().Damage(PlayerController::MAX_HEALTH);
+    RunSeconds(1.5f);
+    Shoot("end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FeedbackShotsTest,
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+} // namespace
