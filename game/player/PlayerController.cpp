@@ -218,7 +218,11 @@ void PlayerController::TreeBuilding(Vector3 treeWorldPos) {
 }
 
 void PlayerController::ExitBuilding() {
-    if (Animator* animator = anim()) animator->SetTrigger("Reset");
+    if (Animator* animator = anim()) {
+        // A chop asked for and not yet begun would start after the Reset and never be ended.
+        animator->ResetTrigger("TreeCut");
+        animator->SetTrigger("Reset");
+    }
     if (PlayerHand* hand = rightHand.Get()) hand->Equip(rightWeapon);
     if (PlayerHand* hand = leftHand.Get()) hand->Equip(leftWeapon);
 }

@@ -3,6 +3,7 @@
 // what a player sees and what the store keeps: positions, the carried column, counters, saved keys.
 #include "tests/support/PlayedIsland.h"
 
+#include "content/CharacterAnimation.h"
 #include "content/InputAndCamera.h"
 #include "game/economy/CompoundBase.h"
 #include "game/economy/DisposeBuilding.h"
@@ -18,6 +19,7 @@
 #include "game/ui/EndPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
@@ -142,6 +144,34 @@ TEST_F(EconomyLoopTest, StandingAtATreeChopsItAndItsWoodFliesOntoTheBackAndSurvi
     RestartIsland();
     ASSERT_TRUE(LevelManager::instance && LevelManager::instance->pc);
     EXPECT_EQ(Column(), (std::vector<Kind>{Kind::wood, Kind::wood, Kind::wood})) << "rebuilt from the save";
+}
+
+TEST_F(EconomyLoopTest, AQuickDoubleTapAtATreeLeavesNoChopBehindOnceTheCharacterWalksOff) {
+    ASSERT_TRUE(StartReturning());
+    const platform::Animator* animator = Pc().anim();
+    ASSERT_NE(animator, nullptr);
+    // Each lift starts a chop and each press ends it; the two lifts come 7 to 15 frames apart.
+    for (int gap : {7, 10, 15}) {
+        SCOPED_TRACE("lifts " + std::to_string(gap) + " frames apart");
+        Tree* tree = NearestStandingTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(WalkInto(tree->GetSceneObject()));
+        LiftFinger();
+        RunFrames(gap / 2);
+        FingerDown();
+        RunFrames(gap - gap / 2 - 1);
+        LiftFinger();
+        RunFrames(5);
+        const Vector2 press = FingerDown();
+        Vector3 away = PlayerPosition() - tree->GetTransform().Position();
+        away.y = 0;
+        for (int frame = 0; frame < 40; ++frame)
+            Steer(press, PlayerPosition() + away);
+        EXPECT_EQ(animator->CurrentStateName(), content::CharacterStates::RUN) << "running, not chopping";
+        LiftFinger();
+        RunSeconds(1);
+        EXPECT_EQ(animator->CurrentStateName(), content::CharacterStates::IDLE);
+    }
 }
 
 TEST_F(EconomyLoopTest, TheProcessingBuildingTurnsCarriedWoodIntoIronOnePieceEveryFifthOfASecond) {

@@ -58,9 +58,7 @@ protected:
         }
     }
     // A returning player with a full column of both kinds and a two-digit balance.
-    bool StartLoaded() {
-        return StartReturning({{"stacker_items", "0,0,0,0,0,1,1,1,1,1"}}, {{"money", 99}});
-    }
+    bool StartLoaded() { return StartReturning({{"stacker_items", "0,0,0,0,0,1,1,1,1,1"}}, {{"money", 99}}); }
 };
 
 TEST_P(FeedbackShotsTest, AFirstRunWithTheFingerOnTheJoystick) {
