@@ -2,6 +2,7 @@
 
 #include "content/Figure.h"
 #include "content/PartMesh.h"
+#include "content/Sounds.h"
 #include "game/player/GunGeneral.h"
 #include "game/player/GunPivot.h"
 #include "game/player/PlayerHand.h"
@@ -118,6 +119,7 @@ void AddGuns(PlayerHand& hand, GunPivot& pivot, const EquipmentKit& kit) {
         SceneObject& object = Part(gun.name, *pivot.gun, gun.mesh, kit.material);
         auto* general = object.AddComponent<GunGeneral>();
         general->gunProperties = gun.data;
+        general->shotSound = ShotSound(gun.name);
         general->ikPosition =
             &SceneObject::Create(EquipmentNames::GRIP, &object.GetTransform())->GetTransform();
         Transform& muzzle =

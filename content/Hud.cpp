@@ -264,10 +264,6 @@ EndPanel* BuildEndPanel(Transform& canvas) {
     return panel;
 }
 
-void PlayWaveStart() {
-    PlaySound(SoundNames::WAVE_START);
-}
-
 } // namespace
 
 void BuildHud(OrvoTemplate::LevelManager* levelManager) {
@@ -285,7 +281,7 @@ void BuildHud(OrvoTemplate::LevelManager* levelManager) {
     manager->tutorialPanel = BuildTutorialPanel(canvas);
     BuildCompoundContainer();
 
-    if (levelManager) levelManager->waveStartEvent.Add(Callback::Of<&PlayWaveStart>());
+    if (levelManager) WireMusic(*levelManager);
 }
 
 Transform* HudCanvas() {

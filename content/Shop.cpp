@@ -1,6 +1,7 @@
 #include "content/Shop.h"
 
 #include "content/ShopData.h"
+#include "content/Sounds.h"
 #include "content/Sprites.h"
 #include "game/economy/CompoundContainer.h"
 #include "game/shop/CompoundHolder.h"
@@ -132,6 +133,7 @@ void RegisterCardTemplate() {
     SceneObject* buy = Rect("BuyButton", at, {1, 0.5f}, {0.5f, 0.5f}, {-124, 0}, {200, 120});
     auto* buyButton = buy->AddComponent<platform::Button>();
     buyButton->targetGraphic = AddImage(*buy, SpriteNames::ROUNDED, BUY_GREEN, true);
+    buyButton->onClick.Add(PressSound());
     buyButton->onClick.Add(platform::Callback::Of<&ShopItem::BuyItem>(card));
     SceneObject* label = SceneObject::Create("Label", &buy->GetTransform());
     RectTransform::Ensure(*label).Stretch();
@@ -185,6 +187,7 @@ GunShopPanel* BuildGunShopPanel(Transform& gamePanel) {
     SceneObject* close = Rect("CloseButton", inside, {1, 1}, {1, 1}, {-24, -24}, {110, 110});
     auto* closeButton = close->AddComponent<platform::Button>();
     closeButton->targetGraphic = AddImage(*close, SpriteNames::ROUNDED, CLOSE_RED, true);
+    closeButton->onClick.Add(PressSound());
     closeButton->onClick.Add(platform::Callback::Of<&GunShopPanel::ClosePanel>(panel));
     SceneObject* cross = SceneObject::Create("Label", &close->GetTransform());
     RectTransform::Ensure(*cross).Stretch();

@@ -3,6 +3,8 @@
 #include "game/economy/Stacker.h"
 #include "game/player/PlayerController.h"
 #include "game/services/ParticleManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
@@ -38,6 +40,7 @@ bool DisposeBuilding::IsBusy() const {
 }
 
 void DisposeBuilding::PlayDisposeEffect() {
+    OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::DISPOSE);
     const platform::Transform* input = inputCompoundPos.Get();
     ParticleManager* effects = ParticleManager::instance.Get();
     if (input && effects) effects->PlayParticle(DISPOSE_EFFECT, input->Position(), input->Rotation());

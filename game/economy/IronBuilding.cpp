@@ -2,6 +2,8 @@
 
 #include "game/economy/Stacker.h"
 #include "game/player/PlayerController.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Resources.h"
@@ -49,6 +51,7 @@ platform::Routine IronBuilding::Transfer(platform::Ref<PlayerController> pc) {
         if (!piece) co_return;
 
         piece->SetParent(&GetTransform(), true);
+        OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PROCESS);
         if (const platform::Transform* input = inputCompoundPos.Get())
             platform::Tween::Jump(*piece, input->Position(), JUMP_HEIGHT, 1, JUMP_TIME);
         platform::Destroy(&piece->GetSceneObject(), DESTROY_DELAY);

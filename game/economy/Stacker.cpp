@@ -2,6 +2,8 @@
 
 #include "game/economy/CompoundChecker.h"
 #include "game/flow/GameManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/StackerPanel.h"
 #include "game/ui/UIManager.h"
@@ -69,6 +71,7 @@ void Stacker::AddToTheStack(platform::SceneObject& stack) {
             panel->AddMoney(1);
         else if (OrvoTemplate::GameManager* game = OrvoTemplate::GameManager::instance.Get())
             game->AddMoney(1);
+        OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::COIN);
         platform::Destroy(&stack);
         return;
     }
@@ -106,6 +109,10 @@ void Stacker::OnFrame() {
             piece.SetParent(column, true);
             piece.SetLocalRotation(platform::Quaternion::Identity());
             piece.SetLocalScale(platform::Vector3::One());
+            const CompoundBase* kind = PieceOf(piece);
+            OrvoTemplate::SoundManager::PlayShared(kind && kind->compoundType == Kind::iron
+                                                       ? OrvoTemplate::SoundNames::LAND_IRON
+                                                       : OrvoTemplate::SoundNames::LAND_WOOD);
             ++n;
             landed = true;
         } else {

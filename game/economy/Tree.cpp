@@ -5,6 +5,8 @@
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/services/ParticleManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "game/services/TimerManager.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Resources.h"
@@ -55,6 +57,8 @@ void Tree::Hit() {
     --health;
     platform::Transform& self = GetTransform();
 
+    OrvoTemplate::SoundManager::PlayShared(health <= 0 ? OrvoTemplate::SoundNames::TREE_FALL
+                                                       : OrvoTemplate::SoundNames::CHOP);
     if (health <= 0) {
         if (auto* collider = GetComponent<platform::Collider>()) collider->SetEnabled(false);
         if (PlayerController* pc = Chopper()) {

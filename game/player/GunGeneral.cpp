@@ -4,6 +4,7 @@
 #include "game/player/BulletGeneral.h"
 #include "game/services/ParticleManager.h"
 #include "game/services/PoolManager.h"
+#include "game/services/SoundManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -30,6 +31,7 @@ void GunGeneral::Fire() {
 
     if (ParticleManager* effects = ParticleManager::instance.Get())
         effects->PlayParticle(MUZZLE_FLASH, muzzle->Position(), muzzle->Rotation());
+    if (!shotSound.empty()) OrvoTemplate::SoundManager::PlayShared(shotSound);
     OrvoTemplate::DataManager::Vibrate(platform::HapticTypes::Selection);
     lastFire = now;
 }

@@ -10,6 +10,8 @@
 #include "game/player/GunBase.h"
 #include "game/player/GunPivot.h"
 #include "game/player/PlayerHand.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -199,10 +201,12 @@ void PlayerController::Damage(float dmg) {
         if (Rigidbody* rb = body()) rb->SetKinematic(true);
         SetMoveState(false);
         if (Animator* animator = anim()) animator->SetTrigger("Die");
+        OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PLAYER_DEATH);
         if (LevelManager* level = LevelManager::instance.Get()) level->Fail();
         DataManager::Vibrate(platform::HapticTypes::Heavy);
         return;
     }
+    OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PLAYER_HURT);
     DataManager::Vibrate(platform::HapticTypes::Medium);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Instance.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 
 namespace OrvoTemplate {
 
@@ -31,13 +32,42 @@ void SoundManager::Construct() {
     AllSound(!soundOn);
 }
 
-void SoundManager::Play(std::string_view name) {
-    for (Sound& sound : sounds) {
-        if (sound.name != name) continue;
-        if (AudioSource* source = sound.source.Get()) source->Play();
-        return;
-    }
+Sound* SoundManager::Find(std::string_view name) {
+    for (Sound& sound : sounds)
+        if (sound.name == name) return &sound;
     platform::Log::Warning("SoundManager has no sound named '" + std::string(name) + "'", &GetSceneObject());
+    return nullptr;
+}
+
+void SoundManager::Play(std::string_view name) {
+    Sound* sound = Find(name);
+    AudioSource* source = sound ? sound->source.Get() : nullptr;
+    if (!source) return;
+    const double now = platform::Time::UnscaledNow();
+    if (now - sound->lastStart < sound->cooldown) return;
+    if (sound->voices <= 1) {
+        source->Play();
+    } else {
+        if (source->PlayingVoices() >= sound->voices) return;
+        source->PlayOneShot(sound->clip);
+    }
+    sound->lastStart = now;
+    ++sound->starts;
+}
+
+void SoundManager::Stop(std::string_view name) {
+    if (Sound* sound = Find(name))
+        if (AudioSource* source = sound->source.Get()) source->Stop();
+}
+
+bool SoundManager::IsPlaying(std::string_view name) const {
+    for (const Sound& sound : sounds)
+        if (sound.name == name) return sound.source && sound.source->IsPlaying();
+    return false;
+}
+
+void SoundManager::PlayShared(std::string_view name) {
+    if (SoundManager* manager = instance.Get()) manager->Play(name);
 }
 
 void SoundManager::AllSound(bool mute) {

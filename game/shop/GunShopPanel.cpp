@@ -4,6 +4,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "game/shop/ShopItem.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
@@ -193,6 +195,7 @@ void GunShopPanel::BuyItem(int itemID) {
     Stacker* stacker = pc ? pc->stacker.Get() : nullptr;
 
     size_t settled = 0;
+    bool paidAny = false;
     for (size_t e = 0; e < costs.size(); ++e) {
         int& left = owed[e];
         if (costs[e].compoundType == CompoundBase::CompoundType::money) {
@@ -200,6 +203,7 @@ void GunShopPanel::BuyItem(int itemID) {
             if (money > 0 && left > 0) {
                 const int paid = money < left ? money : left;
                 left -= paid;
+                paidAny = true;
                 // The money panel shows and saves it; without the panel the balance is still saved.
                 if (gamePanel)
                     gamePanel->AddMoney(-paid);
@@ -211,6 +215,7 @@ void GunShopPanel::BuyItem(int itemID) {
                 platform::Transform* piece = stacker->RemoveFromStack(costs[e].compoundType);
                 if (!piece) break;
                 --left;
+                paidAny = true;
                 // Destruction waits for the end of the frame; the column must not count it till then.
                 piece->SetParent(nullptr, true);
                 platform::Destroy(&piece->GetSceneObject());
@@ -223,6 +228,8 @@ void GunShopPanel::BuyItem(int itemID) {
     ShopItem* card = CardAt(itemID);
     if (settled == costs.size()) {
         info.Upgrade();
+        OrvoTemplate::SoundManager::PlayShared(info.isMaxed() ? OrvoTemplate::SoundNames::MAXED
+                                                              : OrvoTemplate::SoundNames::LEVEL_UP);
         if (card) {
             // A consumable's card shows its next level too, or its holders would stay at zero.
             if (info.isMaxed())
@@ -232,6 +239,7 @@ void GunShopPanel::BuyItem(int itemID) {
         }
         if (itemID == 0 && pc) pc->UpgradeWeapon(info.currentUpgrade);
     } else if (card) {
+        if (paidAny) OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PAY);
         card->UpdateRemainUpgrades(*level, owed);
         card->SetProgress(info.GetCompletedPercent());
     }

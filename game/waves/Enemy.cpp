@@ -4,6 +4,8 @@
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/services/ParticleManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "game/waves/LevelContainer.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Objects.h"
@@ -81,7 +83,11 @@ void Enemy::OnContactExit(platform::Contact&) {
 void Enemy::DealDamage(float dmg) {
     if (health <= 0) return; // already dead: one death, one count, one coin
     health -= dmg;
-    if (health > 0) return;
+    if (health > 0) {
+        OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::BULLET_HIT);
+        return;
+    }
+    OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::ENEMY_DEATH);
 
     platform::Transform& self = GetTransform();
     const platform::Vector3 above = self.Position() + platform::Vector3::Up();

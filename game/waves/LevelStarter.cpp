@@ -2,6 +2,8 @@
 
 #include "game/flow/DataManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SoundNames.h"
 #include "game/services/TimerManager.h"
 #include "game/waves/LevelContainer.h"
 #include "platform/core/SceneObject.h"
@@ -59,6 +61,7 @@ void LevelStarter::OnPlayerEntered(PlayerController&) {
         timers->SetTimer(TIME_LENGTH, platform::Callback::Of<&LevelStarter::StartLevel>(this));
     seq.Kill();
     sliderVal = FULL_ARC;
+    shownSecond = -1; // the clock ticks again from its first second
     seq = Tween::Sequence().SetTarget(*this);
     if (platform::Transform* clock = timerVisual.Get()) {
         seq.Join(Tween::Scale(*clock, 1.0f, CLOCK_TWEEN).SetEase(platform::Ease::OutBack));
@@ -103,5 +106,8 @@ void LevelStarter::SetArc(float arc) {
     if (platform::TextMesh* text = timerText.Get()) {
         const int seconds = static_cast<int>(std::ceil(arc * TIME_LENGTH / FULL_ARC));
         text->text = std::to_string(seconds);
+        if (seconds != shownSecond && seconds > 0)
+            OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::COUNTDOWN);
+        shownSecond = seconds;
     }
 }

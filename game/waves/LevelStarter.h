@@ -36,4 +36,5 @@ private:
     void SetArc(float arc);       // the running clock's every update
 
     float sliderVal = 360; // the running clock's arc
+    int shownSecond = -1;  // the second the clock shows, so each new one ticks once
 };

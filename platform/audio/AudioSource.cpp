@@ -49,6 +49,11 @@ bool AudioSource::IsPlaying() const {
     return system && system->IsPlayingAnyOf(*this);
 }
 
+int AudioSource::PlayingVoices() const {
+    const AudioSystem* system = AudioSystem::Find();
+    return system ? system->VoicesOf(*this) : 0;
+}
+
 float AudioSource::Time() const {
     const AudioSystem* system = AudioSystem::Find();
     if (system && main.voice && system->IsPlaying(main.voice)) return system->Position(main.voice);

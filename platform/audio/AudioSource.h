@@ -24,6 +24,7 @@ public:
     void Stop(); // every sound of this source
     void PlayOneShot(std::shared_ptr<AudioClip> sound, float volumeScale = 1); // on top, never loops
     bool IsPlaying() const;                                                    // the clip or a one-shot
+    int PlayingVoices() const;   // the clip and one-shots playing now
     float Time() const;          // seconds into the clip: where it plays, or where Play() will start
     void SetTime(float seconds); // 0..the clip's length
 

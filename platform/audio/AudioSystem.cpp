@@ -145,6 +145,13 @@ bool AudioSystem::IsPlayingAnyOf(const AudioSource& source) const {
     return false;
 }
 
+int AudioSystem::VoicesOf(const AudioSource& source) const {
+    int count = 0;
+    for (const Link& link : links)
+        count += link.voice && link.source.Get() == &source && mixer.IsPlaying(link.voice);
+    return count;
+}
+
 void AudioSystem::Update(float unscaledSeconds) {
     for (Link& link : links) {
         if (!link.voice) continue;
@@ -160,7 +167,13 @@ void AudioSystem::Update(float unscaledSeconds) {
         if (std::isfinite(unscaledSeconds) && unscaledSeconds > 0) silentSeconds += unscaledSeconds;
         auto frames = static_cast<int>(std::floor(silentSeconds * mixer.OutputRate() + 1e-6));
         silentSeconds = std::max(0.0, silentSeconds - static_cast<double>(frames) / mixer.OutputRate());
-        mixer.Mix(nullptr, frames); // also hands over starts and stops made at a standstill
+        if (recording) {
+            const size_t at = recording->size();
+            recording->resize(at + static_cast<size_t>(frames) * static_cast<size_t>(mixer.OutputChannels()));
+            mixer.Mix(recording->data() + at, frames);
+        } else {
+            mixer.Mix(nullptr, frames); // also hands over starts and stops made at a standstill
+        }
     }
     mixer.Reclaim();
     for (Link& link : links)

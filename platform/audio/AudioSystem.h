@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,10 @@ public:
     // device would; the device's thread waits meanwhile. Playback advances by what is pulled.
     void Pull(float* out, int frames);
     const AudioMixer& Mixer() const { return mixer; }
+    // The silent backend appends what it plays to `into` (interleaved, as Pull gives it) until
+    // recording stops with none; the frames cost an allocation as the buffer grows. For looking at the
+    // game's sound in tests and headless runs.
+    void Record(std::vector<float>* into) { recording = into; }
     int PlayingVoices() const { return mixer.BusyVoices(); }
 
     // The per-frame work: settings from the sources, silent time, ended voices given back.
@@ -54,6 +59,7 @@ public:
     void StopVoice(AudioMixer::Voice voice);
     void StopVoicesOf(const AudioSource& source);
     bool IsPlayingAnyOf(const AudioSource& source) const;
+    int VoicesOf(const AudioSource& source) const; // its clip and one-shots still playing
     bool IsPlaying(AudioMixer::Voice voice) const { return mixer.IsPlaying(voice); }
     float Position(AudioMixer::Voice voice) const { return mixer.Position(voice); }
     void Seek(AudioMixer::Voice voice, float seconds) { mixer.Seek(voice, seconds); }
@@ -73,6 +79,7 @@ private:
     std::string backendName = "silent";
     double silentSeconds = 0; // real time not yet turned into silent frames
     bool warnedBusy = false;
+    std::vector<float>* recording = nullptr;
 };
 
 } // namespace platform

@@ -36,9 +36,16 @@ float Synth::EnvelopeLevel(const Envelope& envelope, float time, float duration)
     return rise * level * fall;
 }
 
-std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const Layer> layers) {
+std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const Layer> layers,
+                                        int sampleRate) {
     const std::string clipName(name);
-    const double rate = AudioClip::SAMPLE_RATE;
+    if (sampleRate < 8000 || sampleRate > 192000) {
+        Log::Warning("Sound " + clipName + ": " + std::to_string(sampleRate) +
+                     " samples a second is not usable; " + std::to_string(AudioClip::SAMPLE_RATE) +
+                     " is used");
+        sampleRate = AudioClip::SAMPLE_RATE;
+    }
+    const double rate = sampleRate;
     struct Placed {
         Layer layer;
         size_t first, count;
@@ -49,7 +56,8 @@ std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const L
     for (Layer layer : layers) {
         if (!Finite(layer.seconds) || !Finite(layer.delay) || !Finite(layer.startHz) ||
             !Finite(layer.endHz) || !Finite(layer.gain) || layer.seconds <= 0 || layer.delay < 0 ||
-            layer.startHz < 0 || layer.endHz < 0) {
+            layer.startHz < 0 || layer.endHz < 0 || !Finite(layer.filter.startHz) ||
+            !Finite(layer.filter.endHz) || !Finite(layer.filter.resonance)) {
             Log::Warning("Sound " + clipName +
                          ": a layer with a bad length, delay, frequency or gain is left out");
             continue;
@@ -72,22 +80,35 @@ std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const L
         float noise = 0;
         uint32_t state = layer.seed ? layer.seed : 0x9E3779B9u;
         // Exponential glides sound even; a glide to or from 0 Hz falls back to a straight line.
-        bool exponential = layer.startHz > 0 && layer.endHz > 0;
-        double ratio = exponential ? static_cast<double>(layer.endHz) / layer.startHz : 1;
+        const bool exponential = layer.startHz > 0 && layer.endHz > 0;
+        const double steps = count > 1 ? static_cast<double>(count - 1) : 1;
+        const double growth =
+            exponential ? std::pow(static_cast<double>(layer.endHz) / layer.startHz, 1 / steps) : 1;
+        const double slope = (static_cast<double>(layer.endHz) - layer.startHz) / steps;
+        double hz = layer.startHz;
         float duty = Mathf::Clamp(layer.duty, 0.01f, 0.99f);
+        // The filter: a state-variable one (trapezoidal), steady at any cutoff below half the rate.
+        const Filter& filter = layer.filter;
+        const bool filtered = filter.kind != Filter::Kind::None;
+        const double nyquist = rate * 0.45;
+        const double cutStart = std::clamp<double>(filter.startHz, 10, nyquist);
+        const double cutEnd = std::clamp<double>(filter.endHz, 10, nyquist);
+        const double cutGrowth = std::pow(cutEnd / cutStart, 1 / steps);
+        const double damping = 1 / std::max(0.1, static_cast<double>(filter.resonance));
+        double cutoff = cutStart;
+        double a1 = 0, a2 = 0, a3 = 0, ic1 = 0, ic2 = 0;
         for (size_t i = 0; i < count; ++i) {
             double t = static_cast<double>(i) / rate;
-            double progress = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0;
-            double hz = exponential ? layer.startHz * std::pow(ratio, progress)
-                                    : layer.startHz + (layer.endHz - layer.startHz) * progress;
             double cycle = hz / rate;
+            hz = exponential ? hz * growth : hz + slope;
             float value = 0;
             switch (layer.wave) {
             case Wave::Sine:
                 value = static_cast<float>(std::sin(phase * 2 * std::numbers::pi));
                 break;
             case Wave::Square:
-                value = phase < duty ? 1.0f : -1.0f;
+                // Less its average, so a narrow pulse adds no offset to the mix.
+                value = (phase < duty ? 1.0f : -1.0f) - (2 * duty - 1);
                 break;
             case Wave::Triangle:
                 value = static_cast<float>(phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
@@ -109,6 +130,34 @@ std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const L
             }
             phase += cycle;
             phase -= std::floor(phase);
+            if (filtered) {
+                // The coefficients follow the glide every 32 samples: close enough, far cheaper.
+                if ((i & 31) == 0) {
+                    const double g = std::tan(std::numbers::pi * cutoff / rate);
+                    a1 = 1 / (1 + g * (g + damping));
+                    a2 = g * a1;
+                    a3 = g * a2;
+                }
+                cutoff *= cutGrowth;
+                const double v3 = value - ic2;
+                const double v1 = a1 * ic1 + a2 * v3;
+                const double v2 = ic2 + a2 * ic1 + a3 * v3;
+                ic1 = 2 * v1 - ic1;
+                ic2 = 2 * v2 - ic2;
+                switch (filter.kind) {
+                case Filter::Kind::LowPass:
+                    value = static_cast<float>(v2);
+                    break;
+                case Filter::Kind::HighPass:
+                    value = static_cast<float>(value - damping * v1 - v2);
+                    break;
+                case Filter::Kind::BandPass:
+                    value = static_cast<float>(v1);
+                    break;
+                case Filter::Kind::None:
+                    break;
+                }
+            }
             samples[first + i] +=
                 value * layer.gain * EnvelopeLevel(layer.envelope, static_cast<float>(t), layer.seconds);
         }
@@ -122,7 +171,7 @@ std::shared_ptr<AudioClip> Synth::Build(std::string_view name, std::span<const L
             s *= scale;
     }
     if (samples.empty()) Log::Warning("Sound " + clipName + " has no usable layer; it is silent");
-    return std::make_shared<AudioClip>(name, std::move(samples));
+    return std::make_shared<AudioClip>(name, std::move(samples), sampleRate);
 }
 
 std::shared_ptr<AudioClip> Synth::Tone(std::string_view name, Wave wave, float startHz, float endHz,

@@ -2,7 +2,9 @@
 // Synth: short sounds made from code. A sound is one or more layers added together; each layer is a
 // wave (sine, square, triangle, saw or noise) whose frequency glides from startHz to endHz over the
 // layer, shaped by an attack-decay-sustain-release envelope. Noise is held for one period of the layer's
-// frequency, so a lower frequency gives a rougher, darker noise. The same layers make the same samples.
+// frequency, so a lower frequency gives a rougher, darker noise. A layer may pass through a resonant
+// filter whose cutoff glides too (a swept low-pass makes a pluck, a band-pass on noise a swish or a
+// thud). The same layers make the same samples.
 #include "platform/audio/AudioClip.h"
 
 #include <cstdint>
@@ -24,6 +26,13 @@ public:
         float release = 0.05f; // seconds down to silence at the end of the layer
     };
 
+    struct Filter {
+        enum class Kind { None, LowPass, HighPass, BandPass } kind = Kind::None;
+        float startHz = 2000; // cutoff at the layer's start, gliding to endHz at its end
+        float endHz = 2000;
+        float resonance = 0.7f; // Q: 0.5 soft, 0.7 flat, several ringing
+    };
+
     struct Layer {
         Wave wave = Wave::Sine;
         float startHz = 440;
@@ -33,13 +42,16 @@ public:
         float gain = 0.5f;
         float duty = 0.5f; // square waves: the part of each period that is high
         Envelope envelope;
+        Filter filter;
         uint32_t seed = 1; // noise
     };
 
     static constexpr float MAX_SECONDS = 30; // per layer; longer asks are cut, with a warning
 
-    // Sums the layers into one clip; a sum louder than full scale is turned down to fit.
-    static std::shared_ptr<AudioClip> Build(std::string_view name, std::span<const Layer> layers);
+    // Sums the layers into one clip at `rate` samples a second; a sum louder than full scale is turned
+    // down to fit. Long, dark sounds (music) can be made at half the rate for half the work.
+    static std::shared_ptr<AudioClip> Build(std::string_view name, std::span<const Layer> layers,
+                                            int rate = AudioClip::SAMPLE_RATE);
     static std::shared_ptr<AudioClip> Build(std::string_view name, std::initializer_list<Layer> layers) {
         return Build(name, std::span<const Layer>(layers.begin(), layers.size()));
     }
