@@ -250,8 +250,13 @@ EndPanelContainer BuildEndVariant(const char* name, Transform& endPanel, EndPane
     SceneObject* button = Box("ContinueButton", root->GetTransform(), CENTER, {0, -320}, {560, 170});
     AddButton(*button, buttonColor, Callback::Of<&EndPanel::OnPressRestart>(panel));
     Label("Label", button->GetTransform(), buttonText, 80);
+    SceneObject* card = Box("Stats", root->GetTransform(), CENTER, {0, 0}, {640, 330});
+    AddImage(*card, SpriteNames::ROUNDED, PANEL_SHADE, false);
+    Text* stats = Label("Text", card->GetTransform(), "", 72);
+    stats->lineSpacing = 1.1f;
     root->SetActive(false); // shown by the end panel
-    return {&RectTransform::Ensure(*root), &RectTransform::Ensure(*heading), &RectTransform::Ensure(*button)};
+    return {&RectTransform::Ensure(*root), &RectTransform::Ensure(*heading), &RectTransform::Ensure(*button),
+            stats};
 }
 
 EndPanel* BuildEndPanel(Transform& canvas) {

@@ -1,10 +1,15 @@
 #include "game/ui/EndPanel.h"
 
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/waves/LevelContainer.h"
 #include "platform/core/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/UiTweens.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <string>
 
 namespace OrvoTemplate {
 
@@ -27,7 +32,22 @@ void EndPanel::OnPressRestart() {
     if (GameManager* game = GameManager::instance.Get()) game->RestartScene();
 }
 
+void EndPanel::TellTheRun() {
+    platform::Text* text = activePanel.stats.Get();
+    const LevelManager* manager = LevelManager::instance.Get();
+    const LevelContainer* level = manager ? manager->level.Get() : nullptr;
+    if (!text) return;
+    if (!level) {
+        text->text.clear();
+        return;
+    }
+    text->text = "WAVE " + std::to_string(level->WaveReached()) + "\nKILLS " +
+                 std::to_string(level->RunKills()) + "\n<color=#FFD54A>BEST WAVE " +
+                 std::to_string(level->BestWave()) + "</color>";
+}
+
 void EndPanel::Appear(float duration) {
+    TellTheRun();
     RectTransform* title = activePanel.title.Get();
     RectTransform* button = activePanel.continueButton.Get();
     RectTransform* root = activePanel.self.Get();

@@ -1,12 +1,14 @@
 #pragma once
 // EndPanel: the end screen, with a success and a fail variant. Showing a variant drops its title in from
-// above and pops its continue button up; continuing restarts the scene.
+// above, tells the run (the wave reached, its kills, the best wave ever) and pops its continue button
+// up; continuing restarts the scene.
 #include "game/ui/Panel.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
 class RectTransform;
-}
+class Text;
+} // namespace platform
 
 namespace OrvoTemplate {
 
@@ -15,6 +17,7 @@ struct EndPanelContainer {
     platform::Ref<platform::RectTransform> self; // the variant's root, authored inactive
     platform::Ref<platform::RectTransform> title;
     platform::Ref<platform::RectTransform> continueButton;
+    platform::Ref<platform::Text> stats; // the run's numbers, above the button
 };
 
 class EndPanel : public Panel {
@@ -30,6 +33,7 @@ public:
 
 private:
     void Appear(float duration = 0.5f);
+    void TellTheRun();
 
     EndPanelContainer activePanel;
 };

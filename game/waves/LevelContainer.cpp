@@ -56,6 +56,16 @@ void LevelContainer::Load() {
     if (!problem.empty()) platform::Log::Warning(problem, this);
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     totalEnemies = GetTotalEnemyCount();
+    runStartWave = currentLevel + 1;
+}
+
+int LevelContainer::BestWave() const {
+    return std::max(platform::Prefs::GetInt(BEST_WAVE, 0), WaveReached());
+}
+
+void LevelContainer::RecordBestWave() const {
+    if (platform::Prefs::GetInt(BEST_WAVE, 0) < WaveReached())
+        platform::Prefs::SetInt(BEST_WAVE, WaveReached());
 }
 
 int LevelContainer::ReadSavedWave(int saved, size_t waves, std::string& problem) {
@@ -90,6 +100,7 @@ void LevelContainer::StartLevel() {
         platform::Log::Error("LevelContainer has no spawn parent; the wave places no enemy", this);
     }
 
+    RecordBestWave();
     if (OrvoTemplate::LevelManager* manager = OrvoTemplate::LevelManager::instance.Get())
         manager->waveStartEvent.Invoke();
 
@@ -108,6 +119,7 @@ int LevelContainer::GetTotalEnemyCount() const {
 }
 
 void LevelContainer::EnemyDied() {
+    ++runKills;
     const platform::Transform* parent = spawnParent.Get();
     const int remaining = parent ? static_cast<int>(parent->ChildCount()) : 0;
     if (LevelStarter* starter = levelStarter.Get()) starter->UpdateSurviveText(remaining);
@@ -121,6 +133,7 @@ void LevelContainer::LevelCompleted() {
     if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);
 
     currentLevel = NextWave(currentLevel, levels.size());
+    ++runWavesCleared;
 
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     Save();

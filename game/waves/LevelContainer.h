@@ -27,7 +27,8 @@ public:
     };
 
     static constexpr const char* CURRENT_LEVEL = "current_level";
-    static constexpr int WARNING_MAX = 5; // warnings are fed while 1..5 enemies are alive
+    static constexpr const char* BEST_WAVE = "best_wave"; // the highest wave number any run reached
+    static constexpr int WARNING_MAX = 5;                 // warnings are fed while 1..5 enemies are alive
     static constexpr float COUNTER_FADE = 0.5f;
 
     platform::Ref<platform::NavSurface> navSurface;
@@ -47,6 +48,12 @@ public:
     void EnemyDied(); // after the dying enemy has left spawnParent
     void LevelCompleted();
 
+    // This run, as the end panel tells it: the wave it is on (counted on past the table's end, from
+    // the wave it started at), the enemies it killed, and the best wave of any run, this one included.
+    int WaveReached() const { return runStartWave + runWavesCleared; }
+    int RunKills() const { return runKills; }
+    int BestWave() const;
+
     // The wave a saved "current_level" offers in a table of `waves`; `problem` says why when that is
     // not the saved value.
     static int ReadSavedWave(int saved, size_t waves, std::string& problem);
@@ -59,5 +66,10 @@ private:
     const LevelInfo* CurrentWave() const; // none when currentLevel indexes no wave
     size_t SpawnerCount() const;          // spawners that take part in the current wave
 
+    void RecordBestWave() const;
+
     std::vector<platform::Vector3> warningPositions; // reused every frame
+    int runStartWave = 1;
+    int runWavesCleared = 0;
+    int runKills = 0;
 };
