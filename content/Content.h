@@ -2,7 +2,7 @@
 // The game's content: prefabs, assets and scenes, assembled in code. Call once after the Engine exists.
 namespace content {
 
-constexpr int ISLAND_SCENE = 0;              // build index of the game scene
+constexpr int ISLAND_SCENE = 0; // build index of the game scene
 constexpr const char* ISLAND_SCENE_NAME = "Island";
 
 // Registers every template, asset and scene. A bad island file is reported and returns false; a bad

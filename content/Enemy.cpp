@@ -5,6 +5,7 @@
 #include "content/Figure.h"
 #include "content/Layers.h"
 #include "content/PartMesh.h"
+#include "game/services/HitFlash.h"
 #include "game/waves/Enemy.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Resources.h"
@@ -168,6 +169,7 @@ void RegisterEnemy() {
     Figure::Leg(hips, 1, legs, material);
 
     enemy->AddComponent<platform::Animator>()->SetController(MakeEnemyAnimator());
+    enemy->AddComponent<HitFlash>();
     auto* component = enemy->AddComponent<Enemy>();
     component->health = numbers.health;
     component->damage = numbers.damage;

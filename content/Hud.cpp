@@ -10,6 +10,7 @@
 #include "game/ui/BlinkText.h"
 #include "game/ui/EndPanel.h"
 #include "game/ui/EnemyCountPanel.h"
+#include "game/ui/FeedbackPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/SettingsPanel.h"
@@ -199,11 +200,11 @@ EnemyCountPanel* BuildEnemyCount(Transform& gamePanel) {
 
 // A marker anchored at the lower-left corner, so its anchored position is a canvas point; hidden (scale
 // 0) until shown, with its arrow icon pointing right.
-WarningArrow* BuildMarker(const char* name, Transform& parent) {
+WarningArrow* BuildMarker(const char* name, Transform& parent, const char* sprite) {
     SceneObject* marker = Box(name, parent, LOWER_LEFT, {0, 0}, {150, 150});
     marker->GetTransform().SetLocalScale(platform::Vector3::Zero());
     SceneObject* icon = Fill("Icon", marker->GetTransform());
-    AddImage(*icon, SpriteNames::ARROW, Color::White(), false);
+    AddImage(*icon, sprite, Color::White(), false);
     auto* arrow = marker->AddComponent<WarningArrow>();
     arrow->warningIcon = &icon->GetTransform();
     return arrow;
@@ -213,8 +214,8 @@ WarningPanel* BuildWarnings(Transform& gamePanel) {
     SceneObject* root = Fill("WarningPanel", gamePanel);
     auto* panel = root->AddComponent<WarningPanel>();
     SceneObject* warnings = Fill("Warnings", root->GetTransform());
-    BuildMarker("Warning", warnings->GetTransform());
-    panel->goalArrow = BuildMarker("GoalArrow", root->GetTransform());
+    BuildMarker("Warning", warnings->GetTransform(), SpriteNames::ARROW); // an enemy: the red arrow
+    panel->goalArrow = BuildMarker("GoalArrow", root->GetTransform(), SpriteNames::GOAL);
     panel->warningParent = &warnings->GetTransform();
     return panel;
 }
@@ -259,6 +260,24 @@ EndPanelContainer BuildEndVariant(const char* name, Transform& endPanel, EndPane
             stats};
 }
 
+// Over the game panel and under the end screen; it takes no touch.
+void BuildFeedbackPanel(Transform& canvas) {
+    constexpr int POPS = 6;
+    SceneObject* root = Fill("FeedbackPanel", canvas);
+    auto* panel = root->AddComponent<FeedbackPanel>();
+    Image* flash = AddImage(*Fill("HurtFlash", root->GetTransform()), SpriteNames::VIGNETTE,
+                            {0.9f, 0.08f, 0.05f, 0}, false);
+    flash->preserveAspect = false;
+    panel->hurtFlash = flash;
+    for (int i = 0; i < POPS; ++i) {
+        SceneObject* pop = Box("Pop", root->GetTransform(), LOWER_LEFT, {0, 0}, {140, 80});
+        Text* label = AddText(*pop, "+1", 56);
+        label->color = Color::FromBytes(255, 236, 140);
+        pop->SetActive(false);
+        panel->pops.push_back(label);
+    }
+}
+
 EndPanel* BuildEndPanel(Transform& canvas) {
     SceneObject* root = Fill("EndPanel", canvas);
     auto* panel = AddPanel<EndPanel>(*root);
@@ -282,6 +301,7 @@ void BuildHud(OrvoTemplate::LevelManager* levelManager) {
 
     manager->mainPanel = BuildMainPanel(canvas);
     manager->gamePanel = BuildGamePanel(canvas);
+    BuildFeedbackPanel(canvas);
     manager->endPanel = BuildEndPanel(canvas);
     manager->tutorialPanel = BuildTutorialPanel(canvas);
     BuildCompoundContainer();

@@ -63,7 +63,8 @@ void BuildInputArea() {
     area->GetTransform().SetAsFirstSibling();
     RectTransform::Ensure(*area).Stretch();
     area->AddComponent<platform::Graphic>(); // a touch target that draws nothing
-    area->AddComponent<OrvoTemplate::InputManager>();
+    // The ring shows under the finger while it is down, so the player sees the joystick they steer.
+    area->AddComponent<OrvoTemplate::InputManager>()->useCursor = true;
 
     // The cursor's anchor is the canvas' lower-left corner, so its anchored position is in canvas units.
     SceneObject* cursor = SceneObject::Create("Cursor", &area->GetTransform());
@@ -71,8 +72,8 @@ void BuildInputArea() {
     rect.SetAnchors({0, 0}, {0, 0});
     rect.SetSizeDelta(CURSOR_SIZE);
     auto* image = cursor->AddComponent<platform::Image>();
-    image->sprite = GetSprite(SpriteNames::CIRCLE);
-    image->color = {1, 1, 1, 0.5f};
+    image->sprite = GetSprite(SpriteNames::RING);
+    image->color = {1, 1, 1, 0.8f};
     image->raycastTarget = false;
 }
 

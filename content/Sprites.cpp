@@ -241,6 +241,39 @@ void DrawArrow(Texture& t) {
     FillOutlined(t, arrow, WARNING_RED, Color::White(), 4);
 }
 
+// Unlike the warning's red arrow, the way to the next goal is a soft gold double chevron.
+void DrawGoal(Texture& t) {
+    const auto chevron = [](P p, float x) {
+        return Polygon(p, {{x, 24}, {x + 26, 24}, {x + 56, 64}, {x + 26, 104}, {x, 104}, {x + 30, 64}});
+    };
+    const auto both = [&](P p) { return std::min(chevron(p, 14), chevron(p, 58)); };
+    FillOutlined(t, both, Color::FromBytes(255, 200, 40), Color::White(), 5);
+}
+
+void DrawRing(Texture& t) {
+    Fill(t, [](P p) { return Circle(p, {64, 64}, 60); }, {1, 1, 1, 0.18f});
+    Fill(
+        t,
+        [](P p) {
+            return std::abs(Circle(p, {64, 64}, 56)) - 5;
+        },
+        Color::White());
+    Fill(t, [](P p) { return Circle(p, {64, 64}, 16); }, {1, 1, 1, 0.85f});
+}
+
+// Alpha grows from the middle out to the edges, steepest near them.
+void DrawVignette(Texture& t) {
+    for (int y = 0; y < t.Height(); ++y)
+        for (int x = 0; x < t.Width(); ++x) {
+            const float dx = std::abs((x + 0.5f) / t.Width() * 2 - 1);
+            const float dy = std::abs((y + 0.5f) / t.Height() * 2 - 1);
+            const float edge = Mathf::Clamp01((std::max(dx, dy) - 0.55f) / 0.45f);
+            const float round = Mathf::Clamp01((std::hypot(dx, dy) - 0.8f) / 0.6f);
+            const float a = std::max(edge * edge, round);
+            t.SetPixel(x, y, {1, 1, 1, a});
+        }
+}
+
 void DrawRounded(Texture& t) {
     Fill(
         t,
@@ -403,6 +436,9 @@ void RegisterSprites() {
         {SpriteNames::ARROW, DrawArrow},
         {SpriteNames::ROUNDED, DrawRounded},
         {SpriteNames::CIRCLE, DrawCircle},
+        {SpriteNames::RING, DrawRing},
+        {SpriteNames::GOAL, DrawGoal},
+        {SpriteNames::VIGNETTE, DrawVignette},
         {SpriteNames::PISTOL, DrawPistol},
         {SpriteNames::MAC, DrawMac},
         {SpriteNames::SCORPION, DrawScorpion},

@@ -24,6 +24,9 @@ constexpr const char* VIBRATION_OFF = "vibration_off"; // phone struck through
 constexpr const char* ARROW = "arrow";                 // points right (+x)
 constexpr const char* ROUNDED = "rounded";             // white rounded box, tinted for panels and buttons
 constexpr const char* CIRCLE = "circle";               // white disc
+constexpr const char* RING = "ring";                   // white ring with a dot: the joystick under the finger
+constexpr const char* GOAL = "goal";                   // gold double chevron pointing right: where to go next
+constexpr const char* VIGNETTE = "vignette"; // white at the edges, clear in the middle: the hurt flash
 // Guns, side on, muzzle to the right, grip down.
 constexpr const char* PISTOL = "pistol";     // slide, barrel and a slanted grip with a trigger guard
 constexpr const char* MAC = "mac";           // compact boxy body, a long magazine through the grip

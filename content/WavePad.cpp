@@ -65,6 +65,7 @@ TextMesh* Label(const char* name, Transform& parent, float size, const char* tex
     label->bold = true;
     label->color = Color::White();
     label->sortingOrder = 1;
+    label->overlay = true; // the character walking past never cuts the count
     return label;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/math/Matrix4x4.h"
 #include "platform/math/Vector4.h"
 
+#include <cmath>
+
 namespace OrvoTemplate {
 
 using platform::Quaternion;
@@ -42,9 +44,19 @@ Quaternion CameraManager::calculateRot() {
     return Quaternion::LookRotation(point - GetTransform().Position(), Vector3::Up());
 }
 
+void CameraManager::Shake(float seconds, float size) {
+    if (!(seconds > 0) || !(size > 0)) return;
+    shakeLeft = shakeTime = seconds;
+    shakeSize = size;
+}
+
 void CameraManager::OnLateFrame() {
     const float dt = platform::Time::DeltaTime();
     platform::Transform& transform = GetTransform();
+    if (shakeOffset != Vector3::Zero()) {
+        transform.SetPosition(transform.Position() - shakeOffset);
+        shakeOffset = Vector3::Zero();
+    }
     if (target) {
         const float t = platform::Mathf::Clamp01(dt * moveLerpSpeed);
         const Vector3 current = transform.Position();
@@ -52,6 +64,16 @@ void CameraManager::OnLateFrame() {
     }
     if (lookTarget)
         transform.SetRotation(Quaternion::Lerp(transform.Rotation(), calculateRot(), dt * lookLerpSpeed));
+    if (shakeLeft > 0) {
+        shakeLeft = platform::Mathf::Max(0.0f, shakeLeft - dt);
+        // Two unrelated wobbles sideways and up, fading out linearly.
+        const float t = shakeTime - shakeLeft;
+        const float fade = shakeLeft / shakeTime;
+        shakeOffset =
+            (transform.Right() * std::sin(t * 91.0f) + transform.Up() * std::sin(t * 67.0f + 1.3f)) *
+            (shakeSize * fade);
+        transform.SetPosition(transform.Position() + shakeOffset);
+    }
 }
 
 Vector3 CameraManager::CalculateWorldPosition(Vector3 position, const platform::Camera& camera) const {

@@ -31,7 +31,10 @@ public:
 
     static inline platform::Ref<CameraManager> instance;
 
-    void ResetCamera();                  // jumps to the goal position and rotation
+    void ResetCamera(); // jumps to the goal position and rotation
+    // A short shake about where the camera follows to, fading out over `seconds`; `size` is the first
+    // swing in world units. It never moves the follow itself, and it draws no random numbers.
+    void Shake(float seconds, float size);
     platform::Vector3 calculatePos();    // the goal position (the current one without a target)
     platform::Quaternion calculateRot(); // the goal rotation, from where the camera is now
 
@@ -41,6 +44,10 @@ public:
                                              const platform::Camera& camera) const;
     // A point behind the camera mirrored through the camera plane; points in front come back unchanged.
     static platform::Vector3 GetFrontVector(platform::Vector3 position, const platform::Camera& camera);
+
+private:
+    float shakeLeft = 0, shakeTime = 0, shakeSize = 0;
+    platform::Vector3 shakeOffset; // added last frame, taken off before the follow moves
 
 protected:
     void OnCreate() override;

@@ -12,6 +12,7 @@
 #include "game/player/PlayerHand.h"
 #include "game/services/SoundManager.h"
 #include "game/services/SoundNames.h"
+#include "game/ui/FeedbackPanel.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -90,6 +91,7 @@ void PlayerController::OnStart() {
     }
     health = MAX_HEALTH;
     UpdateHealth();
+    if (const Transform* bar = healthbar.Get()) healthbarRest = bar->LocalPosition().y;
     EquipSavedGuns();
     if (Stacker* stack = stacker.Get()) stack->Load();
 }
@@ -186,6 +188,18 @@ void PlayerController::OnFrame() {
     const CameraManager* cameras = CameraManager::instance.Get();
     const platform::Camera* camera = cameras ? cameras->cam.Get() : nullptr;
     if (bar && camera) bar->LookAt(camera->GetTransform().Position());
+    if (bar) {
+        // A tall column would cover the bar; it rides above the column's top instead.
+        float height = healthbarRest;
+        const Stacker* carried = stacker.Get();
+        const Transform* column = carried ? carried->stackParent.Get() : nullptr;
+        if (column && column->ChildCount() > 0) {
+            const float top = carried->SlotPosition(static_cast<int>(column->ChildCount())).y;
+            height = platform::Mathf::Max(height, top - GetTransform().Position().y + BAR_CLEARANCE);
+        }
+        const Vector3 at = bar->LocalPosition();
+        if (at.y != height) bar->SetLocalPosition({at.x, height, at.z});
+    }
 }
 
 void PlayerController::UpdateHealth() {
@@ -202,11 +216,13 @@ void PlayerController::Damage(float dmg) {
         SetMoveState(false);
         if (Animator* animator = anim()) animator->SetTrigger("Die");
         OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PLAYER_DEATH);
+        FeedbackPanel::PlayerHurt();
         if (LevelManager* level = LevelManager::instance.Get()) level->Fail();
         DataManager::Vibrate(platform::HapticTypes::Heavy);
         return;
     }
     OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PLAYER_HURT);
+    FeedbackPanel::PlayerHurt();
     DataManager::Vibrate(platform::HapticTypes::Medium);
 }
 

@@ -45,7 +45,9 @@ public:
     platform::Ref<GunPivot> rightRotatePivot;
     platform::Ref<EnemyDetector> enemyDetector;
     platform::Ref<platform::Transform> lookIK;
-    platform::Ref<platform::Transform> healthbar;            // turned to face the camera every frame
+    platform::Ref<platform::Transform>
+        healthbar; // turned to face the camera every frame, kept above the column
+    static constexpr float BAR_CLEARANCE = 0.45f;            // above the column's top
     platform::Ref<platform::Transform> healthPivot;          // the fill; its x scale is the health share
     std::vector<platform::Ref<platform::Transform>> enemies; // in range, in order of arrival
     std::string leftWeapon;
@@ -56,6 +58,7 @@ public:
     bool canMove = false;
     bool aimMode = false;
     float health = 0;
+    float healthbarRest = 0; // the bar's own height, with nothing carried
 
     platform::Animator* anim() const;
     platform::Rigidbody* body() const;

@@ -1,6 +1,7 @@
 #include "game/ui/GamePanel.h"
 
 #include "game/flow/GameManager.h"
+#include "game/ui/FeedbackPanel.h"
 #include "platform/core/SceneObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -57,6 +58,9 @@ void GamePanel::AddMoney(int amount) {
     SetMoney(static_cast<float>(target), COUNT_TIME);
     countTarget = target;
     if (GameManager* game = GameManager::instance.Get()) game->AddMoney(amount);
+    if (amount > 0)
+        if (FeedbackPanel* feedback = FeedbackPanel::instance.Get())
+            if (const platform::RectTransform* coin = coinPanelRect.Get()) feedback->Pop(*coin, amount);
 }
 
 void GamePanel::SetMoney(float to, float duration) {

@@ -1,6 +1,7 @@
 #include "game/ui/StackerPanel.h"
 
 #include "game/shop/CompoundHolder.h"
+#include "game/ui/FeedbackPanel.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
@@ -55,6 +56,9 @@ void StackerPanel::Add(CompoundBase::CompoundType cType) {
     }
     ++count;
     if (auto* counter = holder->GetSceneObject().GetComponent<CompoundHolder>()) counter->SetText(count);
+    if (FeedbackPanel* feedback = FeedbackPanel::instance.Get())
+        if (const auto* rect = holder->GetSceneObject().GetComponent<platform::RectTransform>())
+            feedback->Pop(*rect, 1);
 }
 
 void StackerPanel::Remove(CompoundBase::CompoundType cType) {

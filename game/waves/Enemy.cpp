@@ -3,6 +3,7 @@
 #include "game/economy/CompoundBase.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
+#include "game/services/HitFlash.h"
 #include "game/services/ParticleManager.h"
 #include "game/services/SoundManager.h"
 #include "game/services/SoundNames.h"
@@ -84,6 +85,7 @@ void Enemy::DealDamage(float dmg) {
     if (health <= 0) return; // already dead: one death, one count, one coin
     health -= dmg;
     if (health > 0) {
+        if (HitFlash* flash = GetComponent<HitFlash>()) flash->Flash();
         OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::BULLET_HIT);
         return;
     }

@@ -607,7 +607,15 @@ void GLBackend::State::DrawQuads(const RenderFrame& frame, const std::vector<Qua
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
+    bool depthTest = world;
     for (const QuadBatch& batch : batches) {
+        if (world && batch.depthTest != depthTest) {
+            depthTest = batch.depthTest;
+            if (depthTest)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+        }
         int source = 0; // as the quad shader's uSource counts them
         GLuint texture = whiteTexture;
         if (batch.source == QuadBatch::Source::Texture) {

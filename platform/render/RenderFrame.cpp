@@ -31,7 +31,7 @@ void AppendQuadBatch(std::vector<QuadBatch>& batches, QuadBatch::Source source,
     if (end <= first) return;
     if (!batches.empty()) {
         QuadBatch& last = batches.back();
-        if (last.source == source && last.texture == texture && last.font == font &&
+        if (last.source == source && last.texture == texture && last.font == font && last.depthTest &&
             last.firstVertex + last.vertexCount == first) {
             last.vertexCount += static_cast<uint32_t>(end - first);
             return;

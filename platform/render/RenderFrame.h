@@ -57,6 +57,7 @@ struct QuadBatch {
     Font* font = nullptr;             // Source::Font
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0; // triangles, three vertices each
+    bool depthTest = true;    // world quads: false draws them over everything (an overlay label)
 };
 
 struct RenderFrame {

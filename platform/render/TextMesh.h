@@ -21,6 +21,7 @@ public:
     Anchor anchor = Anchor::Middle;
     bool bold = false;
     bool billboard = false;
+    bool overlay = false; // drawn over the world, so nothing standing in front of it cuts it
     int sortingOrder = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/render/TrailRenderer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace platform {
 namespace {
@@ -123,7 +124,27 @@ void WorldQuadBatcher::AddTextMesh(const Component& component, const Camera& cam
     layout.Layout(*faces.regular, 0, text.characterSize, horizontal, vertical, 0, 0, 0, 0);
     const Transform& t = text.GetTransform();
     Matrix4x4 model = text.billboard ? FacingCamera(t, camera) : t.LocalToWorldMatrix();
+    const size_t batchesBefore = frame.worldBatches.size();
+    const auto verticesBefore = static_cast<uint32_t>(frame.worldVertices.size());
     layout.Emit(frame.worldVertices, frame.worldBatches, &model);
+    if (!text.overlay) return;
+    std::vector<QuadBatch>& batches = frame.worldBatches;
+    size_t first = batchesBefore;
+    // The text's first glyphs may have joined the batch before it; they leave it again.
+    if (first > 0) {
+        QuadBatch& joined = batches[first - 1];
+        if (joined.firstVertex + joined.vertexCount > verticesBefore) {
+            QuadBatch own = joined;
+            own.firstVertex = verticesBefore;
+            own.vertexCount = joined.firstVertex + joined.vertexCount - verticesBefore;
+            joined.vertexCount = verticesBefore - joined.firstVertex;
+            batches.insert(batches.begin() + static_cast<std::ptrdiff_t>(first), own);
+            if (joined.vertexCount == 0)
+                batches.erase(batches.begin() + static_cast<std::ptrdiff_t>(--first));
+        }
+    }
+    for (size_t b = first; b < batches.size(); ++b)
+        batches[b].depthTest = false;
 }
 
 void WorldQuadBatcher::AddParticles(const Component& component, const Camera& camera, RenderFrame& frame) {
