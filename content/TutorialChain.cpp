@@ -168,7 +168,7 @@ TutorialObject* BuildTutorialChain() {
     // the tutorial leads there (during waves its words would be wrong).
     Transform& zones = SceneObject::Create(N::ZONES)->GetTransform();
     SceneObject* binZone = Zone(zones, N::BIN_ZONE, disposal->GetTransform().Position(), {2.6f, 2, 2.6f},
-                                "The bin takes what you carry.\nHandy when your back is full!");
+                                "The bin takes\nwhat you carry");
     SceneObject* padZone = Zone(zones, N::PAD_ZONE, pad->GetTransform().Position(), {2.2f, 2, 2.2f},
                                 "Stay on the pad\nto call the enemies");
     padZone->SetActive(false);

@@ -1,6 +1,6 @@
 #pragma once
 // A text shown while something stands in this trigger zone; not part of the chain. Leaving the zone
-// closes the overlay, whatever it shows.
+// closes the overlay, whatever it shows. While a wave runs it stays quiet.
 #include "platform/core/Behaviour.h"
 
 #include <string>

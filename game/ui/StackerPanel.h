@@ -20,6 +20,7 @@ public:
 
     // Holder k sits k steps from where the template places a holder; the column is this panel's layout.
     platform::Vector2 holderSpacing{0, -80};
+    static constexpr float HOLDER_WIDTH = 156; // canvas units: the icon and up to three digits
 
     std::vector<int> compoundTypes; // pieces held per carried kind, indexed by the kind's value
 

@@ -98,15 +98,18 @@ TEST_F(InputScenarioTest, TheTouchAreaLiesUnderEveryHudButton) {
     }
     EXPECT_GT(buttons, 0) << "the HUD shows at least one button";
 
-    // A tap on the open ground is the joystick's; the cursor child exists and starts hidden.
+    // A tap on the open ground is the joystick's; the ring under the finger shows only while it is down.
     int downs = 0;
     InputManager::instance->onDown.Add([&downs] { ++downs; });
-    Ui().QueuePointerDown(0, OpenGround());
-    Ui().QueuePointerUp(0, OpenGround());
-    RunFrames(1);
-    EXPECT_EQ(downs, 1);
     ASSERT_GT(area->ChildCount(), 0u);
-    EXPECT_EQ(area->GetChild(0)->LocalScale(), Vector3::Zero());
+    EXPECT_EQ(area->GetChild(0)->LocalScale(), Vector3::Zero()) << "hidden before the finger comes";
+    Ui().QueuePointerDown(0, OpenGround());
+    RunFrames(20);
+    EXPECT_EQ(downs, 1);
+    EXPECT_NEAR(area->GetChild(0)->LocalScale().x, 1, 1e-3f) << "under the finger";
+    Ui().QueuePointerUp(0, OpenGround());
+    RunFrames(20);
+    EXPECT_EQ(area->GetChild(0)->LocalScale(), Vector3::Zero()) << "gone once it lifts";
 }
 
 // Only buttons take a finger away from the joystick: the HUD's counters are read, not pressed.

@@ -6,6 +6,8 @@
 #include "game/economy/CompoundBase.h"
 #include "game/flow/GameManager.h"
 #include "game/shop/CompoundHolder.h"
+#include "game/ui/EndPanel.h"
+#include "game/ui/EnemyCountPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/StackerPanel.h"
 #include "game/ui/UIManager.h"
@@ -119,12 +121,41 @@ TEST_F(TextFitScenario, TheCarriedCounterShowsThreeDigitsOnOneLineInItsHolder) {
     platform::Transform* holder = content::HudCanvas()->Find("GamePanel/StackerPanel/wood");
     ASSERT_TRUE(holder);
     CompoundHolder& wood = *holder->GetSceneObject().GetComponent<CompoundHolder>();
-    for (const int count : {1, 99, 999}) {
+    // The pill behind the counter holds the icon and every count the column can reach (and more).
+    const Rect pill = platform::RectTransform::Ensure(holder->GetSceneObject()).WorldRect();
+    for (const int count : {1, 10, 99, 999}) {
         SCOPED_TRACE(count);
         wood.SetText(count);
         ASSERT_EQ(wood.counter->RenderedText(), std::to_string(count));
         ExpectOneLineInside(*wood.counter, static_cast<int>(std::to_string(count).size()));
+        const Extent drawn = GlyphsIn(pill);
+        EXPECT_EQ(drawn.glyphs, static_cast<int>(std::to_string(count).size())) << "inside the pill";
+        EXPECT_LE(drawn.right, pill.x + pill.width - 4) << "with a margin to its rounded end";
     }
+}
+
+TEST_F(TextFitScenario, TheEnemyCounterAndTheEndPanelHoldTheirLargestValues) {
+    EnemyCountPanel& enemies = *Game().enemyCountPanel;
+    enemies.Active(true);
+    enemies.UpdateText(999, 999);
+    const Rect box = platform::RectTransform::Ensure(enemies.GetSceneObject()).WorldRect();
+    const Extent counted = GlyphsIn(box);
+    EXPECT_EQ(counted.glyphs, 7) << "999/999 on one line";
+    EXPECT_GE(counted.left, box.x);
+    EXPECT_LE(counted.right, box.x + box.width);
+
+    OrvoTemplate::EndPanel& end = *UIManager::instance->endPanel;
+    end.Active(true);
+    end.Fail();
+    RunFrames(40);
+    platform::Text& stats = *end.fail.stats;
+    stats.text = "WAVE 9999\nKILLS 99999\n<color=#FFD54A>BEST WAVE 9999</color>";
+    const Rect card =
+        platform::RectTransform::Ensure(stats.GetTransform().Parent()->GetSceneObject()).WorldRect();
+    const Extent drawn = GlyphsIn(card);
+    EXPECT_EQ(drawn.glyphs, 30) << "every glyph of the three lines inside the card";
+    EXPECT_GE(drawn.left, card.x);
+    EXPECT_LE(drawn.right, card.x + card.width);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/flow/GameManager.h"
 #include "game/shop/GunShopPanel.h"
 #include "game/tutorial/TutorialObject.h"
+#include "game/waves/LevelContainer.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 
@@ -141,7 +142,7 @@ TEST_F(TutorialPlayTest, TheBinsTextZoneSpeaksWhileThePlayerStandsByItAndThePads
     ASSERT_TRUE(WalkInto(*bin));
     LiftFinger();
     RunSeconds(0.6f);
-    EXPECT_EQ(Hint(), "THE BIN TAKES WHAT YOU CARRY.\nHANDY WHEN YOUR BACK IS FULL!");
+    EXPECT_EQ(Hint(), "THE BIN TAKES\nWHAT YOU CARRY");
     EXPECT_FLOAT_EQ(OverlayAlpha(), 1);
     ExpectHintFits("bin zone");
 
@@ -153,6 +154,18 @@ TEST_F(TutorialPlayTest, TheBinsTextZoneSpeaksWhileThePlayerStandsByItAndThePads
     LiftFinger();
     RunSeconds(0.6f);
     EXPECT_FLOAT_EQ(OverlayAlpha(), 0) << "the pad's zone belongs to the first run";
+}
+
+TEST_F(TutorialPlayTest, TheBinsHintStaysQuietInTheMiddleOfAFight) {
+    ASSERT_TRUE(StartReturning());
+    ASSERT_TRUE(StartWaveFromThePad());
+    platform::SceneObject* bin = engine->GetScene().FindObject("Disposal");
+    ASSERT_TRUE(bin);
+    ASSERT_TRUE(WalkInto(*bin));
+    LiftFinger();
+    RunSeconds(0.6f);
+    ASSERT_TRUE(Level().isWaveActive()) << "still fighting";
+    EXPECT_FLOAT_EQ(OverlayAlpha(), 0) << "no hint over the fight";
 }
 
 } // namespace
