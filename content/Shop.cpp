@@ -97,7 +97,7 @@ void RegisterCardTemplate() {
     rect.SetAnchors({0.5f, 1}, {0.5f, 1});
     rect.pivot = {0.5f, 1};
     rect.SetSizeDelta({900, 230});
-    AddImage(*root, SpriteNames::ROUNDED, CARD_COLOR, true);
+    Image* face = AddImage(*root, SpriteNames::ROUNDED, CARD_COLOR, true);
     auto* card = root->AddComponent<ShopItem>();
     Transform& at = root->GetTransform();
 
@@ -139,6 +139,14 @@ void RegisterCardTemplate() {
     RectTransform::Ensure(*label).Stretch();
     AddText(*label, "BUY", 44, TextAnchor::MiddleCenter, Color::White());
     card->button = &buy->GetTransform();
+    card->face = face;
+    // The coins a completed level bursts out of the button, above everything on the card.
+    for (int i = 0; i < 5; ++i) {
+        SceneObject* coin = Rect("BurstCoin", at, {1, 0.5f}, {0.5f, 0.5f}, {-124, 0}, {60, 60});
+        AddImage(*coin, SpriteNames::MONEY, Color::White(), false);
+        coin->SetActive(false);
+        card->burst.push_back(&coin->GetTransform());
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
+#include "platform/tween/Tween.h"
 
 #include <algorithm>
 #include <limits>
@@ -272,7 +273,16 @@ void PlayerController::UpgradeWeapon(int upgradeCount) {
                         " upgCount: " + std::to_string(upgradeCount));
     const bool left = upgradeCount % 2 == 1;
     (left ? leftWeapon : rightWeapon) = name;
-    if (PlayerHand* hand = (left ? leftHand : rightHand).Get()) hand->Equip(name);
+    if (PlayerHand* hand = (left ? leftHand : rightHand).Get()) {
+        hand->Equip(name);
+        // The new gun pops into the hand.
+        if (GunBase* gun = hand->GetCurrentGun()) {
+            Transform& held = gun->GetTransform();
+            platform::Tween::Complete(held);
+            held.SetLocalScale(Vector3::One() * 0.3f);
+            platform::Tween::Scale(held, 1, GUN_POP_TIME).SetEase(platform::Ease::OutBack);
+        }
+    }
     platform::Prefs::SetString(left ? LEFT_GUN : RIGHT_GUN, name);
 }
 

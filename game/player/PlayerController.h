@@ -48,6 +48,7 @@ public:
     platform::Ref<platform::Transform>
         healthbar; // turned to face the camera every frame, kept above the column
     static constexpr float BAR_CLEARANCE = 0.45f;            // above the column's top
+    static constexpr float GUN_POP_TIME = 0.35f;             // a new gun growing into the hand
     platform::Ref<platform::Transform> healthPivot;          // the fill; its x scale is the health share
     std::vector<platform::Ref<platform::Transform>> enemies; // in range, in order of arrival
     std::string leftWeapon;

@@ -228,6 +228,7 @@ void GunShopPanel::BuyItem(int itemID) {
     ShopItem* card = CardAt(itemID);
     if (settled == costs.size()) {
         info.Upgrade();
+        if (card) card->Celebrate();
         OrvoTemplate::SoundManager::PlayShared(info.isMaxed() ? OrvoTemplate::SoundNames::MAXED
                                                               : OrvoTemplate::SoundNames::LEVEL_UP);
         if (card) {
@@ -244,6 +245,36 @@ void GunShopPanel::BuyItem(int itemID) {
         card->SetProgress(info.GetCompletedPercent());
     }
     info.Save();
+}
+
+bool GunShopPanel::CanPayNow(int itemID) const {
+    if (itemID < 0 || static_cast<size_t>(itemID) >= items.size()) return false;
+    const ItemInfo& info = items[static_cast<size_t>(itemID)];
+    const ItemScriptable::ItemInfo* level = info.GetCurrentItem();
+    if (!level) return false;
+    const std::vector<CompoundBase::CompundInfo>& costs = level->upgradeCompounds;
+    const bool loaded = info.remainUpgrades.size() == costs.size();
+    const GameManager* game = GameManager::instance.Get();
+    const PlayerController* pc = LevelManager::instance ? LevelManager::instance->pc.Get() : nullptr;
+    const Stacker* stacker = pc ? pc->stacker.Get() : nullptr;
+    for (size_t e = 0; e < costs.size(); ++e) {
+        const int left = loaded ? info.remainUpgrades[e] : costs[e].amount;
+        if (left <= 0) continue;
+        if (costs[e].compoundType == CompoundBase::CompoundType::money) {
+            if (game && game->money > 0) return true;
+        } else if (stacker && stacker->GetCount(costs[e].compoundType) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GunShopPanel::OnFrame() {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (ShopItem* card = CardAt(static_cast<int>(i))) {
+            const bool canPay = CanPayNow(static_cast<int>(i));
+            if (card->ShowsCanPay() != canPay) card->ShowCanPay(canPay);
+        }
 }
 
 void GunShopPanel::ClosePanel() {

@@ -59,11 +59,14 @@ public:
     void BuyItem(int itemID);
     void ClosePanel(); // fades out and lets the player walk again
     platform::Button* GetItemButton(int idx) const;
+    // Whether money held or a piece carried would pay something of item `itemID`'s next level now.
+    bool CanPayNow(int itemID) const;
 
     static constexpr float CLOSE_DURATION = 0.5f;
 
 protected:
     void OnStart() override;
+    void OnFrame() override; // the cards' buy buttons follow what can pay
 
 private:
     ShopItem* CardAt(int idx) const;

@@ -5,6 +5,7 @@
 #include "platform/core/Objects.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
+#include "platform/math/Mathf.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/UiTweens.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,11 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
+
 using platform::Transform;
+namespace Tween = platform::Tween;
 
 void ShopItem::InitializeUpgrade(int id, const ItemScriptable::ItemInfo& item,
                                  const std::vector<int>& remains, float progress) {
@@ -111,6 +116,48 @@ platform::Button* ShopItem::GetButton() const {
 
 void ShopItem::BuyItem() {
     if (GunShopPanel* panel = GetComponentInParent<GunShopPanel>()) panel->BuyItem(itemID);
+}
+
+void ShopItem::ShowCanPay(bool canPay) {
+    canPayShown = canPay;
+    constexpr platform::Color DIMMED{0.55f, 0.55f, 0.55f, 0.7f};
+    if (platform::Button* buy = GetButton())
+        buy->colors.normalColor = canPay ? platform::Color::White() : DIMMED;
+}
+
+void ShopItem::Celebrate() {
+    if (platform::Image* card = face.Get()) {
+        Tween::Complete(*card); // a flash still running lands on the card's own colour first
+        const platform::Color rest = card->color;
+        card->color = platform::Color::White();
+        Tween::Color(*card, rest, FLASH_TIME).SetEase(platform::Ease::OutQuad);
+    }
+    Tween::Complete(GetTransform());
+    Tween::PunchScale(GetTransform(), {0.06f, 0.06f, 0.06f}, FLASH_TIME, 6, 0.5f);
+    const Transform* from = button.Get();
+    const auto* fromRect = from ? from->GetSceneObject().GetComponent<platform::RectTransform>() : nullptr;
+    if (!fromRect) return;
+    const platform::Vector2 start = fromRect->AnchoredPosition(); // the coins share the button's anchors
+    const float last = static_cast<float>(std::max<size_t>(burst.size(), 2) - 1);
+    for (size_t i = 0; i < burst.size(); ++i) {
+        Transform* coin = burst[i].Get();
+        auto* rect = coin ? coin->GetSceneObject().GetComponent<platform::RectTransform>() : nullptr;
+        auto* image = coin ? coin->GetSceneObject().GetComponent<platform::Image>() : nullptr;
+        if (!rect || !image) continue;
+        // Spread evenly over the upper half circle, so the burst reads the same every time.
+        const float angle = platform::Mathf::PI * (0.1f + 0.8f * static_cast<float>(i) / last);
+        Tween::Kill(*rect);
+        Tween::Kill(*image);
+        rect->SetAnchoredPosition(start);
+        platform::Color c = image->color;
+        c.a = 1;
+        image->color = c;
+        coin->GetSceneObject().SetActive(true);
+        const platform::Vector2 to =
+            start + platform::Vector2{std::cos(angle), std::sin(angle)} * BURST_REACH;
+        Tween::AnchorPos(*rect, to, BURST_TIME).SetEase(platform::Ease::OutCubic);
+        Tween::Fade(*image, 0, BURST_TIME * 0.5f).SetDelay(BURST_TIME * 0.5f);
+    }
 }
 
 void ShopItem::DestroyHolders() {

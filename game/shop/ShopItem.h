@@ -24,9 +24,11 @@ public:
 
     platform::Ref<platform::Text> itemName;
     platform::Ref<platform::Image> itemIcon;
-    platform::Ref<platform::Slider> progressBar;        // 0..1; hidden for consumables
-    platform::Ref<platform::Transform> button;          // carries the Button; its label is on it or below
-    platform::Ref<platform::Transform> compoundsParent; // every child is one CompoundHolder
+    platform::Ref<platform::Slider> progressBar;           // 0..1; hidden for consumables
+    platform::Ref<platform::Transform> button;             // carries the Button; its label is on it or below
+    platform::Ref<platform::Transform> compoundsParent;    // every child is one CompoundHolder
+    platform::Ref<platform::Image> face;                   // the card's background, flashed on a level
+    std::vector<platform::Ref<platform::Transform>> burst; // coins that fly out when a level completes
     int itemID = 0;
     // From one holder to the next, in canvas units: holders line up from the parent's anchor.
     platform::Vector2 holderSpacing{150, 0};
@@ -42,6 +44,14 @@ public:
     void SetMaxed(const ItemScriptable::ItemInfo& item, const std::string& maxedName);
     platform::Button* GetButton() const;
     void BuyItem(); // the button's click handler
+    // Dims the buy button while nothing carried or held can pay the next part; it still takes presses.
+    void ShowCanPay(bool canPay);
+    bool ShowsCanPay() const { return canPayShown; }
+    void Celebrate(); // a level completed: the card flashes and a few coins burst out of its button
+
+    static constexpr float FLASH_TIME = 0.45f;
+    static constexpr float BURST_TIME = 0.6f;
+    static constexpr float BURST_REACH = 140; // canvas units
 
     static constexpr float PROGRESS_DURATION = 0.5f;
     static constexpr const char* HOLDER_PATH = "UI/CompoundHolder";
@@ -53,4 +63,6 @@ private:
     void DestroyHolders();
     void PlaceHolder(platform::Transform& holder, int slot) const;
     bool BarShown() const;
+
+    bool canPayShown = true;
 };
