@@ -2,18 +2,26 @@
 
 #include "content/DataFile.h"
 
+#include "content/Figure.h"
 #include "content/Island.h"
+#include "content/IslandMeshes.h"
 #include "content/Layers.h"
 #include "content/WavePad.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelStarter.h"
+#include "game/waves/SpawnPortal.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/geometry/Mesh.h"
+#include "platform/math/Mathf.h"
 #include "platform/navigation/NavSurface.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 
+#include <cmath>
 #include <memory>
 
 namespace content {
@@ -22,6 +30,7 @@ namespace {
 using namespace data;
 using platform::SceneObject;
 using platform::Transform;
+using platform::Vector3;
 
 void Read(const json& root, int spawners, WaveTable& out) {
     const json& waves = ReadList(Member(root, "", "waves"), "waves");
@@ -42,6 +51,37 @@ void Read(const json& root, int spawners, WaveTable& out) {
         if (total == 0)
             throw DataError{amountsField, "places no enemy; a wave ends only when its last enemy dies"};
         out.levels.push_back(std::move(wave));
+    }
+}
+
+// A spawn point reads as a portal, not a pad to step on: a dark core, a ring of stones around it and a
+// glowing rim that turns, flaring while enemies rise out of it.
+void BuildPortal(Transform& point) {
+    const auto lit = [](const char* name, platform::Color color) {
+        return std::make_shared<platform::Material>(name, color);
+    };
+    auto core = lit("portalCore", {0.08f, 0.03f, 0.14f, 1});
+    auto stone = lit("portalStone", {0.32f, 0.3f, 0.36f, 1});
+    auto glow = lit("portalGlow", {0.3f, 0.12f, 0.48f, 1});
+    if (auto* renderer = point.GetSceneObject().GetComponent<platform::MeshRenderer>())
+        renderer->SetMaterial(stone);
+    auto* portal = point.GetSceneObject().AddComponent<SpawnPortal>();
+    const auto disc = [](float radius, float height) {
+        return Moved(*platform::Mesh::Cylinder(radius, height, 18), {0, height / 2, 0});
+    };
+    Part("Core", &point, {0, 0.02f, 0}, disc(0.42f, 0.04f), core, Vector3::One(), false);
+    SceneObject* swirl = Group("Rim", &point, {0, 0.05f, 0});
+    portal->rim = &swirl->GetTransform();
+    SceneObject* ring =
+        Part("Glow", &swirl->GetTransform(), {0, 0, 0}, disc(0.36f, 0.03f), glow, Vector3::One(), false);
+    portal->glow.push_back(ring->GetComponent<platform::MeshRenderer>());
+    const auto shard = Moved(*platform::Mesh::Box({0.07f, 0.22f, 0.07f}), {0, 0.11f, 0});
+    constexpr int SHARDS = 8;
+    for (int i = 0; i < SHARDS; ++i) {
+        const float a = platform::Mathf::PI * 2 * static_cast<float>(i) / SHARDS;
+        SceneObject* s = Part("Shard", &swirl->GetTransform(), {0.47f * std::cos(a), 0, 0.47f * std::sin(a)},
+                              shard, glow, Vector3::One(), false);
+        portal->glow.push_back(s->GetComponent<platform::MeshRenderer>());
     }
 }
 
@@ -95,9 +135,11 @@ void BuildWaves(LevelContainer& level) {
             platform::Log::Error("The island has no " + name + ": its spawner is missing", &level);
             continue;
         }
+        BuildPortal(*point);
         SceneObject* object = SceneObject::Create("Spawner" + std::to_string(n), &level.GetTransform());
         auto* spawner = object->AddComponent<EnemySpawner>();
         spawner->spawnPoint = point;
+        spawner->riseChild = FigureBones::BODY;
         spawner->spawnRadius = SPAWN_RADIUS;
         level.spawners.push_back(spawner);
     }

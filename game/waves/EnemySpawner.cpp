@@ -1,5 +1,7 @@
 #include "game/waves/EnemySpawner.h"
 
+#include "game/waves/SpawnPortal.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Random.h"
@@ -9,6 +11,9 @@
 
 void EnemySpawner::Spawn(int amount, platform::Transform& spawnParent) {
     if (amount <= 0) return;
+    if (const platform::Transform* point = spawnPoint.Get())
+        if (SpawnPortal* portal = point->GetSceneObject().GetComponent<SpawnPortal>())
+            portal->Open(static_cast<float>(amount) * SPAWN_INTERVAL + SpawnPortal::RISE_TIME);
     StartRoutine(SpawnEnemies(amount, &spawnParent));
 }
 
@@ -27,7 +32,9 @@ platform::Routine EnemySpawner::SpawnEnemies(int amount, platform::Ref<platform:
         const platform::Vector2 c = platform::Random::InsideUnitCircle();
         const platform::Vector3 at =
             point.Position() + platform::Vector3{c.x * spawnRadius, 0, c.y * spawnRadius};
-        platform::Instantiate(*enemy, at, point.Rotation(), parent);
+        platform::SceneObject* spawned = platform::Instantiate(*enemy, at, point.Rotation(), parent);
+        if (spawned && !riseChild.empty())
+            if (platform::Transform* body = spawned->GetTransform().Find(riseChild)) SpawnPortal::Rise(*body);
         co_await interval;
     }
 }

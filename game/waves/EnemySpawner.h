@@ -5,6 +5,8 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
+#include <string>
+
 namespace platform {
 class Transform;
 }
@@ -16,6 +18,7 @@ public:
 
     platform::Ref<platform::Transform> spawnPoint;
     float spawnRadius = 1; // world units
+    std::string riseChild; // the part of each enemy that grows up out of the portal; none when empty
 
     void Spawn(int amount, platform::Transform& spawnParent);
 
