@@ -181,7 +181,7 @@ Layers Coin() {
 Layers Process() {
     return {Voice(Wave::Noise, WHITE, WHITE, 0.14f, 0.5f).Filter(Kind::LowPass, 900, 200, 1.5f).Seed(43),
             Voice(Wave::Square, 110, 70, 0.12f, 0.3f).Filter(Kind::LowPass, 800, 300),
-            Voice(Wave::Noise, WHITE, WHITE, 0.3f, 0.18f, 0.1f)
+            Voice(Wave::Noise, WHITE, WHITE, 0.18f, 0.08f, 0.08f)
                 .Env(0.05f, 0.2f, 0.3f, 0.1f)
                 .Filter(Kind::HighPass, 3000, 5000)
                 .Seed(47)};

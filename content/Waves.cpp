@@ -6,6 +6,7 @@
 #include "content/Island.h"
 #include "content/IslandMeshes.h"
 #include "content/Layers.h"
+#include "content/PartMesh.h"
 #include "content/WavePad.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelStarter.h"
@@ -54,35 +55,48 @@ void Read(const json& root, int spawners, WaveTable& out) {
     }
 }
 
-// A spawn point reads as a portal, not a pad to step on: a dark core, a ring of stones around it and a
-// glowing rim that turns, flaring while enemies rise out of it.
-void BuildPortal(Transform& point) {
-    const auto lit = [](const char* name, platform::Color color) {
-        return std::make_shared<platform::Material>(name, color);
-    };
-    auto core = lit("portalCore", {0.08f, 0.03f, 0.14f, 1});
-    auto stone = lit("portalStone", {0.32f, 0.3f, 0.36f, 1});
-    auto glow = lit("portalGlow", {0.3f, 0.12f, 0.48f, 1});
-    if (auto* renderer = point.GetSceneObject().GetComponent<platform::MeshRenderer>())
-        renderer->SetMaterial(stone);
-    auto* portal = point.GetSceneObject().AddComponent<SpawnPortal>();
-    const auto disc = [](float radius, float height) {
-        return Moved(*platform::Mesh::Cylinder(radius, height, 18), {0, height / 2, 0});
-    };
-    Part("Core", &point, {0, 0.02f, 0}, disc(0.42f, 0.04f), core, Vector3::One(), false);
-    SceneObject* swirl = Group("Rim", &point, {0, 0.05f, 0});
-    portal->rim = &swirl->GetTransform();
-    SceneObject* ring =
-        Part("Glow", &swirl->GetTransform(), {0, 0, 0}, disc(0.36f, 0.03f), glow, Vector3::One(), false);
-    portal->glow.push_back(ring->GetComponent<platform::MeshRenderer>());
-    const auto shard = Moved(*platform::Mesh::Box({0.07f, 0.22f, 0.07f}), {0, 0.11f, 0});
-    constexpr int SHARDS = 8;
-    for (int i = 0; i < SHARDS; ++i) {
-        const float a = platform::Mathf::PI * 2 * static_cast<float>(i) / SHARDS;
-        SceneObject* s = Part("Shard", &swirl->GetTransform(), {0.47f * std::cos(a), 0, 0.47f * std::sin(a)},
-                              shard, glow, Vector3::One(), false);
-        portal->glow.push_back(s->GetComponent<platform::MeshRenderer>());
+// A spawn point reads as a portal, not a pad to step on: a stone ring round a dark core and a glowing
+// rim of shards that turns, flaring while enemies rise out of it. Each is two meshes shared by all
+// three portals, so they draw together.
+struct PortalKit {
+    using MeshPtr = std::shared_ptr<platform::Mesh>;
+    static constexpr int SHARDS = 8;
+    static MeshPtr Disc(float radius, float height) {
+        return platform::Mesh::Cylinder(radius, height, 18);
     }
+    static MeshPtr Base() {
+        PartMesh base;
+        base.Add(*Disc(0.5f, 0.06f), {0.32f, 0.3f, 0.36f, 1}, {0, 0.03f, 0});
+        base.Add(*Disc(0.42f, 0.04f), {0.08f, 0.03f, 0.14f, 1}, {0, 0.06f, 0});
+        return base.Build();
+    }
+    static MeshPtr Rim() {
+        PartMesh rim;
+        rim.Add(*Disc(0.36f, 0.03f), platform::Color::White(), {0, 0.015f, 0});
+        const auto shard = platform::Mesh::Box({0.07f, 0.22f, 0.07f});
+        for (int i = 0; i < SHARDS; ++i) {
+            const float a = platform::Mathf::PI * 2 * static_cast<float>(i) / SHARDS;
+            rim.Add(*shard, platform::Color::White(), {0.47f * std::cos(a), 0.11f, 0.47f * std::sin(a)});
+        }
+        return rim.Build();
+    }
+    MeshPtr base = Base();
+    MeshPtr rim = Rim();
+    std::shared_ptr<platform::Material> white =
+        std::make_shared<platform::Material>("portalBase", platform::Color::White());
+    std::shared_ptr<platform::Material> glow =
+        std::make_shared<platform::Material>("portalGlow", platform::Color{0.3f, 0.12f, 0.48f, 1});
+};
+
+void BuildPortal(Transform& point, const PortalKit& kit) {
+    if (auto* renderer = point.GetSceneObject().GetComponent<platform::MeshRenderer>()) {
+        renderer->SetMesh(kit.base);
+        renderer->SetMaterial(kit.white);
+    }
+    auto* portal = point.GetSceneObject().AddComponent<SpawnPortal>();
+    SceneObject* rim = Part("Rim", &point, {0, 0.07f, 0}, kit.rim, kit.glow, Vector3::One(), false);
+    portal->rim = &rim->GetTransform();
+    portal->glow.push_back(rim->GetComponent<platform::MeshRenderer>());
 }
 
 SceneObject* Find(const char* name) {
@@ -128,6 +142,7 @@ void BuildWaves(LevelContainer& level) {
     level.spawnParent = &SceneObject::Create(SPAWN_PARENT_NAME)->GetTransform();
 
     SceneObject* area = Find(IslandNames::SPAWN_AREA);
+    const PortalKit portals;
     for (int n = 1; n <= SPAWN_POINT_COUNT; ++n) {
         const std::string name = IslandNames::SPAWN_POINT + std::to_string(n);
         Transform* point = area ? area->GetTransform().Find(name) : nullptr;
@@ -135,7 +150,7 @@ void BuildWaves(LevelContainer& level) {
             platform::Log::Error("The island has no " + name + ": its spawner is missing", &level);
             continue;
         }
-        BuildPortal(*point);
+        BuildPortal(*point, portals);
         SceneObject* object = SceneObject::Create("Spawner" + std::to_string(n), &level.GetTransform());
         auto* spawner = object->AddComponent<EnemySpawner>();
         spawner->spawnPoint = point;

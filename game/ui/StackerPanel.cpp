@@ -25,7 +25,7 @@ void StackerPanel::OnStart() {
         if (!holder) continue;
         holder->name = CompoundBase::NameOf(static_cast<CompoundBase::CompoundType>(kind)); // "wood", "iron"
         platform::RectTransform& rect = platform::RectTransform::Ensure(*holder);
-        rect.SetSizeDelta({HOLDER_WIDTH, rect.SizeDelta().y}); // the icon and two digits, with room
+        rect.SetSizeDelta({HOLDER_WIDTH, 70}); // the icon and its digits, with room
         rect.SetAnchoredPosition(rect.AnchoredPosition() + holderSpacing * static_cast<float>(kind));
         if (auto* background = holder->GetComponent<platform::Image>()) background->SetEnabled(true);
         holder->GetTransform().SetLocalScale(Vector3::Zero());

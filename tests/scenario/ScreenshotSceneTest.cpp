@@ -144,7 +144,8 @@ TEST_F(ScreenshotSceneTest, TheIslandDrawsInAFewInstancedCalls) {
     RunFrames(1);
     const platform::RenderStats& stats = gl.render->Stats();
     EXPECT_GT(stats.instances, 60) << "the island is more than a handful of objects";
-    EXPECT_LE(stats.drawCalls, 41); // the pad's labels, drawn over the world, take a call of their own
+    // The pad's labels, drawn over the world, and the portals' glowing rims take a call each.
+    EXPECT_LE(stats.drawCalls, 42);
 }
 
 } // namespace

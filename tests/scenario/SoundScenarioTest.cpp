@@ -15,6 +15,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/SettingsPanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/SceneObject.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +91,37 @@ protected:
 
     std::vector<float> mix;
 };
+
+TEST_F(SoundScenarioTest, EverySoundIsMadeAtStartUpLevelledCentredAndShort) {
+    ASSERT_TRUE(StartReturning());
+    std::vector<float> sheet; // every sound one after the other, for listening and looking
+    for (const OrvoTemplate::Sound& sound : SoundManager::instance->sounds) {
+        SCOPED_TRACE(sound.name);
+        ASSERT_TRUE(sound.clip);
+        const std::vector<float>& samples = sound.clip->Samples();
+        double sum = 0;
+        for (float s : samples)
+            sum += s;
+        const float length = sound.clip->Length();
+        EXPECT_NEAR(Peak(samples), 0.9f, 1e-3f) << "brought to one peak: its volume is its level";
+        EXPECT_LT(std::abs(sum / static_cast<double>(samples.size())), 0.01) << "no offset";
+        if (sound.loop)
+            EXPECT_NEAR(length, 8, 0.05f) << "a music loop of eight seconds";
+        else
+            EXPECT_LT(length, 2.5f) << "an effect is short";
+        const size_t step = sound.clip->Frequency() == 44100 ? 1 : 2;
+        for (size_t i = 0; i < samples.size() && (!sound.loop || i < samples.size() / 2); i += 1)
+            for (size_t k = 0; k < step; ++k)
+                sheet.push_back(samples[i]);
+        sheet.insert(sheet.end(), 44100 / 4, 0.0f);
+    }
+    if (const char* file = std::getenv("ISLEHOLD_SOUND_SHEET")) {
+        std::FILE* out = std::fopen(file, "wb");
+        ASSERT_TRUE(out) << file;
+        std::fwrite(sheet.data(), sizeof(float), sheet.size(), out);
+        std::fclose(out);
+    }
+}
 
 TEST_F(SoundScenarioTest, FortySecondsOfTheMachinePlayerSoundEveryEventOfTheLoopWithoutClipping) {
     ASSERT_TRUE(StartIsland()); // a first run: the tutorial leads through the whole loop into a wave

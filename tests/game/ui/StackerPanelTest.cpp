@@ -99,7 +99,8 @@ TEST_F(StackerPanelTest, StartMakesOneHiddenHolderPerCarriedKind) {
         EXPECT_EQ(Count(kind), "0");
         SceneObject& holder = Holder(kind).GetSceneObject();
         EXPECT_EQ(holder.GetComponent<CompoundHolder>()->cType, kind);
-        EXPECT_EQ(holder.GetComponent<platform::RectTransform>()->SizeDelta(), (platform::Vector2{100, 70}));
+        EXPECT_EQ(holder.GetComponent<platform::RectTransform>()->SizeDelta(),
+                  (platform::Vector2{StackerPanel::HOLDER_WIDTH, 70}));
         EXPECT_TRUE(holder.GetComponent<platform::Image>()->Enabled());
     }
     EXPECT_NE(Holder(Kind::wood).GetSceneObject().GetComponent<platform::RectTransform>()->AnchoredPosition(),
