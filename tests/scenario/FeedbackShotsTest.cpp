@@ -13,6 +13,7 @@
 #include "game/ui/UIManager.h"
 #include "game/waves/LevelContainer.h"
 #include "game/waves/LevelStarter.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 
@@ -97,6 +98,31 @@ TEST_P(FeedbackShotsTest, TheShopWithMoneyToSpend) {
     shop.ActiveSmooth(true, 0.5f);
     RunFrames(40);
     Shoot("shop");
+}
+
+TEST_P(FeedbackShotsTest, TheShopWithNothingToPayAndALevelCompleted) {
+    ASSERT_TRUE(StartReturning({{"stacker_items", "0,0"}}));
+    GunShopPanel& shop = *UIManager::instance->gamePanel->gunShopPanel;
+    shop.ActiveSmooth(true, 0.5f);
+    RunFrames(40);
+    Shoot("shop_dimmed");
+    shop.ActiveSmooth(false, 0.1f);
+    RunFrames(10);
+    RestartIsland();
+    platform::Prefs::SetString("stacker_items", "1,1,1");
+    RestartIsland();
+    GunShopPanel& again = *UIManager::instance->gamePanel->gunShopPanel;
+    again.ActiveSmooth(true, 0.5f);
+    RunFrames(40);
+    again.BuyItem(0); // what BUY does: three iron complete the pistol's first level
+    RunFrames(8);
+    Shoot("shop_levelup");
+}
+
+TEST_P(FeedbackShotsTest, EveryHudBoxAtItsLargestValue) {
+    ASSERT_TRUE(StartReturning({{"stacker_items", "0,0,0,0,0,0,0,0,0,0"}}, {{"money", 9999999}}));
+    RunSeconds(1);
+    Shoot("hud_max");
 }
 
 TEST_P(FeedbackShotsTest, TheEndOfARun) {
