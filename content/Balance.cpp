@@ -1,6 +1,7 @@
 #include "content/Balance.h"
 
 #include "content/DataFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
 #include <memory>
@@ -38,15 +39,16 @@ bool LoadBalance(const std::filesystem::path& file, Balance& out, std::string& e
 
 bool RegisterBalance(const std::filesystem::path& file, std::string& error) {
     auto balance = std::make_shared<Balance>();
-    const bool loaded = LoadBalance(file, *balance, error);
+    if (!LoadBalance(file, *balance, error)) return false;
     balance->name = BALANCE_PATH;
     platform::Resources::Register(BALANCE_PATH, balance);
-    return loaded;
+    return true;
 }
 
-Balance GetBalance() {
-    if (auto balance = platform::Resources::Load<Balance>(BALANCE_PATH)) return *balance;
-    return {};
+std::shared_ptr<const Balance> FindBalance() {
+    auto balance = platform::Resources::Load<Balance>(BALANCE_PATH);
+    if (!balance) platform::Log::Error(std::string("No balance registered as \"") + BALANCE_PATH + "\"");
+    return balance;
 }
 
 } // namespace content

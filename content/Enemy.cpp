@@ -125,7 +125,9 @@ Shapes MakeShapes() {
 } // namespace
 
 void RegisterEnemy() {
-    const Balance::Enemies numbers = GetBalance().enemy;
+    const auto balance = FindBalance();
+    if (!balance) return;
+    const Balance::Enemies& numbers = balance->enemy;
     SceneObject* enemy = platform::Resources::CreateTemplate(ENEMY_PATH, "Enemy");
     enemy->tag = ENEMY_TAG;
     enemy->SetLayer(ENEMY_LAYER);

@@ -6,8 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
-#include <iterator>
-
 namespace content {
 namespace {
 
@@ -48,30 +46,12 @@ bool LoadGunTable(const std::filesystem::path& file, GunTable& out, std::string&
     return LoadFile(file, out, error, Read);
 }
 
-GunTable BuiltInGuns() {
-    struct Numbers {
-        float fireCooldown, bulletSpeed;
-    };
-    constexpr Numbers numbers[] = {{0.45f, 28}, {0.18f, 32}, {0.12f, 36}}; // in upgrade order
-    static_assert(std::size(numbers) == PlayerController::WEAPON_ORDER.size());
-    GunTable table;
-    for (size_t g = 0; g < std::size(numbers); ++g) {
-        auto gun = std::make_shared<GunScriptable>();
-        gun->name = PlayerController::WEAPON_ORDER[g];
-        gun->fireCooldown = numbers[g].fireCooldown;
-        gun->bulletSpeed = numbers[g].bulletSpeed;
-        table.guns.push_back(std::move(gun));
-    }
-    return table;
-}
-
 bool RegisterGuns(const std::filesystem::path& file, std::string& error) {
     GunTable table;
-    const bool loaded = LoadGunTable(file, table, error);
-    if (!loaded) table = BuiltInGuns();
+    if (!LoadGunTable(file, table, error)) return false;
     for (const std::shared_ptr<GunScriptable>& gun : table.guns)
         platform::Resources::Register(GUN_DATA_PREFIX + gun->name, gun);
-    return loaded;
+    return true;
 }
 
 std::shared_ptr<GunScriptable> GunData(const std::string& name) {

@@ -23,10 +23,8 @@ struct GunTable {
 // positive. On failure returns false and says which file, which gun and why.
 bool LoadGunTable(const std::filesystem::path& file, GunTable& out, std::string& error);
 
-// The guns the game plays when the file is bad.
-GunTable BuiltInGuns();
-// Loads the file and registers every gun as GUN_DATA_PREFIX + its name. A bad file is reported in
-// `error`, returns false and registers the built-in guns, so the character can still be armed.
+// Loads the file and registers every gun as GUN_DATA_PREFIX + its name. A bad file registers nothing,
+// returns false and says why in `error`: the game does not start on it.
 bool RegisterGuns(const std::filesystem::path& file, std::string& error);
 
 // The registered data of gun `name`, or none (logged) when the guns were not registered.

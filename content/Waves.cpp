@@ -63,19 +63,11 @@ bool LoadWaveTable(const std::filesystem::path& file, int spawners, WaveTable& o
     return true;
 }
 
-WaveTable BuiltInWaves() {
-    static_assert(SPAWN_POINT_COUNT == 3);
-    WaveTable table;
-    table.levels = {{{1, 1, 1}}, {{2, 2, 1}}, {{3, 2, 2}}, {{3, 3, 3}}, {{4, 4, 3}},
-                    {{5, 4, 4}}, {{5, 5, 5}}, {{6, 6, 5}}, {{7, 6, 6}}, {{7, 7, 7}}};
-    return table;
-}
-
 bool RegisterWaves(const std::filesystem::path& file, std::string& error) {
-    auto table = std::make_shared<WaveTable>(BuiltInWaves());
-    const bool loaded = LoadWaveTable(file, SPAWN_POINT_COUNT, *table, error);
+    auto table = std::make_shared<WaveTable>();
+    if (!LoadWaveTable(file, SPAWN_POINT_COUNT, *table, error)) return false;
     platform::Resources::Register(WAVE_TABLE_PATH, table);
-    return loaded;
+    return true;
 }
 
 void BuildWaves(LevelContainer& level) {

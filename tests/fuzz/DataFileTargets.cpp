@@ -1,6 +1,7 @@
 // Targets for the JSON data files under content/data. Each input is written to a file and loaded the
 // way the game loads it: a bad file must come back as "file: field: reason" and leave what was loaded
-// before untouched; a good one must hold only values the game can play with.
+// or registered before untouched (no numbers of the code's own stand in); a good one must hold only
+// values the game can play with.
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "content/Balance.h"
@@ -11,6 +12,7 @@
 #include "content/Waves.h"
 #include "game/player/GunScriptable.h"
 #include "game/player/PlayerController.h"
+#include "platform/core/Resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -195,23 +197,25 @@ Target Shop(const Workspace& room) {
 Target Waves(const Workspace& room) {
     Target t;
     t.name = "data_waves";
-    t.reads = "content::LoadWaveTable (content/data/waves.json)";
+    t.reads = "content::RegisterWaves (content/data/waves.json)";
     t.seedFiles = {Shipped("waves.json")};
     t.tokens = WithKeys({"waves", "spawnAmounts", "[0, 0, 0]", "[1, 1, 1]", "[100000, 100000, 100000]"});
     const fs::path file = room.dir / "waves.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
-        content::WaveTable table;
-        table.levels.push_back({{9}});
+        auto before = std::make_shared<content::WaveTable>();
+        platform::Resources::Register(content::WAVE_TABLE_PATH, before);
         std::string error;
-        if (!content::LoadWaveTable(file, content::SPAWN_POINT_COUNT, table, error)) {
-            FUZZ_CHECK(table.levels.size() == 1 && table.levels[0].spawnAmounts == std::vector<int>{9},
-                       "a failed load changed it");
+        if (!content::RegisterWaves(file, error)) {
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::WAVE_TABLE_PATH) == before,
+                       "a failed load registered a table");
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
-        FUZZ_CHECK(!table.levels.empty(), "no wave");
-        for (const LevelContainer::LevelInfo& wave : table.levels) {
+        const auto table = platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH);
+        FUZZ_CHECK(table && table != before, "a good table was not registered");
+        FUZZ_CHECK(!table->levels.empty(), "no wave");
+        for (const LevelContainer::LevelInfo& wave : table->levels) {
             FUZZ_CHECK(wave.spawnAmounts.size() == static_cast<size_t>(content::SPAWN_POINT_COUNT),
                        "not one count per spawn point");
             long long total = 0;
@@ -221,7 +225,7 @@ Target Waves(const Workspace& room) {
             }
             FUZZ_CHECK(total > 0, "a wave without enemies never ends");
         }
-        return "ok " + std::to_string(std::min<size_t>(table.levels.size(), 10));
+        return "ok " + std::to_string(std::min<size_t>(table->levels.size(), 10));
     };
     return t;
 }
@@ -229,7 +233,7 @@ Target Waves(const Workspace& room) {
 Target Guns(const Workspace& room) {
     Target t;
     t.name = "data_guns";
-    t.reads = "content::LoadGunTable (content/data/guns.json)";
+    t.reads = "content::LoadGunTable, content::RegisterGuns (content/data/guns.json)";
     t.seedFiles = {Shipped("guns.json")};
     t.tokens =
         WithKeys({"guns", "pistol", "mac", "scorpion", "axe", "fireCooldown", "bulletSpeed", "0.0001"});
@@ -241,6 +245,14 @@ Target Guns(const Workspace& room) {
         std::string error;
         if (!content::LoadGunTable(file, table, error)) {
             FUZZ_CHECK(table.guns.size() == 1 && !table.guns[0], "a failed load changed it");
+            for (const char* name : PlayerController::WEAPON_ORDER)
+                platform::Resources::Register(content::GUN_DATA_PREFIX + std::string(name), nullptr);
+            std::string registerError;
+            FUZZ_CHECK(!content::RegisterGuns(file, registerError), "registered a file it could not load");
+            for (const char* name : PlayerController::WEAPON_ORDER)
+                FUZZ_CHECK(
+                    !platform::Resources::Load<GunScriptable>(content::GUN_DATA_PREFIX + std::string(name)),
+                    std::string("a failed load registered ") + name);
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
@@ -260,21 +272,25 @@ Target Guns(const Workspace& room) {
 Target Tuning(const Workspace& room) {
     Target t;
     t.name = "data_balance";
-    t.reads = "content::LoadBalance (content/data/balance.json)";
+    t.reads = "content::RegisterBalance (content/data/balance.json)";
     t.seedFiles = {Shipped("balance.json")};
     t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemy",
                          "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
     const fs::path file = room.dir / "balance.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
-        content::Balance balance;
-        balance.enemy.moneyDrop = 77;
+        auto before = std::make_shared<content::Balance>();
+        platform::Resources::Register(content::BALANCE_PATH, before);
         std::string error;
-        if (!content::LoadBalance(file, balance, error)) {
-            FUZZ_CHECK(balance.enemy.moneyDrop == 77, "a failed load changed it");
+        if (!content::RegisterBalance(file, error)) {
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::BALANCE_PATH) == before,
+                       "a failed load registered numbers");
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
+        const auto registered = content::FindBalance();
+        FUZZ_CHECK(registered && registered != before, "good numbers were not registered");
+        const content::Balance& balance = *registered;
         FUZZ_CHECK(balance.trees.maxHealth >= 1 && balance.trees.maxHealth <= MAX_WHOLE, "tree health");
         FUZZ_CHECK(balance.enemy.moneyDrop >= 0 && balance.enemy.moneyDrop <= MAX_WHOLE, "money drop");
         for (float value : {balance.trees.respawnTime, balance.processing.transferInterval,

@@ -116,26 +116,21 @@ TEST_F(BalanceFileTest, AMistakeNamesTheFileTheFieldAndTheReasonAndChangesNothin
     }
 }
 
-TEST_F(BalanceFileTest, ABadOrMissingFileIsReportedAndTheBuiltInNumbersAreRegistered) {
-    const content::Balance builtIn;
+TEST_F(BalanceFileTest, ABadOrMissingFileRegistersNoNumbers) {
     for (const fs::path& file :
          {Write(Replace(GOOD, R"("speed": 2)", R"("speed": 0)")), dir / "absent.json"}) {
         SCOPED_TRACE(file.string());
         std::string error;
         EXPECT_FALSE(content::RegisterBalance(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
-        const content::Balance used = content::GetBalance();
-        EXPECT_EQ(used.trees.maxHealth, Tree::MAX_HEALTH);
-        EXPECT_FLOAT_EQ(used.trees.respawnTime, Tree::RESPAWN_TIME);
-        EXPECT_FLOAT_EQ(used.processing.transferInterval, IronBuilding::TRANSFER_INTERVAL);
-        EXPECT_FLOAT_EQ(used.enemy.health, builtIn.enemy.health);
-        EXPECT_FLOAT_EQ(used.enemy.damage, Enemy::DAMAGE);
-        EXPECT_FLOAT_EQ(used.enemy.speed, content::ENEMY_SPEED);
-        EXPECT_EQ(used.enemy.moneyDrop, builtIn.enemy.moneyDrop);
+        platform::LogCapture log;
+        EXPECT_EQ(content::FindBalance(), nullptr) << "no numbers of the code's own stand in";
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "No balance registered"));
     }
     std::string error;
     EXPECT_TRUE(content::RegisterBalance(Write(GOOD), error)) << error;
-    EXPECT_EQ(content::GetBalance().enemy.moneyDrop, 3) << "a good file replaces them";
+    ASSERT_NE(content::FindBalance(), nullptr);
+    EXPECT_EQ(content::FindBalance()->enemy.moneyDrop, 3);
 }
 
 // The island built on GOOD's numbers instead of the shipped ones.

@@ -187,7 +187,7 @@ TEST_P(BalanceWaveTest, TheWaveIsClearedFromThePadWithTheGunsTheEarlierWavesPaid
     ASSERT_GE(Level().levels.size(), static_cast<size_t>(wave)) << "the table has at least ten waves";
     ASSERT_FALSE(Shop().items.empty());
     const Armoury armoury =
-        ArmouryBefore(wave, Level(), *Shop().items[0].item, content::GetBalance().enemy.moneyDrop);
+        ArmouryBefore(wave, Level(), *Shop().items[0].item, content::FindBalance()->enemy.moneyDrop);
     const std::string itemId = Shop().items[0].item->itemNameID;
 
     // The returning player as the store keeps them after wave - 1 waves.

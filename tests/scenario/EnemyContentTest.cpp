@@ -365,7 +365,7 @@ protected:
     testing_support::TempDir dir{"gundata"};
 };
 
-TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndTheBuiltInGunsAreUsed) {
+TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndRegistersNoGun) {
     const std::string good = R"("pistol": {"fireCooldown": 0.5, "bulletSpeed": 20},
                                 "mac": {"fireCooldown": 0.18, "bulletSpeed": 32})";
     const struct {
@@ -401,10 +401,8 @@ TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndTheBui
         std::string error;
         EXPECT_FALSE(content::RegisterGuns(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": " + c.expected, 0), 0u) << error;
-        auto pistol = platform::Resources::Load<GunScriptable>("guns/pistol");
-        ASSERT_NE(pistol, nullptr) << "the built-in guns take the bad file's place";
-        EXPECT_FLOAT_EQ(pistol->fireCooldown, content::BuiltInGuns().guns[0]->fireCooldown)
-            << "none of the bad file's guns is used";
+        EXPECT_EQ(platform::Resources::Load<GunScriptable>("guns/pistol"), nullptr)
+            << "not even the good guns of a bad file are registered";
     }
     std::string error;
     EXPECT_FALSE(content::RegisterGuns(dir / "absent.json", error));
