@@ -156,10 +156,8 @@ bool RegisterShop(const std::filesystem::path& shopFile, std::string& error) {
 CompoundContainer* BuildCompoundContainer() {
     auto* container = SceneObject::Create("CompoundContainer")->AddComponent<CompoundContainer>();
     container->nullSprite = GetSprite(SpriteNames::CIRCLE);
-    using Kind = CompoundBase::CompoundType;
-    container->compoundHolders = {{Kind::money, GetSprite(SpriteNames::MONEY)},
-                                  {Kind::wood, GetSprite(SpriteNames::WOOD)},
-                                  {Kind::iron, GetSprite(SpriteNames::IRON)}};
+    for (const CompoundBase::KindDef& kind : CompoundBase::KINDS) // each icon is named as its kind
+        container->compoundHolders.push_back({kind.type, GetSprite(std::string(kind.name))});
     return container;
 }
 

@@ -36,7 +36,7 @@ CompoundBase::CompundInfo ReadCost(const json& value, const std::string& field) 
     const std::string typeField = Join(field, "compoundType");
     const std::string kind = ReadText(Member(value, field, "compoundType"), typeField, false);
     if (!CompoundBase::TryParse(kind, cost.compoundType))
-        throw DataError{typeField, "\"" + kind + "\" is not a kind (money, wood or iron)"};
+        throw DataError{typeField, "\"" + kind + "\" is not a kind (" + CompoundBase::KindNames() + ")"};
     const std::string amountField = Join(field, "amount");
     const json& amount = Member(value, field, "amount");
     if (!amount.is_number_integer()) throw DataError{amountField, "must be a whole number"};
