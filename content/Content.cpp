@@ -42,8 +42,9 @@ bool RegisterContent(const std::filesystem::path& contentDir) {
     if (!LoadIslandData(file("island.json"), *island, error)) return bad(error);
     RegisterMaterials(*island);
     RegisterSprites();
+    if (!RegisterGuns(file("guns.json"), error))
+        return bad(error); // the character's hands and the shop read it
     if (!RegisterShop(file("shop.json"), error)) return bad(error); // its icons are sprites
-    if (!RegisterGuns(file("guns.json"), error)) return bad(error); // the character's guns read it
     if (!RegisterWaves(file("waves.json"), error)) return bad(error);
     if (!RegisterBalance(file("balance.json"), error)) return bad(error);
     RegisterEnemy();

@@ -49,9 +49,9 @@ namespace {
 // Pieces below this have gone over the edge into the sea.
 constexpr float LOST_BELOW = -0.3f;
 
-int GunIndex(const std::string& name) {
-    for (size_t i = 0; i < PlayerController::WEAPON_ORDER.size(); ++i)
-        if (name == PlayerController::WEAPON_ORDER[i]) return static_cast<int>(i);
+int GunIndex(const PlayerController& pc, const std::string& name) {
+    for (size_t i = 0; i < pc.weaponOrder.size(); ++i)
+        if (name == pc.weaponOrder[i]) return static_cast<int>(i);
     return -1;
 }
 
@@ -130,8 +130,8 @@ void AutoplayFacts::ReadPlayer() {
     player = pc->GetTransform().Position();
     health = pc->health;
     canMove = pc->canMove;
-    leftGun = GunIndex(pc->leftWeapon);
-    rightGun = GunIndex(pc->rightWeapon);
+    leftGun = GunIndex(*pc, pc->leftWeapon);
+    rightGun = GunIndex(*pc, pc->rightWeapon);
     guns = (leftGun >= 0) + (rightGun >= 0);
 
     // The same search the character makes when the finger lifts.

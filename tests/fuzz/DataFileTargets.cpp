@@ -11,7 +11,6 @@
 #include "content/ShopData.h"
 #include "content/Waves.h"
 #include "game/player/GunScriptable.h"
-#include "game/player/PlayerController.h"
 #include "platform/core/Resources.h"
 
 #include <algorithm>
@@ -25,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MAX_WHOLE = 100000; // what the readers call implausible
+constexpr size_t GUNS = 3;        // the shop target's game has three guns
 
 const std::vector<std::string> JSON_TOKENS = {
     "{",
@@ -158,7 +158,7 @@ Target Shop(const Workspace& room) {
         content::ShopCatalog catalog;
         catalog.entries.push_back({"before", nullptr});
         std::string error;
-        if (!content::LoadShopCatalog(file, catalog, error)) {
+        if (!content::LoadShopCatalog(file, GUNS, catalog, error)) {
             FUZZ_CHECK(catalog.entries.size() == 1 && catalog.entries[0].maxedName == "before",
                        "a failed load changed it");
             return Failed(file, error, keys);
@@ -175,9 +175,7 @@ Target Shop(const Workspace& room) {
             for (size_t j = 0; j < i; ++j)
                 FUZZ_CHECK(catalog.entries[j].item->itemNameID != item.itemNameID, "two items share an id");
             FUZZ_CHECK(!item.upgrades.empty(), "an item without levels");
-            if (i == 0)
-                FUZZ_CHECK(item.upgrades.size() <= PlayerController::WEAPON_ORDER.size() * 2,
-                           "more gun levels than guns");
+            if (i == 0) FUZZ_CHECK(item.upgrades.size() <= GUNS * 2, "more gun levels than guns");
             for (const ItemScriptable::ItemInfo& level : item.upgrades) {
                 FUZZ_CHECK(level.upgradeIcon, "a level without its icon");
                 FUZZ_CHECK(!level.upgradeCompounds.empty(), "a free level");
@@ -235,36 +233,46 @@ Target Guns(const Workspace& room) {
     t.name = "data_guns";
     t.reads = "content::LoadGunTable, content::RegisterGuns (content/data/guns.json)";
     t.seedFiles = {Shipped("guns.json")};
-    t.tokens =
-        WithKeys({"guns", "pistol", "mac", "scorpion", "axe", "fireCooldown", "bulletSpeed", "0.0001"});
+    t.tokens = WithKeys(
+        {"guns", "name", "pistol", "mac", "scorpion", "axe", "a-b", "fireCooldown", "bulletSpeed", "0.0001"});
     const fs::path file = room.dir / "guns.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
         content::GunTable table;
         table.guns.push_back(nullptr);
+        auto before = std::make_shared<content::GunTable>();
+        platform::Resources::Register(content::GUN_TABLE_PATH, before);
         std::string error;
         if (!content::LoadGunTable(file, table, error)) {
             FUZZ_CHECK(table.guns.size() == 1 && !table.guns[0], "a failed load changed it");
-            for (const char* name : PlayerController::WEAPON_ORDER)
-                platform::Resources::Register(content::GUN_DATA_PREFIX + std::string(name), nullptr);
             std::string registerError;
             FUZZ_CHECK(!content::RegisterGuns(file, registerError), "registered a file it could not load");
-            for (const char* name : PlayerController::WEAPON_ORDER)
-                FUZZ_CHECK(
-                    !platform::Resources::Load<GunScriptable>(content::GUN_DATA_PREFIX + std::string(name)),
-                    std::string("a failed load registered ") + name);
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::GUN_TABLE_PATH) == before,
+                       "a failed load registered guns");
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
-        FUZZ_CHECK(table.guns.size() == PlayerController::WEAPON_ORDER.size(), "not every gun once");
+        FUZZ_CHECK(!table.guns.empty(), "no gun");
         for (size_t g = 0; g < table.guns.size(); ++g) {
             const GunScriptable* gun = table.guns[g].get();
-            FUZZ_CHECK(gun && gun->name == PlayerController::WEAPON_ORDER[g], "guns out of order");
+            FUZZ_CHECK(gun && !gun->name.empty() && gun->name != "axe",
+                       "gun " + std::to_string(g) + " has no name");
+            for (char c : gun->name)
+                FUZZ_CHECK(std::isalnum(static_cast<unsigned char>(c)) || c == '_', "name " + gun->name);
+            for (size_t h = 0; h < g; ++h)
+                FUZZ_CHECK(table.guns[h]->name != gun->name, "two guns named " + gun->name);
             for (float value : {gun->fireCooldown, gun->bulletSpeed})
                 FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
                            gun->name + " has " + std::to_string(value));
         }
-        return std::string("ok");
+        // A gun the game has no mesh for is the register call's to refuse, and then it registers nothing.
+        std::string registerError;
+        if (!content::RegisterGuns(file, registerError)) {
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::GUN_TABLE_PATH) == before,
+                       "a refused table was registered");
+            return Failed(file, registerError, keys);
+        }
+        return std::string("ok ") + std::to_string(std::min<size_t>(table.guns.size(), 4));
     };
     return t;
 }
