@@ -23,12 +23,22 @@ void Read(const json& root, Balance& out) {
     const json& processing = Member(root, "", "processing");
     out.processing.transferInterval = Positive(processing, "processing", "transferInterval");
 
-    const json& enemy = Member(root, "", "enemy");
-    out.enemy.health = Positive(enemy, "enemy", "health");
-    // No damage makes a harmless enemy, which a test island may want; below zero would heal.
-    out.enemy.damage = ReadNumber(Member(enemy, "enemy", "damage"), "enemy.damage", 0);
-    out.enemy.speed = Positive(enemy, "enemy", "speed");
-    out.enemy.moneyDrop = ReadWhole(Member(enemy, "enemy", "moneyDrop"), "enemy.moneyDrop", 0);
+    const json& enemies = ReadList(Member(root, "", "enemies"), "enemies");
+    for (size_t e = 0; e < enemies.size(); ++e) {
+        const std::string field = At("enemies", e);
+        const json& entry = enemies[e];
+        EnemyDef kind;
+        kind.name = ReadText(Member(entry, field, "name"), Join(field, "name"), false);
+        for (const EnemyDef& earlier : out.enemies)
+            if (earlier.name == kind.name)
+                throw DataError{Join(field, "name"), "\"" + kind.name + "\" is used by an earlier enemy"};
+        kind.health = Positive(entry, field, "health");
+        // No damage makes a harmless enemy, which a test island may want; below zero would heal.
+        kind.damage = ReadNumber(Member(entry, field, "damage"), Join(field, "damage"), 0);
+        kind.speed = Positive(entry, field, "speed");
+        kind.moneyDrop = ReadWhole(Member(entry, field, "moneyDrop"), Join(field, "moneyDrop"), 0);
+        out.enemies.push_back(std::move(kind));
+    }
 }
 
 } // namespace

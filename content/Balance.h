@@ -1,13 +1,15 @@
 #pragma once
 // The island's tuning, read from content/data/balance.json: how many chops a tree takes and how soon it
-// grows back, how fast the processing building works, and the enemy's health, damage, speed and the
-// coins a kill drops. The shop's costs, the guns and the wave table have files of their own.
-// content/data/BALANCE.md explains the numbers.
+// grows back, how fast the processing building works, and the kinds of enemy (EnemyDef), each with its
+// health, damage, speed and the coins a kill drops. The shop's costs, the guns and the wave table have files
+// of their own. content/data/BALANCE.md explains the numbers.
+#include "content/Enemy.h"
 #include "platform/core/Asset.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -22,12 +24,7 @@ struct Balance : platform::Asset {
     struct Processing {
         float transferInterval = 0; // seconds per piece
     } processing;
-    struct Enemies {
-        float health = 0;
-        float damage = 0;  // per swing, about one a second while it stands at the player
-        float speed = 0;   // units per second while chasing
-        int moneyDrop = 0; // coins a kill drops
-    } enemy;
+    std::vector<EnemyDef> enemies; // at least one; the spawners place the first
 };
 
 // Reads and checks the file. On failure returns false, leaves `out` as it was and says which file,

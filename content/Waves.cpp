@@ -2,6 +2,7 @@
 
 #include "content/DataFile.h"
 
+#include "content/Balance.h"
 #include "content/Island.h"
 #include "content/Layers.h"
 #include "content/WavePad.h"
@@ -79,6 +80,8 @@ void BuildWaves(LevelContainer& level) {
     // The living enemies hang here and nowhere else: the level counts them by its children.
     level.spawnParent = &SceneObject::Create(SPAWN_PARENT_NAME)->GetTransform();
 
+    const auto balance = FindBalance();
+    const std::string enemyPath = balance && !balance->enemies.empty() ? balance->enemies.front().name : "";
     SceneObject* area = Find(IslandNames::SPAWN_AREA);
     for (int n = 1; n <= SPAWN_POINT_COUNT; ++n) {
         const std::string name = IslandNames::SPAWN_POINT + std::to_string(n);
@@ -89,6 +92,7 @@ void BuildWaves(LevelContainer& level) {
         }
         SceneObject* object = SceneObject::Create("Spawner" + std::to_string(n), &level.GetTransform());
         auto* spawner = object->AddComponent<EnemySpawner>();
+        spawner->enemyPath = enemyPath;
         spawner->spawnPoint = point;
         spawner->spawnRadius = SPAWN_RADIUS;
         level.spawners.push_back(spawner);

@@ -282,8 +282,8 @@ Target Tuning(const Workspace& room) {
     t.name = "data_balance";
     t.reads = "content::RegisterBalance (content/data/balance.json)";
     t.seedFiles = {Shipped("balance.json")};
-    t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemy",
-                         "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
+    t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemies",
+                         "name", "Enemy", "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
     const fs::path file = room.dir / "balance.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
@@ -300,13 +300,22 @@ Target Tuning(const Workspace& room) {
         FUZZ_CHECK(registered && registered != before, "good numbers were not registered");
         const content::Balance& balance = *registered;
         FUZZ_CHECK(balance.trees.maxHealth >= 1 && balance.trees.maxHealth <= MAX_WHOLE, "tree health");
-        FUZZ_CHECK(balance.enemy.moneyDrop >= 0 && balance.enemy.moneyDrop <= MAX_WHOLE, "money drop");
-        for (float value : {balance.trees.respawnTime, balance.processing.transferInterval,
-                            balance.enemy.health, balance.enemy.speed})
+        for (float value : {balance.trees.respawnTime, balance.processing.transferInterval})
             FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
                        "a rate or time of " + std::to_string(value));
-        FUZZ_CHECK(std::isfinite(balance.enemy.damage) && balance.enemy.damage >= 0,
-                   "damage " + std::to_string(balance.enemy.damage));
+        FUZZ_CHECK(!balance.enemies.empty(), "no kind of enemy");
+        for (size_t e = 0; e < balance.enemies.size(); ++e) {
+            const content::EnemyDef& kind = balance.enemies[e];
+            FUZZ_CHECK(!kind.name.empty(), "an enemy without a template path");
+            for (size_t f = 0; f < e; ++f)
+                FUZZ_CHECK(balance.enemies[f].name != kind.name, "two kinds at " + kind.name);
+            FUZZ_CHECK(kind.moneyDrop >= 0 && kind.moneyDrop <= MAX_WHOLE, "money drop");
+            for (float value : {kind.health, kind.speed})
+                FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
+                           "an enemy's " + std::to_string(value));
+            FUZZ_CHECK(std::isfinite(kind.damage) && kind.damage >= 0,
+                       "damage " + std::to_string(kind.damage));
+        }
         return std::string("ok");
     };
     return t;

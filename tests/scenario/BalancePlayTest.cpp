@@ -186,8 +186,9 @@ TEST_P(BalanceWaveTest, TheWaveIsClearedFromThePadWithTheGunsTheEarlierWavesPaid
     ASSERT_TRUE(StartReturning());
     ASSERT_GE(Level().levels.size(), static_cast<size_t>(wave)) << "the table has at least ten waves";
     ASSERT_FALSE(Shop().items.empty());
-    const Armoury armoury = ArmouryBefore(wave, Level(), *Shop().items[0].item,
-                                          content::FindBalance()->enemy.moneyDrop, Pc().weaponOrder);
+    const Armoury armoury =
+        ArmouryBefore(wave, Level(), *Shop().items[0].item, content::FindBalance()->enemies.front().moneyDrop,
+                      Pc().weaponOrder);
     const std::string itemId = Shop().items[0].item->itemNameID;
 
     // The returning player as the store keeps them after wave - 1 waves.

@@ -4,6 +4,7 @@
 // file and its checks, and the enemy drawn offscreen next to the character.
 #include "tests/support/GameFixture.h"
 
+#include "content/Balance.h"
 #include "content/Character.h"
 #include "content/CharacterAnimation.h"
 #include "content/Enemy.h"
@@ -72,7 +73,7 @@ protected:
     // A copy of the template, as a spawner makes it. `still` switches the enemy's own logic off, so the
     // test alone sets the animator and the placement.
     SceneObject* Spawn(Vector3 at, bool still = true, Quaternion rotation = Quaternion::Identity()) {
-        const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
+        const SceneObject* original = platform::Resources::Load(content::FindBalance()->enemies.front().name);
         EXPECT_NE(original, nullptr);
         if (!original) return nullptr;
         SceneObject* enemy = platform::Instantiate(*original, at, rotation, nullptr);
@@ -102,7 +103,7 @@ const char* const FIGURE_PARTS[] = {bones::BODY,    bones::SPINE,  bones::HEAD, 
                                     bones::KNEE_R};
 
 TEST_F(EnemyContentTest, TheTemplateIsATaggedEnemyOnAKinematicCapsuleWithItsAgent) {
-    const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
+    const SceneObject* original = platform::Resources::Load(content::FindBalance()->enemies.front().name);
     ASSERT_NE(original, nullptr);
     SceneObject* enemy = Spawn(APART, false);
     ASSERT_NE(enemy, nullptr);
@@ -441,7 +442,7 @@ class EnemyDrawnTest : public testing_support::DrawnIsland {};
 TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     SceneObject* player = engine->GetScene().FindObject(content::PLAYER_NAME);
     ASSERT_NE(player, nullptr);
-    const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
+    const SceneObject* original = platform::Resources::Load(content::FindBalance()->enemies.front().name);
     ASSERT_NE(original, nullptr);
     // Beside the character, turned to the camera behind it.
     SceneObject* enemy =
