@@ -1,8 +1,8 @@
 #pragma once
 // The island's tuning, read from content/data/balance.json: how many chops a tree takes and how soon it
-// grows back, how fast the processing building works, and the kinds of enemy (EnemyDef), each with its
-// health, damage, speed and the coins a kill drops. The shop's costs, the guns and the wave table have files
-// of their own. content/data/BALANCE.md explains the numbers.
+// grows back, how fast the processing building works, and the kinds of enemy (EnemyDef), each with
+// its health, damage, speed and the coins a kill drops. The shop's costs, the guns and the wave table
+// have files of their own. content/data/BALANCE.md explains the numbers.
 #include "content/Enemy.h"
 #include "platform/core/Asset.h"
 

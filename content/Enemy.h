@@ -1,10 +1,10 @@
 #pragma once
 // The enemy templates, one per kind of the enemies' data (EnemyDef) at the path the kind names: a
 // hunched, spiky dark-purple creature with glowing eyes, horns and big clawed fists, nothing like the
-// character in cap and red shirt. Its root carries
-// the tag "Enemy", the enemy layer, a kinematic body with the capsule below (so bullets' triggers, the
-// player's enemy detector and the player's body all meet it), the nav agent, the animator of
-// EnemyAnimation.h and the Enemy component, added after the animator so that it finds it on creation.
+// character in cap and red shirt. Its root carries the tag "Enemy", the enemy layer, a kinematic body
+// with the capsule below (so bullets' triggers, the player's enemy detector and the player's body all
+// meet it), the nav agent, the animator of EnemyAnimation.h and the Enemy component, added after the
+// animator so that it finds it on creation.
 #include <string>
 
 namespace content {
