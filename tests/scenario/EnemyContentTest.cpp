@@ -435,6 +435,23 @@ TEST_F(GunDataTest, AGoodFileRegistersItsGunsInItsOrder) {
     EXPECT_EQ(content::GunData("scorpion"), nullptr) << "a gun the file leaves out is no gun of this game";
 }
 
+TEST_F(GunDataTest, TheShippedFileRegistersEveryGunEachFiringFasterThanTheOneBefore) {
+    std::string error;
+    ASSERT_TRUE(content::RegisterGuns(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/guns.json", error))
+        << error;
+    const auto table = content::FindGuns();
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(table->guns.empty());
+    float cooldown = 1e9f;
+    for (const auto& listed : table->guns) {
+        auto gun = content::GunData(listed->name);
+        ASSERT_NE(gun, nullptr) << listed->name;
+        EXPECT_EQ(gun, listed);
+        EXPECT_LT(gun->fireCooldown, cooldown) << gun->name << " fires faster than the gun before it";
+        cooldown = gun->fireCooldown;
+    }
+}
+
 // Drawn for real, offscreen (skipped where no GL 3.3 context can be made; failed under CI=true).
 // With ISLEHOLD_SHOTS naming a folder, the frame is also written there.
 class EnemyDrawnTest : public testing_support::DrawnIsland {};
