@@ -42,8 +42,8 @@ bool RegisterContent(const std::filesystem::path& contentDir) {
     if (!LoadIslandData(file("island.json"), *island, error)) return bad(error);
     RegisterMaterials(*island);
     RegisterSprites();
-    if (!RegisterGuns(file("guns.json"), error))
-        return bad(error); // the character's hands and the shop read it
+    // The guns before the shop and the scene: the shop's first item and the character's hands read them.
+    if (!RegisterGuns(file("guns.json"), error)) return bad(error);
     if (!RegisterShop(file("shop.json"), error)) return bad(error); // its icons are sprites
     if (!RegisterWaves(file("waves.json"), error)) return bad(error);
     if (!RegisterBalance(file("balance.json"), error)) return bad(error);

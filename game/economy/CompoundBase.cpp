@@ -12,11 +12,10 @@ std::string_view CompoundBase::NameOf(CompoundType type) {
 
 std::string CompoundBase::KindNames() {
     std::string names;
-    for (size_t i = 0; i < KINDS.size(); ++i)
-        names += std::string(i == 0                  ? ""
-                             : i + 1 == KINDS.size() ? " or "
-                                                     : ", ") +
-                 std::string(KINDS[i].name);
+    for (size_t i = 0; i < KINDS.size(); ++i) {
+        if (i > 0) names += i + 1 == KINDS.size() ? " or " : ", ";
+        names += KINDS[i].name;
+    }
     return names;
 }
 

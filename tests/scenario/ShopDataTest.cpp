@@ -134,7 +134,7 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
          "items[0].upgrades[0].upgradeCompounds", "at least one"},
         {item(R"("upgrades": [)" + level + R"(, {"upgradeName": "B", "upgradeIcon": "gear",
               "upgradeCompounds": [{"compoundType": "gold", "amount": 1}]}])"),
-         "items[0].upgrades[1].upgradeCompounds[0].compoundType", "\"gold\" is not a kind"},
+         "items[0].upgrades[1].upgradeCompounds[0].compoundType", "\"gold\" is not a kind (money, wood or iron)"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gear",
               "upgradeCompounds": [{"compoundType": "wood", "amount": 0}]}])"),
          "items[0].upgrades[0].upgradeCompounds[0].amount", "at least 1"},
