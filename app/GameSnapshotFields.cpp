@@ -145,7 +145,9 @@ void WritePieces(JsonWriter& json) {
     const Stacker* stacker = FindStacker();
     const Transform* column = stacker ? stacker->stackParent.Get() : nullptr;
     const Transform* flight = stacker ? stacker->globalParent.Get() : nullptr;
-    std::array<std::pair<Kind, int64_t>, 3> counts{{{Kind::money, 0}, {Kind::wood, 0}, {Kind::iron, 0}}};
+    std::array<std::pair<Kind, int64_t>, CompoundBase::KINDS.size()> counts{};
+    for (size_t k = 0; k < counts.size(); ++k)
+        counts[k] = {CompoundBase::KINDS[k].type, 0};
     platform::Engine::Current().GetScene().ForEachObject([&](SceneObject& object) {
         const CompoundBase* piece = object.GetComponent<CompoundBase>();
         if (!piece) return;

@@ -49,21 +49,9 @@ namespace {
 // Pieces below this have gone over the edge into the sea.
 constexpr float LOST_BELOW = -0.3f;
 
-AutoplayFacts::Kind KindOf(CompoundBase::CompoundType type) {
-    switch (type) {
-    case CompoundBase::CompoundType::money:
-        return AutoplayFacts::Kind::money;
-    case CompoundBase::CompoundType::wood:
-        return AutoplayFacts::Kind::wood;
-    case CompoundBase::CompoundType::iron:
-        return AutoplayFacts::Kind::iron;
-    }
-    return AutoplayFacts::Kind::money;
-}
-
-int GunIndex(const std::string& name) {
-    for (size_t i = 0; i < PlayerController::WEAPON_ORDER.size(); ++i)
-        if (name == PlayerController::WEAPON_ORDER[i]) return static_cast<int>(i);
+int GunIndex(const PlayerController& pc, const std::string& name) {
+    for (size_t i = 0; i < pc.weaponOrder.size(); ++i)
+        if (name == pc.weaponOrder[i]) return static_cast<int>(i);
     return -1;
 }
 
@@ -134,7 +122,7 @@ void AutoplayFacts::ReadPlayer() {
     guns = 0;
     leftGun = rightGun = -1;
     if (const OrvoTemplate::GameManager* game = OrvoTemplate::GameManager::instance.Get())
-        carried[static_cast<int>(Kind::money)] = game->money;
+        carried[Slot(Kind::money)] = game->money;
     const OrvoTemplate::InputManager* input = OrvoTemplate::InputManager::instance.Get();
     fingerHeard = input && input->eventData.has_value();
     if (!pc) return;
@@ -142,8 +130,8 @@ void AutoplayFacts::ReadPlayer() {
     player = pc->GetTransform().Position();
     health = pc->health;
     canMove = pc->canMove;
-    leftGun = GunIndex(pc->leftWeapon);
-    rightGun = GunIndex(pc->rightWeapon);
+    leftGun = GunIndex(*pc, pc->leftWeapon);
+    rightGun = GunIndex(*pc, pc->rightWeapon);
     guns = (leftGun >= 0) + (rightGun >= 0);
 
     // The same search the character makes when the finger lifts.
@@ -157,7 +145,7 @@ void AutoplayFacts::ReadPlayer() {
         // Money is credited at once and never rides on the back.
         for (const CompoundBase::CompoundType type :
              {CompoundBase::CompoundType::wood, CompoundBase::CompoundType::iron})
-            carried[static_cast<int>(KindOf(type))] = stacker->GetCount(type);
+            carried[Slot(type)] = stacker->GetCount(type);
         if (const Transform* flight = stacker->globalParent.Get())
             inFlight = static_cast<int>(flight->ChildCount());
     }
@@ -200,7 +188,7 @@ void AutoplayFacts::ReadWorld() {
         if (!Live(object) || object.GetTransform().Parent()) continue;
         const Vector3 at = object.GetTransform().Position();
         if (at.y < LOST_BELOW) continue;
-        loose.push_back({KindOf(piece->compoundType), at});
+        loose.push_back({piece->compoundType, at});
     }
 
     enemies.clear();
@@ -238,7 +226,7 @@ void AutoplayFacts::ReadShop() {
             // Remains that do not match the level's entries mean nothing of it is paid yet.
             const bool loaded = info.remainUpgrades.size() == costs.size();
             for (size_t e = 0; e < costs.size(); ++e)
-                card.owed[static_cast<int>(KindOf(costs[e].compoundType))] +=
+                card.owed[Slot(costs[e].compoundType)] +=
                     std::max(0, loaded ? info.remainUpgrades[e] : costs[e].amount);
         }
         card.buttonReady = ButtonPoint(shop->GetItemButton(static_cast<int>(i)), card.button);

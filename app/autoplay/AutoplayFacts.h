@@ -3,6 +3,7 @@
 // the state snapshot reads it (the player, the carried column, trees, buildings, loose pieces, enemies,
 // the pad, the shop's cards, the end screen, the tutorial's goal and hint). Nothing here changes the
 // game. The lists keep their capacity from frame to frame, so reading allocates nothing once warm.
+#include "game/economy/CompoundBase.h"
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 
@@ -16,8 +17,10 @@ class SceneObject;
 } // namespace platform
 
 struct AutoplayFacts {
-    enum class Kind { money = 0, wood = 1, iron = 2 }; // indexes of the per-kind arrays
-    static constexpr int KINDS = 3;
+    // The game's kinds; the per-kind arrays follow CompoundBase::KINDS, indexed by Slot.
+    using Kind = CompoundBase::CompoundType;
+    static constexpr int KINDS = static_cast<int>(CompoundBase::KINDS.size());
+    static constexpr int Slot(Kind kind) { return CompoundBase::IndexOf(kind); }
     static constexpr int MAX_TUTORIAL_STEPS = 1000;
     static constexpr float GOAL_NEAR = 0.6f; // a goal that is no building counts as reached this close
 
