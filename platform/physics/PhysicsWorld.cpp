@@ -175,6 +175,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         float friction = 0.5f;
         bool trigger = false;
         bool inBullet = false;
+        bool listed = false;   // among Bullet's world objects (carried triggers); static ones are not
         bool queued = false;   // in `changed`
         bool rejected = false; // a mesh on or under a body, kept out of the world and in `rejected`
         Handle body;           // the body it is part of (solid) or carried by (trigger); none when static
@@ -282,9 +283,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     ~Impl() override {
         if (Engine* engine = Engine::CurrentOrNull()) engine->RemoveTransformWatcher(*this);
-        entries.ForEach([this](Handle, Entry& entry) {
-            if (entry.inBullet) world.removeCollisionObject(entry.object.get());
-        });
+        entries.ForEach([this](Handle, Entry& entry) { TakeOut(entry); });
         bodies.ForEach([this](Handle, Body& body) {
             if (body.inBullet) world.removeRigidBody(body.object.get());
         });
@@ -394,6 +393,30 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         return true;
     }
 
+    // A static shape goes into the broadphase alone, not into the world's list of objects: every step
+    // walks that list four times over (bounds, kinematic state, islands twice), and a shape that only
+    // moves when its transform does needs none of it. Rays, overlap tests and pairs all start from
+    // the broadphase, so they find it as before; its bounds are set here and whenever it moves.
+    void AddStatic(btCollisionObject& object, int group, int mask) {
+        btVector3 min, max;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+        object.setBroadphaseHandle(broadphase.createProxy(
+            min, max, object.getCollisionShape()->getShapeType(), &object, group, mask, &dispatcher));
+    }
+    void TakeOut(Entry& entry) {
+        if (!entry.inBullet) return;
+        btCollisionObject& object = *entry.object;
+        if (entry.listed) {
+            world.removeCollisionObject(&object);
+        } else if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+            broadphase.destroyProxy(proxy, &dispatcher);
+            object.setBroadphaseHandle(nullptr);
+        }
+        entry.inBullet = false;
+        entry.listed = false;
+    }
+
     // Takes the entry out of Bullet and frees it, touching nothing of its collider.
     void Drop(Handle handle, Entry& entry) {
         Detach(handle, entry);
@@ -403,8 +426,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // Takes the collider out of Bullet, whether it is its own object or a child of a body.
     void Detach(Handle handle, Entry& entry) {
-        if (entry.inBullet) world.removeCollisionObject(entry.object.get());
-        entry.inBullet = false;
+        TakeOut(entry);
         const Handle bodyHandle = entry.body;
         Body* body = bodies.Get(bodyHandle);
         entry.body = {};
@@ -626,14 +648,15 @@ struct PhysicsWorld::Impl final : TransformWatcher {
             object.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | response);
             object.forceActivationState(DISABLE_DEACTIVATION);
             world.addCollisionObject(&object, GROUP_KINEMATIC | GROUP_TRIGGER, MASK_CARRIED_TRIGGER);
+            entry.listed = true;
         } else {
             object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | response);
             // Only the world moves static shapes, and it updates their bounds itself when it does.
             object.forceActivationState(ISLAND_SLEEPING);
             if (entry.trigger)
-                world.addCollisionObject(&object, GROUP_STATIC | GROUP_TRIGGER, MASK_STATIC_TRIGGER);
+                AddStatic(object, GROUP_STATIC | GROUP_TRIGGER, MASK_STATIC_TRIGGER);
             else
-                world.addCollisionObject(&object, GROUP_STATIC, MASK_SOLID_STILL);
+                AddStatic(object, GROUP_STATIC, MASK_SOLID_STILL);
         }
         entry.inBullet = true;
     }
@@ -1092,6 +1115,8 @@ bool PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         impl->layerCollisions[ua] |= 1u << b;
         impl->layerCollisions[ub] |= 1u << a;
         // Shapes that already overlap form their pair only when they are offered to each other again.
+        // Static shapes are in the broadphase only; every pair they form has a listed object on its
+        // other side, whose fresh proxy meets them.
         btCollisionObjectArray& objects = impl->world.getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {
             impl->world.refreshBroadphaseProxy(objects[i]);
