@@ -28,6 +28,7 @@
 #include "platform/render/RenderSystem.h"
 #include "support/BulletWorld.h"
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -851,7 +852,22 @@ int main(int argc, char** argv) {
                     best[2].wall / best[0].wall, static_cast<unsigned long long>(best[0].allocations),
                     bench::CountingMethod());
         std::fflush(stdout);
+        const double overRaw = best[0].wall / best[1].wall, overNaive = best[2].wall / best[0].wall;
+        bench::Target(bench::Format("wave: N=%d engine at most 1.2x the raw run with its crowd rules", count),
+                      overRaw <= 1.2,
+                      bench::Format("%.2fx: %.3f s against %.3f s", overRaw, best[0].wall, best[1].wall));
+        const std::string naive =
+            bench::Format("%.2fx: naive %.3f s, engine %.3f s", overNaive, best[2].wall, best[0].wall);
+        if (count == 500)
+            bench::Target("wave: N=500 engine at least 3x faster than the naive raw run", overNaive >= 3,
+                          naive);
+        else
+            bench::Shown(bench::Format("wave: N=%d naive raw run over the engine", count), naive);
+        bench::Target(
+            bench::Format("wave: N=%d engine allocates 0 after warm-up", count), best[0].allocations == 0,
+            bench::Format("%llu allocations", static_cast<unsigned long long>(best[0].allocations)));
     }
+    bench::PrintTargets();
     if (argc > 3 && !splitOnly) return 0; // no split
     const int splitCount = splitOnly ? std::max(1, std::atoi(argv[2])) : 500;
     PhaseClock phases;
