@@ -3,9 +3,10 @@
 // respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against the
 // same workload written straight on Bullet and DetourCrowd: once with the engine's crowd settings
 // (a destination asked once, stopped agents without avoidance) and once naively (asked every frame,
-// low-quality avoidance for everyone). Repetitions are interleaved; wall and process CPU time per run
-// of 30 simulated seconds (1800 frames, physics at 50 Hz). For N = 500 the engine's frame is split by
-// timing its physics, navigation and render phases from systems registered around them.
+// low-quality avoidance for everyone, bodies added with Bullet's default filters). Repetitions are
+// interleaved; wall and process CPU time per run of 30 simulated seconds (1800 frames, physics at 50 Hz). For
+// N = 500 the engine's frame is split by timing its physics, navigation and render phases from systems
+// registered around them.
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -28,6 +29,7 @@
 #include "platform/render/RenderSystem.h"
 #include "support/BulletWorld.h"
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -508,7 +510,11 @@ Result RunRaw(int count, bool naive) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapesOwned.back().get());
         info.m_startWorldTransform.setOrigin(at);
         statics.push_back(std::make_unique<btRigidBody>(info));
-        world.addRigidBody(statics.back().get(), STATIC, -1);
+        // The naive program adds its ground and boxes as Bullet's defaults have it (static filter).
+        if (naive)
+            world.addRigidBody(statics.back().get());
+        else
+            world.addRigidBody(statics.back().get(), STATIC, -1);
     };
     addStatic({20, 0.5f, 20}, {0, -0.5f, 0});
     for (const auto& b : BOXES)
@@ -615,9 +621,14 @@ Result RunRaw(int count, bool naive) {
         e.body->setActivationState(DISABLE_DEACTIVATION);
         e.body->setUserIndex(static_cast<int>(i));
         e.body->setUserIndex2(ENEMY);
-        // Kinematic enemies meet only what moves under the solver, as the engine's do; the naive run
-        // keeps Bullet's default of meeting everything.
-        world.addRigidBody(e.body.get(), ENEMY, naive ? -1 : BULLET | MONEY);
+        // Kinematic enemies meet only what moves under the solver, as the engine's do. The naive run
+        // adds them with Bullet's default filter, as a plain program would: a kinematic body is in the
+        // static group and meets everything but that group, so enemies pass through each other and
+        // the ground there too.
+        if (naive)
+            world.addRigidBody(e.body.get());
+        else
+            world.addRigidBody(e.body.get(), ENEMY, BULLET | MONEY);
         place(e, dice.Spawn());
     }
     struct RawBullet {
@@ -851,7 +862,22 @@ int main(int argc, char** argv) {
                     best[2].wall / best[0].wall, static_cast<unsigned long long>(best[0].allocations),
                     bench::CountingMethod());
         std::fflush(stdout);
+        const double overRaw = best[0].wall / best[1].wall, overNaive = best[2].wall / best[0].wall;
+        bench::Target(bench::Format("wave: N=%d engine at most 1.2x the raw run with its crowd rules", count),
+                      overRaw <= 1.2,
+                      bench::Format("%.2fx: %.3f s against %.3f s", overRaw, best[0].wall, best[1].wall));
+        const std::string naive =
+            bench::Format("%.2fx: naive %.3f s, engine %.3f s", overNaive, best[2].wall, best[0].wall);
+        if (count == 500)
+            bench::Target("wave: N=500 engine at least 3x faster than the naive raw run", overNaive >= 3,
+                          naive);
+        else
+            bench::Shown(bench::Format("wave: N=%d naive raw run over the engine", count), naive);
+        bench::Target(
+            bench::Format("wave: N=%d engine allocates 0 after warm-up", count), best[0].allocations == 0,
+            bench::Format("%llu allocations", static_cast<unsigned long long>(best[0].allocations)));
     }
+    bench::PrintTargets();
     if (argc > 3 && !splitOnly) return 0; // no split
     const int splitCount = splitOnly ? std::max(1, std::atoi(argv[2])) : 500;
     PhaseClock phases;
