@@ -23,6 +23,9 @@ constexpr float AVOID_MARGIN = 0.1f; // m kept between passing bodies
 constexpr int RESOLVE_PASSES = 3;
 constexpr float RESOLVE_FACTOR = 0.7f;
 constexpr int MAX_VISITED = 16;
+// m per step: one that stands ignores nudges smaller than this, so a settled pile stays put (and the
+// engine has no transform to write for it).
+constexpr float STANDING_DEAD_BAND = 0.003f;
 
 float Flat(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -420,7 +423,8 @@ void Horde::Step(float dt) {
     for (Agent& a : agents) {
         if (!a.live) continue;
         const float dx = a.nextPosition.x - a.position.x, dz = a.nextPosition.z - a.position.z;
-        if (dx * dx + dz * dz < 1e-10f) continue;
+        const float band = a.holding || a.paused || a.group < 0 ? STANDING_DEAD_BAND : 1e-5f;
+        if (dx * dx + dz * dz < band * band) continue;
         const float from[3] = {a.position.x, a.position.y, a.position.z};
         const float to[3] = {a.nextPosition.x, a.position.y, a.nextPosition.z};
         float result[3];

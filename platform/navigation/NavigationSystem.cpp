@@ -75,6 +75,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
         float stalledFor = 0;  // s pressed against a stopped agent without getting past
         bool inHorde = false;  // placed into the horde rather than the crowd
         int hordeIndex = -1;
+        Vector3 heading; // the facing last written (flat, unit); none yet when zero
     };
 
     SlotPool<Entry> entries;
@@ -553,10 +554,12 @@ struct NavigationSystem::Impl final : TransformWatcher {
             if ((position - e.written).SqrMagnitude() <= 1e-12f) return;
             Transform& transform = e.agent->GetTransform();
             const float flatSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
-            if (e.agent->updateRotation && flatSpeed > 0.1f)
-                transform.SetPositionAndRotation(
-                    position, Quaternion::LookRotation(Vector3{velocity.x, 0, velocity.z}));
-            else
+            const Vector3 heading = Vector3{velocity.x, 0, velocity.z} * (1 / std::max(flatSpeed, 1e-6f));
+            // A turn of under a degree is not worth a new rotation.
+            if (e.agent->updateRotation && flatSpeed > 0.1f && Vector3::Dot(heading, e.heading) < 0.99985f) {
+                transform.SetPositionAndRotation(position, Quaternion::LookRotation(heading));
+                e.heading = heading;
+            } else
                 transform.SetPosition(position);
             e.written = position;
             (void)transform.Position(); // reading re-arms the watch, so a move by anyone else is heard
