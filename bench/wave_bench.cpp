@@ -297,9 +297,11 @@ struct Chase {
             }
             positions[i] = e.GetTransform().Position();
             near[i] = 0;
-            for (const auto& b : BOXES)
-                if (std::abs(positions[i].x - b[0]) < 1.4f && std::abs(positions[i].z - b[1]) < 1.4f)
-                    ++inWalls;
+            for (const auto& b : BOXES) { // a body more than 0.1 m into a box
+                const float dx = std::max(std::abs(positions[i].x - b[0]) - 1, 0.0f),
+                            dz = std::max(std::abs(positions[i].z - b[1]) - 1, 0.0f);
+                if (dx * dx + dz * dz < 0.4f * 0.4f) ++inWalls;
+            }
             parent[i] = static_cast<int>(i);
         }
         parent[n] = static_cast<int>(n);
@@ -1006,7 +1008,7 @@ void PrintChase(const char* name, int count, bool hordes, const char* picture) {
     const size_t never = static_cast<size_t>(
         std::count(chase.contactTimes.begin(), chase.contactTimes.end(), static_cast<float>(INFINITY)));
     std::printf(
-        "N=%3d  %-10s overlapping pairs per frame %8.2f  spawn to contact median %6.2f s, p90 %6.2f s "
+        "N=%3d  %-10s overlapping pairs per frame %9.3f  spawn to contact median %6.2f s, p90 %6.2f s "
         "(%zu spawns, %zu never)  stuck %d times (%.2f agents per frame)  in walls %.0f agent-frames  kills "
         "%d\n",
         count, name, chase.overlapPairs / chase.frames, chase.Percentile(0.5f), chase.Percentile(0.9f),
@@ -1076,6 +1078,12 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+    }
+    if (argc > 3 && std::strcmp(argv[3], "chase") == 0) { // the chase only, crowd and horde
+        const int count = std::max(1, std::atoi(argv[2]));
+        PrintChase("crowd", count, false, nullptr);
+        PrintChase("horde", count, true, argc > 4 ? argv[4] : nullptr);
+        return 0;
     }
     if (argc > 3 && std::strcmp(argv[3], "hordes") == 0) {
         std::vector<int> counts{50, 200, 500};

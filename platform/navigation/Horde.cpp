@@ -13,10 +13,11 @@ constexpr float SAME_TARGET = 0.01f; // m: targets this close are one
 constexpr float ARRIVE_MIN = 0.05f;  // m: "at the target" for a stopping distance of 0
 constexpr float CONTACT_GAP = 0.25f; // m between two bodies that counts as touching
 constexpr float STALL_GAP = 0.6f;    // m: hovering this near stopped ones without getting on stops too
-// m: one held by a contact walks again past this gap. Tighter than a crowd agent's: bodies here do not
-// sink into each other, so a gap that opens is one to close.
-constexpr float RELEASE_GAP = 0.4f;
+// m: one held by a contact walks again once none stands this near. Tighter than a crowd agent's:
+// bodies here do not sink into each other, so a gap that opens is one to close.
+constexpr float RELEASE_GAP = CONTACT_GAP;
 constexpr float STALL_SECONDS = 0.75f;
+constexpr float LOOSE_SECONDS = 0.4f;
 constexpr float STILL_SPEED = 0.05f; // m/s
 constexpr float HORIZON = 1.2f;      // s looked ahead for a coming collision
 constexpr float AVOID_MARGIN = 0.1f; // m kept between passing bodies
@@ -80,6 +81,7 @@ int Horde::Add(const Vector3& onMesh, PolyRef polygon) {
         cellOf.resize(agents.size());
         cellItems.resize(agents.size());
         displacement.resize(agents.size());
+        freeSlots.reserve(agents.size()); // so a death and a respawn never allocate
     }
     Agent& a = agents[static_cast<size_t>(index)];
     a = Agent{};
@@ -286,21 +288,26 @@ void Horde::Decide(int index, float dt) {
             a.heldByContact = false;
             a.holdPosition = a.position;
         } else {
-            // Against the ones already stopped: rest on two (a packed pile), on one that stands at the
-            // target itself, or on one after failing to get past it.
+            // Against the ones already stopped: rest on three (a packed pile; on two, as crowd agents
+            // do, a stream queues behind the pile instead of wrapping round it), on one that stands at
+            // the target itself, or on one after failing to get past it.
             const int ahead = StoppedAhead(a, CONTACT_GAP, STALL_GAP, settled, beside);
             const bool stalled = speedNow < 0.5f * a.speed;
             a.stalledFor = beside > 0 && stalled ? a.stalledFor + dt : 0;
-            if (ahead >= 2 || (ahead == 1 && settled) || a.stalledFor > STALL_SECONDS) {
+            if (ahead >= 3 || (ahead == 1 && settled) || a.stalledFor > STALL_SECONDS) {
                 a.holding = a.heldByContact = true;
                 a.holdPosition = a.position;
+                a.stalledFor = 0;
             }
         }
     } else {
         if (speedNow > STILL_SPEED) a.holdPosition = a.position; // still braking
         const float pushed = Flat(a.position, a.holdPosition);
-        if (pushed > std::max(0.2f, a.radius * 0.6f) ||
-            (a.heldByContact && (StoppedAhead(a, 0, RELEASE_GAP, settled, beside), beside == 0))) {
+        // Held by a contact that is gone: walk on, once the gap has stayed open a moment (a pile's
+        // rim jostles, and each gap that opens for a frame is not worth a walk).
+        const bool loose = a.heldByContact && (StoppedAhead(a, 0, RELEASE_GAP, settled, beside), beside == 0);
+        a.stalledFor = loose ? a.stalledFor + dt : 0;
+        if (pushed > std::max(0.2f, a.radius * 0.6f) || a.stalledFor > LOOSE_SECONDS) {
             a.holding = a.heldByContact = false;
             a.stalledFor = 0;
             if (!groups[static_cast<size_t>(a.group)].field.Steer(a.position, a.polygon, a.corner,
@@ -362,7 +369,8 @@ void Horde::Steer(int index, float dt) {
     a.nextPosition = a.position + a.velocity * dt;
 }
 
-// Overlapping bodies are pushed apart, each taking half, a few passes over the neighbours found.
+// Overlapping bodies are pushed apart, each taking its share of each overlap (summed, not averaged: a
+// body squeezed from all sides is pushed out of all of them), a few passes over the neighbours found.
 void Horde::Resolve() {
     for (int pass = 0; pass < RESOLVE_PASSES; ++pass) {
         for (size_t i = 0; i < agents.size(); ++i) {
@@ -390,7 +398,16 @@ void Horde::Resolve() {
                 displacement[i] += Vector3{dx * push, 0, dz * push};
                 ++touching;
             }
-            if (touching > 1) displacement[i] *= 1.0f / static_cast<float>(touching);
+            // One that stopped at the target is not pressed towards it by the crowd behind, or the
+            // first ones would end up inside the stopping circle.
+            if (touching > 0 && a.holding && !a.heldByContact) {
+                const Vector3& target = groups[static_cast<size_t>(a.group)].target;
+                const float tx = target.x - a.nextPosition.x, tz = target.z - a.nextPosition.z;
+                const float length = std::sqrt(tx * tx + tz * tz);
+                const float inwards =
+                    length > 1e-4f ? (displacement[i].x * tx + displacement[i].z * tz) / length : 0;
+                if (inwards > 0) displacement[i] -= Vector3{tx, 0, tz} * (inwards / length);
+            }
         }
         for (size_t i = 0; i < agents.size(); ++i)
             if (agents[i].live) agents[i].nextPosition += displacement[i];

@@ -45,7 +45,7 @@ public:
         bool live = false;
         int group = -1;
         Vector3 holdPosition, nextPosition, corner;
-        float stalledFor = 0;
+        float stalledFor = 0; // s slowed beside stopped ones while walking; s loose while held
         float queryRange = 0;
         int neighbours = 0;
     };
