@@ -518,15 +518,22 @@ struct NavigationSystem::Impl final : TransformWatcher {
             if (want != (e.hordeIndex >= 0)) Switch(e, want);
         });
     }
-    void Switch(Entry& e, bool toHorde) {
-        Vector3 position, velocity;
+    // Where the agent is and how it moves, from the horde or the crowd; false when it is in neither.
+    bool Motion(const Entry& e, Vector3& position, Vector3& velocity) const {
         if (e.hordeIndex >= 0) {
             position = horde[e.hordeIndex].position;
             velocity = horde[e.hordeIndex].velocity;
-        } else if (const dtCrowdAgent* ag = AgentOf(e)) {
-            position = V(ag->npos);
-            velocity = V(ag->vel);
+            return true;
         }
+        const dtCrowdAgent* ag = AgentOf(e);
+        if (!ag) return false;
+        position = V(ag->npos);
+        velocity = V(ag->vel);
+        return true;
+    }
+    void Switch(Entry& e, bool toHorde) {
+        Vector3 position, velocity;
+        Motion(e, position, velocity);
         Unplace(e);
         e.inHorde = toHorde;
         if (!Place(e, position)) return;
@@ -542,15 +549,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
         writing = true;
         entries.ForEach([&](Handle, Entry& e) {
             Vector3 position, velocity;
-            if (e.hordeIndex >= 0) {
-                position = horde[e.hordeIndex].position;
-                velocity = horde[e.hordeIndex].velocity;
-            } else if (const dtCrowdAgent* ag = AgentOf(e)) {
-                position = V(ag->npos);
-                velocity = V(ag->vel);
-            } else {
-                return;
-            }
+            if (!Motion(e, position, velocity)) return;
             if ((position - e.written).SqrMagnitude() <= 1e-12f) return;
             Transform& transform = e.agent->GetTransform();
             const float flatSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
