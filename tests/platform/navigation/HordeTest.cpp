@@ -116,6 +116,14 @@ TEST_F(Hordes, AHordeAgentKeepsItsInterface) {
     EXPECT_LT(Flat(At(reset), standing), 0.01f);
     EXPECT_FALSE(reset->HasArrived()) << "no destination, nothing to arrive at";
     paused->isStopped = false;
+    std::vector<Vector3> before;
+    for (NavAgent* a : horde)
+        before.push_back(At(a));
+    ASSERT_TRUE(surface->Build()); // a new mesh under a walking horde
+    Frames(1);
+    EXPECT_EQ(Navigation().GetCounts().inHordes, 59u) << "all but the one without a destination";
+    for (size_t i = 0; i < horde.size(); ++i)
+        EXPECT_LT(Flat(At(horde[i]), before[i]), 0.2f) << "agent " << i << " did not jump";
     Seconds(12);
     EXPECT_TRUE(paused->HasArrived()) << "walks on once released";
     EXPECT_TRUE(warped->HasArrived()) << "walked on from where it was put";
