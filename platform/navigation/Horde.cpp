@@ -24,6 +24,7 @@ constexpr float AVOID_MARGIN = 0.1f; // m kept between passing bodies
 constexpr int RESOLVE_PASSES = 3;
 constexpr float RESOLVE_FACTOR = 0.7f;
 constexpr int MAX_VISITED = 16;
+constexpr float MAX_CELLS = 65536;
 // m per step: one that stands ignores nudges smaller than this, so a settled pile stays put (and the
 // engine has no transform to write for it).
 constexpr float STANDING_DEAD_BAND = 0.003f;
@@ -50,6 +51,8 @@ void Horde::SetMesh(const dtNavMesh* m, const dtNavMeshQuery* q, const dtQueryFi
     }
     count = 0;
     gridWidth = gridHeight = 0;
+    gridMin[0] = gridMin[1] = gridMax[0] = gridMax[1] = 0;
+    cellSize = 0; // the next step sizes the grid
     if (!mesh) return;
     float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
     for (int i = 0; i < mesh->getMaxTiles(); ++i)
@@ -64,9 +67,6 @@ void Horde::SetMesh(const dtNavMesh* m, const dtNavMeshQuery* q, const dtQueryFi
     gridMin[1] = low[1];
     gridMax[0] = high[0];
     gridMax[1] = high[1];
-    gridWidth = static_cast<int>((high[0] - low[0]) / cellSize) + 1;
-    gridHeight = static_cast<int>((high[1] - low[1]) / cellSize) + 1;
-    cellStart.assign(static_cast<size_t>(gridWidth * gridHeight + 1), 0);
 }
 
 int Horde::Add(const Vector3& onMesh, PolyRef polygon) {
@@ -158,7 +158,9 @@ void Horde::BuildGrid() {
     for (const Agent& a : agents)
         if (a.live) largestRadius = std::max(largestRadius, a.radius);
     // A cell as wide as the reach of one standing, so it looks at the cells next to its own only.
-    const float cell = 2 * largestRadius + RELEASE_GAP;
+    // On a wide mesh the cells grow instead, so clearing them each step stays cheap.
+    const float area = (gridMax[0] - gridMin[0] + 1) * (gridMax[1] - gridMin[1] + 1);
+    const float cell = std::max(2 * largestRadius + RELEASE_GAP, std::sqrt(area / MAX_CELLS));
     if (std::abs(cell - cellSize) > 1e-4f) {
         cellSize = cell;
         gridWidth = static_cast<int>((gridMax[0] - gridMin[0]) / cellSize) + 1;
