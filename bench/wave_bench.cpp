@@ -6,6 +6,9 @@
 // low-quality avoidance for everyone). Repetitions are interleaved; wall and process CPU time per run
 // of 30 simulated seconds (1800 frames, physics at 50 Hz). For N = 500 the engine's frame is split by
 // timing its physics, navigation and render phases from systems registered around them.
+// The engine moves 48 or more enemies sent to one point as a horde, so from N = 50 on its run is the
+// horde's: `wave_bench R 0 hordes [png-prefix]` sets it against the engine with every agent a crowd
+// agent and against the horde driven straight on the libraries, then measures how well each chases.
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
