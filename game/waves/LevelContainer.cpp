@@ -13,6 +13,7 @@
 #include "platform/prefs/Prefs.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -56,7 +57,14 @@ void LevelContainer::Load() {
     if (!problem.empty()) platform::Log::Warning(problem, this);
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     totalEnemies = GetTotalEnemyCount();
-    runStartWave = currentLevel + 1;
+    // Counted wide: without a table any saved value stands, the largest int included.
+    runStartWave = static_cast<int>(std::clamp(static_cast<long long>(currentLevel) + 1, 1LL,
+                                               static_cast<long long>(std::numeric_limits<int>::max())));
+}
+
+int LevelContainer::WaveReached() const {
+    const long long reached = static_cast<long long>(runStartWave) + runWavesCleared;
+    return static_cast<int>(std::min(reached, static_cast<long long>(std::numeric_limits<int>::max())));
 }
 
 int LevelContainer::BestWave() const {
@@ -133,7 +141,7 @@ void LevelContainer::LevelCompleted() {
     if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);
 
     currentLevel = NextWave(currentLevel, levels.size());
-    ++runWavesCleared;
+    if (runWavesCleared < std::numeric_limits<int>::max()) ++runWavesCleared;
 
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     Save();

@@ -50,7 +50,7 @@ public:
 
     // This run, as the end panel tells it: the wave it is on (counted on past the table's end, from
     // the wave it started at), the enemies it killed, and the best wave of any run, this one included.
-    int WaveReached() const { return runStartWave + runWavesCleared; }
+    int WaveReached() const;
     int RunKills() const { return runKills; }
     int BestWave() const;
 
