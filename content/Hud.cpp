@@ -260,7 +260,7 @@ EndPanelContainer BuildEndVariant(const char* name, Transform& endPanel, EndPane
             stats};
 }
 
-// Over the game panel and under the end screen; it takes no touch.
+// Between the world and the HUD; it takes no touch.
 void BuildFeedbackPanel(Transform& canvas) {
     constexpr int POPS = 6;
     SceneObject* root = Fill("FeedbackPanel", canvas);
@@ -300,8 +300,8 @@ void BuildHud(OrvoTemplate::LevelManager* levelManager) {
     Transform& canvas = canvasObject->GetTransform();
 
     manager->mainPanel = BuildMainPanel(canvas);
+    BuildFeedbackPanel(canvas); // under the HUD: the flash tints the world, not the counters
     manager->gamePanel = BuildGamePanel(canvas);
-    BuildFeedbackPanel(canvas);
     manager->endPanel = BuildEndPanel(canvas);
     manager->tutorialPanel = BuildTutorialPanel(canvas);
     BuildCompoundContainer();

@@ -267,8 +267,8 @@ void DrawVignette(Texture& t) {
         for (int x = 0; x < t.Width(); ++x) {
             const float dx = std::abs((x + 0.5f) / t.Width() * 2 - 1);
             const float dy = std::abs((y + 0.5f) / t.Height() * 2 - 1);
-            const float edge = Mathf::Clamp01((std::max(dx, dy) - 0.55f) / 0.45f);
-            const float round = Mathf::Clamp01((std::hypot(dx, dy) - 0.8f) / 0.6f);
+            const float edge = Mathf::Clamp01((std::max(dx, dy) - 0.65f) / 0.35f);
+            const float round = Mathf::Clamp01((std::hypot(dx, dy) - 0.95f) / 0.45f);
             const float a = std::max(edge * edge, round);
             t.SetPixel(x, y, {1, 1, 1, a});
         }
