@@ -29,6 +29,8 @@ public:
     static constexpr float SPEED = 5;         // units per second at full deflection
     static constexpr float ACCELERATION = 70; // largest change of horizontal velocity per second
     static constexpr float MAX_HEALTH = 100;
+    static constexpr float BAR_CLEARANCE = 0.45f; // world units above the column's top
+    static constexpr float GUN_POP_TIME = 0.35f;  // seconds for a new gun to grow into the hand
     static constexpr float GRAVITY = 9.8f;        // the movement step's own, units/s²
     static constexpr float BUILDING_REACH = 0.8f; // units around the character
     static constexpr const char* BUILDING_LAYER = "Building";
@@ -43,10 +45,8 @@ public:
     platform::Ref<GunPivot> rightRotatePivot;
     platform::Ref<EnemyDetector> enemyDetector;
     platform::Ref<platform::Transform> lookIK;
-    platform::Ref<platform::Transform>
-        healthbar; // turned to face the camera every frame, kept above the column
-    static constexpr float BAR_CLEARANCE = 0.45f;            // above the column's top
-    static constexpr float GUN_POP_TIME = 0.35f;             // a new gun growing into the hand
+    // Turned to face the camera every frame and kept BAR_CLEARANCE above the carried column's top.
+    platform::Ref<platform::Transform> healthbar;
     platform::Ref<platform::Transform> healthPivot;          // the fill; its x scale is the health share
     std::vector<platform::Ref<platform::Transform>> enemies; // in range, in order of arrival
     std::string leftWeapon;
