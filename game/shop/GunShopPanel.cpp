@@ -187,6 +187,8 @@ void GunShopPanel::BuyItem(int itemID) {
             owed.push_back(cost.amount);
     }
 
+    // What is paid, the shop's progress and the guns in hand are saved together or not at all.
+    const platform::Prefs::CommitScope commit;
     GamePanel* gamePanel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr;
     GameManager* game = GameManager::instance.Get();
     PlayerController* pc = LevelManager::instance ? LevelManager::instance->pc.Get() : nullptr;
