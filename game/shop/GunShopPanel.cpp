@@ -69,7 +69,7 @@ std::vector<int> GunShopPanel::ItemInfo::ReadRemains(std::string_view saved,
     for (size_t e = 0; e < costs.size(); ++e) {
         const int full = costs[e].amount;
         owed[e] = full;
-        const std::string where = "Saved \"" + key + "\" is \"" + std::string(saved) + "\": ";
+        const std::string where = "Saved \"" + key + "\" is \"" + platform::Log::Excerpt(saved) + "\": ";
         if (!more) {
             problems.push_back(where + "it has no part for entry " + std::to_string(e + 1) +
                                ", which is owed in full (" + std::to_string(full) + ")");
