@@ -36,6 +36,9 @@ protected:
 TEST_F(IsleholdRunTest, WrongCommandLinesSayWhatIsWrongAndStartNothing) {
     const std::string missing = (root / "no-such-script.txt").string();
     const std::string directory = root.Path().string();
+    const std::string huge = (root / "huge-script.txt").string();
+    std::ofstream{huge}; // sparse: a byte over the limit costs no disk
+    fs::resize_file(huge, (16u << 20) + 1);
     struct Case {
         std::vector<std::string> args;
         std::string named; // stderr must mention this
@@ -60,6 +63,11 @@ TEST_F(IsleholdRunTest, WrongCommandLinesSayWhatIsWrongAndStartNothing) {
         {{"--frames", "5", "--seconds", "1"}, "either --frames or --seconds"},
         {{"--script", missing}, missing},
         {{"--script", directory}, "is a directory"},
+        {{"--seconds", "31536001"}, "more than a year"},
+        {{"--frames", "1892160001"}, "more than a year"},
+        {{"--script", huge}, "more than the 16777216"},
+        {{"--fly\x1b[2J"}, "'--fly\\x1b[2J'"},
+        {{"--frames", std::string(5000, '9') + "x"}, "... (5001 bytes)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -162,6 +170,8 @@ TEST_F(IsleholdRunTest, BadScriptLinesAreReportedWithTheirLineBeforeAnythingRuns
         {"quit please\n", 1, "extra words"},
         {"DUMP\n", 1, "unknown command 'DUMP'"},
         {longScript, 40, "unknown command 'wiat'"},
+        {"wait \x07\x1b]0;title\x07\n", 1, "'\\x07\\x1b]0;title\\x07'"},
+        {"dump " + std::string(100000, 'w') + "\n", 1, "... (100000 bytes)"},
     };
     for (const Case& c : cases) {
         const fs::path file = WriteScript(c.script);
