@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -135,6 +136,30 @@ TEST_F(IsleholdRunTest, RunLengthFollowsTheOptions) {
         EXPECT_EQ(lines[0]["frame"], c.frame);
         EXPECT_NEAR(lines[0]["time"].get<double>(), c.frame / 60.0, 1e-4);
     }
+}
+
+// Another program holding SQLite's lock on the save must not cost the player their progress.
+TEST_F(IsleholdRunTest, ASaveLockedByAnotherProgramIsLeftAsItIsAndTheRunStopsWithStatus1) {
+    ASSERT_TRUE(
+        ProcessRunner::RunIslehold({"prefs", "--data-dir", dataDir.string(), "set", "money", "int", "7"})
+            .Exited(0));
+    const fs::path file = dataDir / "prefs.sqlite";
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ProcessResult r = Game({"--frames", "1"});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(r.Exited(1)) << r.err;
+    EXPECT_NE(r.err.find("left untouched"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("close it"), std::string::npos) << r.err;
+    for (const auto& entry : fs::directory_iterator(dataDir))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    r = ProcessRunner::RunIslehold({"prefs", "--data-dir", dataDir.string(), "get", "money"});
+    EXPECT_TRUE(r.Exited(0)) << r.err;
+    EXPECT_EQ(r.out, "7\n");
 }
 
 TEST_F(IsleholdRunTest, DefaultDataDirectoryIsUnderXdgDataHome) {
