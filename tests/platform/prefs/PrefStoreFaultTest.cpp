@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -236,7 +238,13 @@ TEST_F(PrefStoreFaultTest, AFullDiskLosesNothingOnItAndTheGameSavesAgainOnceTher
             store->WaitUntilCommitted();
             if (log.Count(LogLevel::Error) != 1) return 14; // said once
             fs::remove(dir / "filler");
-            store->Flush();
+            // No flush comes: the writer tries again by itself while it is failing.
+            bool landed = false;
+            for (int i = 0; i < 200 && !landed; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                landed = RawRows(dir / "prefs.sqlite")["'money'"] == "0:31";
+            }
+            if (!landed) return 18;
             store->SetInt("wave", 4);
             store->Flush();
             if (!store->WaitUntilCommitted()) return 15;
