@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "platform/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -135,8 +137,9 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                             option == "--data-dir" || option == "--seed" || option == "--platform" ||
                             option == "--screen" || option == "--screenshot" || option == "--until-wave";
         if (!flag && !valued) {
-            if (option.starts_with("-")) return fail("unknown option '" + option + "'");
-            return fail("unexpected argument '" + option + "'");
+            if (option.starts_with("-"))
+                return fail("unknown option '" + platform::Log::Excerpt(option) + "'");
+            return fail("unexpected argument '" + platform::Log::Excerpt(option) + "'");
         }
         for (const std::string& earlier : seen)
             if (earlier == option) return fail(option + " is given twice");
@@ -174,13 +177,21 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         const std::string& value = args[++i];
         if (option == "--frames") {
             std::optional<uint64_t> n = ParseUnsigned(value);
-            if (!n || *n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                return fail("--frames needs a whole number of frames (0 or more), not '" + value + "'");
+            if (!n)
+                return fail("--frames needs a whole number of frames (0 or more), not '" +
+                            platform::Log::Excerpt(value) + "'");
+            if (*n > static_cast<uint64_t>(AppOptions::MAX_RUN_FRAMES))
+                return fail("--frames " + value + " is more than a year of game time (at most " +
+                            std::to_string(AppOptions::MAX_RUN_FRAMES) + " frames)");
             options.frames = static_cast<int64_t>(*n);
         } else if (option == "--seconds") {
             options.seconds = ParseSeconds(value);
             if (!options.seconds)
-                return fail("--seconds needs a number of seconds (0 or more), not '" + value + "'");
+                return fail("--seconds needs a number of seconds (0 or more), not '" +
+                            platform::Log::Excerpt(value) + "'");
+            if (*options.seconds > AppOptions::MAX_RUN_SECONDS)
+                return fail("--seconds " + value + " is more than a year of game time (at most " +
+                            std::to_string(static_cast<int64_t>(AppOptions::MAX_RUN_SECONDS)) + " seconds)");
         } else if (option == "--until-wave") {
             std::optional<uint64_t> n = ParseUnsigned(value);
             if (!n || *n < 1 || *n > static_cast<uint64_t>(AppOptions::MAX_UNTIL_WAVE))

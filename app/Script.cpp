@@ -3,6 +3,7 @@
 #include "app/GameSession.h"
 #include "app/InputCommands.h"
 #include "app/UiCommands.h"
+#include "platform/core/Log.h"
 
 #include <cerrno>
 #include <charconv>
@@ -120,11 +121,11 @@ std::optional<std::string> ParseArguments(const Script::Command& command, std::s
         }
         if (!value)
             return std::string(arg.name) + " of '" + command.name + "' must be " + want + ", not '" +
-                   std::string(word) + "'";
+                   platform::Log::Excerpt(word) + "'";
         line.values.push_back({*value, count, {}});
     }
     if (!Trim(rest).empty())
-        return "'" + Usage(command) + "' has extra words: '" + std::string(Trim(rest)) + "'";
+        return "'" + Usage(command) + "' has extra words: '" + platform::Log::Excerpt(Trim(rest)) + "'";
     return std::nullopt;
 }
 
@@ -138,6 +139,12 @@ std::optional<std::string> Script::ReadFile(const std::filesystem::path& file, s
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         *error = "cannot read script " + file.string() + ": it is a directory";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > MAX_FILE_BYTES) {
+        *error = "cannot read script " + file.string() + ": it holds " + std::to_string(size) +
+                 " bytes, more than the " + std::to_string(MAX_FILE_BYTES) + " a script may";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -177,7 +184,7 @@ std::optional<Script> Script::Parse(std::string_view text, std::string_view sour
             std::string known;
             for (const Command& candidate : COMMANDS)
                 known += (known.empty() ? "" : ", ") + Usage(candidate);
-            return fail("unknown command '" + std::string(name) + "' (known: " + known + ")");
+            return fail("unknown command '" + platform::Log::Excerpt(name) + "' (known: " + known + ")");
         }
         Line line;
         line.number = number;

@@ -47,7 +47,9 @@ public:
     static const std::vector<Command>& Commands();
 
     // Reads a file; nullopt with the reason (not a line number) when it cannot be read.
+    // Refuses a file over MAX_FILE_BYTES: a script is typed by hand or made by a test, never that big.
     static std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string* error);
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 16u << 20;
     // Checks every line; nullopt with "SOURCE:LINE: message" for the first bad one.
     static std::optional<Script> Parse(std::string_view text, std::string_view sourceName,
                                        std::string* error);
