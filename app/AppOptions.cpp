@@ -18,6 +18,8 @@ constexpr const char* USAGE =
     "  --screenshot FILE    write the run's last frame to FILE as a PNG (drawn offscreen, so it also\n"
     "                       works headless where OpenGL 3.3 can be had without a display)\n"
     "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/islehold)\n"
+    "  --content DIR        where the game's content lies, the folder holding data/ (default: beside\n"
+    "                       the program, ../share/islehold in an installed tree)\n"
     "  --seed N             seed the random source (0 .. 4294967295)\n"
     "  --platform P         pretend to run on desktop, android or ios\n"
     "  --screen W H         the headless screen in pixels (default 540 960)\n"
@@ -81,7 +83,8 @@ constexpr const char* USAGE =
     "Angles are degrees in (-180, 180].\n"
     "\n"
     "Standard output carries only state snapshots; the log goes to standard error.\n"
-    "Exit status: 0 success, 1 the game could not start, 2 a wrong command line or script.\n";
+    "Exit status: 0 success, 1 the game could not start, 2 a wrong command line or script, or no\n"
+    "content found.\n";
 
 std::optional<uint64_t> ParseUnsigned(const std::string& text) {
     uint64_t value = 0;
@@ -133,7 +136,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                           option == "--autoplay";
         const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
                             option == "--data-dir" || option == "--seed" || option == "--platform" ||
-                            option == "--screen" || option == "--screenshot" || option == "--until-wave";
+                            option == "--screen" || option == "--screenshot" || option == "--until-wave" ||
+                            option == "--content";
         if (!flag && !valued) {
             if (option.starts_with("-")) return fail("unknown option '" + option + "'");
             return fail("unexpected argument '" + option + "'");
@@ -202,6 +206,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             options.script = value;
         } else if (option == "--screenshot") {
             options.screenshot = value;
+        } else if (option == "--content") {
+            options.content = value;
         } else {
             options.dataDir = value;
         }

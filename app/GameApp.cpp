@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/AppOptions.h"
+#include "app/ContentFolder.h"
 #include "app/GameSession.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
@@ -29,6 +30,11 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         out << AppOptions::Usage();
         return EXIT_OK;
     }
+
+    // Before anything starts: a game without its content would write a save for nothing.
+    std::optional<std::filesystem::path> content = FindContentFolder(options->content, &error);
+    if (!content) return UsageError(err, error);
+    options->content = content;
 
     // The whole script is checked before the game starts: a bad line plays nothing.
     std::optional<Script> script;

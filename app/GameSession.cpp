@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "app/AppOptions.h"
+#include "app/ContentFolder.h"
 #include "app/OffscreenCapture.h"
 #include "app/StopSignals.h"
 #include "app/WindowedRun.h"
@@ -69,7 +70,12 @@ bool GameSession::Start(const AppOptions& options, std::string* error, bool scre
     else
         platform::Device::SetScreenSize(options.screenWidth, options.screenHeight);
     if (options.seed) platform::Random::InitState(*options.seed);
-    if (!content::RegisterContent()) {
+    const std::optional<std::filesystem::path> content = FindContentFolder(options.content, error);
+    if (!content) {
+        Finish();
+        return false;
+    }
+    if (!content::RegisterContent(*content)) {
         *error = "the game's content could not be loaded (the log above says why)";
         Finish();
         return false;

@@ -30,8 +30,9 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Opens the window (unless headless), creates the engine, opens the store, registers the content and
-    // asks for the island scene (built at the first frame). A headless run that will take screenshots
+    // Opens the window (unless headless), creates the engine, opens the store, registers the content (from
+    // options.content, else found beside the program) and asks for the island scene (built at the first
+    // frame). A headless run that will take screenshots
     // gets an offscreen GL context for them. False with the reason in *error when the window, that
     // context, the store or the content cannot be had; a missing window or context is found before
     // anything is written.
