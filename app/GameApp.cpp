@@ -7,6 +7,7 @@
 #include "app/Script.h"
 #include "app/autoplay/Autoplay.h"
 
+#include <istream>
 #include <optional>
 #include <string_view>
 
@@ -19,7 +20,8 @@ int UsageError(std::ostream& err, const std::string& what) {
 
 } // namespace
 
-int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int GameApp::Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     if (!args.empty() && args[0] == "prefs")
         return RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 
@@ -38,7 +40,8 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
 
     // The whole script is checked before the game starts: a bad line plays nothing.
     std::optional<Script> script;
-    if (options->script) {
+    const bool live = options->script && *options->script == LIVE_SCRIPT;
+    if (options->script && !live) {
         std::optional<std::string> text = Script::ReadFile(*options->script, &error);
         if (!text) return UsageError(err, error);
         script = Script::Parse(*text, options->script->string(), &error);
@@ -61,6 +64,8 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         Autoplay(err).Run(session, {options->untilWave, options->frames, options->seconds});
     } else if (script) {
         script->Run(session);
+    } else if (live) {
+        Script::RunLive(in, "standard input", session);
     }
     if (!session.Failure().empty()) {
         err << "islehold: " << session.Failure() << "\n";
