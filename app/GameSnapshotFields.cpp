@@ -1,13 +1,10 @@
 #include "app/GameSnapshotFields.h"
 
+#include "app/SceneReader.h"
 #include "app/StateSnapshot.h"
 #include "app/UiSnapshotFields.h"
 #include "game/economy/CompoundBase.h"
-#include "game/economy/DisposeBuilding.h"
-#include "game/economy/GunBuilding.h"
-#include "game/economy/IronBuilding.h"
 #include "game/economy/Stacker.h"
-#include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHand.h"
@@ -18,12 +15,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/physics/Collider.h"
 
-#include <array>
 #include <cmath>
 #include <functional>
-#include <initializer_list>
+#include <memory>
 #include <vector>
 
 using OrvoTemplate::LevelManager;
@@ -54,13 +49,6 @@ template <class T> T* FindFirst() {
         if (!found) found = object.GetComponent<T>();
     });
     return found;
-}
-
-bool IsUnder(const Transform& transform, const Transform* parent) {
-    if (!parent) return false;
-    for (const Transform* up = transform.Parent(); up; up = up->Parent())
-        if (up == parent) return true;
-    return false;
 }
 
 PlayerController* FindPlayer() {
@@ -140,70 +128,49 @@ void WriteStack(JsonWriter& json) {
     json.EndObject();
 }
 
-void WritePieces(JsonWriter& json) {
-    using Kind = CompoundBase::CompoundType;
-    const Stacker* stacker = FindStacker();
-    const Transform* column = stacker ? stacker->stackParent.Get() : nullptr;
-    const Transform* flight = stacker ? stacker->globalParent.Get() : nullptr;
-    std::array<std::pair<Kind, int64_t>, 3> counts{{{Kind::money, 0}, {Kind::wood, 0}, {Kind::iron, 0}}};
-    platform::Engine::Current().GetScene().ForEachObject([&](SceneObject& object) {
-        const CompoundBase* piece = object.GetComponent<CompoundBase>();
-        if (!piece) return;
-        const Transform& transform = object.GetTransform();
-        if (IsUnder(transform, column) || IsUnder(transform, flight)) return;
-        for (auto& [kind, count] : counts)
-            if (kind == piece->compoundType) ++count;
-    });
+void WritePieces(JsonWriter& json, const SceneReader& world) {
     json.BeginObject();
-    for (const auto& [kind, count] : counts) {
+    for (const SceneReader::Kind kind : SceneReader::KINDS) {
         json.Key(CompoundBase::NameOf(kind));
-        json.Int(count);
+        json.Int(world.pieces[static_cast<size_t>(SceneReader::IndexOf(kind))]);
     }
     json.EndObject();
 }
 
-void WriteTrees(JsonWriter& json) {
+void WriteTrees(JsonWriter& json, const SceneReader& world) {
     json.BeginArray();
-    VisitHierarchy([&](SceneObject& object) {
-        const Tree* tree = object.GetComponent<Tree>();
-        if (!tree) return;
-        const platform::Collider* collider = object.GetComponent<platform::Collider>();
+    for (const SceneReader::Tree& tree : world.trees) {
+        const SceneObject* object = tree.object.Get();
         json.BeginObject();
         json.Key("name");
-        json.String(object.name);
+        json.String(object ? object->name : std::string());
         json.Key("health");
-        json.Int(tree->health);
+        json.Int(tree.health);
         json.Key("active");
-        json.Bool(object.ActiveInHierarchy());
+        json.Bool(tree.active);
         json.Key("collider");
-        json.Bool(collider && collider->Enabled());
+        json.Bool(tree.collider);
         json.Key("scale");
-        json.Number(object.GetTransform().LocalScale().x);
+        json.Number(tree.scale);
         json.EndObject();
-    });
+    }
     json.EndArray();
 }
 
-void WriteBuilding(JsonWriter& json, const SceneObject& object, const char* kind, bool busy) {
-    json.BeginObject();
-    json.Key("name");
-    json.String(object.name);
-    json.Key("kind");
-    json.String(kind);
-    json.Key("busy");
-    json.Bool(busy);
-    json.EndObject();
-}
-
-void WriteBuildings(JsonWriter& json) {
+void WriteBuildings(JsonWriter& json, const SceneReader& world) {
     json.BeginArray();
-    VisitHierarchy([&](SceneObject& object) {
-        if (const auto* processing = object.GetComponent<IronBuilding>())
-            WriteBuilding(json, object, "processing", processing->IsBusy());
-        if (const auto* disposal = object.GetComponent<DisposeBuilding>())
-            WriteBuilding(json, object, "disposal", disposal->IsBusy());
-        if (object.GetComponent<GunBuilding>()) WriteBuilding(json, object, "gun", false);
-    });
+    for (const SceneReader::Building& building : world.buildings) {
+        if (building.kind == SceneReader::BuildingKind::pad) continue; // the machine player's alone
+        const SceneObject* object = building.object.Get();
+        json.BeginObject();
+        json.Key("name");
+        json.String(object ? object->name : std::string());
+        json.Key("kind");
+        json.String(SceneReader::NameOf(building.kind));
+        json.Key("busy");
+        json.Bool(building.busy);
+        json.EndObject();
+    }
     json.EndArray();
 }
 
@@ -235,11 +202,11 @@ void WriteShop(JsonWriter& json) {
 
 } // namespace
 
-void AddGameSnapshotFields(StateSnapshot& snapshot) {
+void AddGameSnapshotFields(StateSnapshot& snapshot, std::shared_ptr<const SceneReader> world) {
     snapshot.AddField("player", &WritePlayer);
     snapshot.AddField("stack", &WriteStack);
-    snapshot.AddField("pieces", &WritePieces);
-    snapshot.AddField("trees", &WriteTrees);
-    snapshot.AddField("buildings", &WriteBuildings);
+    snapshot.AddField("pieces", [world](JsonWriter& json) { WritePieces(json, *world); });
+    snapshot.AddField("trees", [world](JsonWriter& json) { WriteTrees(json, *world); });
+    snapshot.AddField("buildings", [world](JsonWriter& json) { WriteBuildings(json, *world); });
     snapshot.AddField("shop", &WriteShop);
 }

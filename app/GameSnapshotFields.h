@@ -11,7 +11,11 @@
 //   "trees":     [{"name", "health", "active", "collider": its collider is enabled, "scale": uniform}].
 //   "buildings": [{"name", "kind": "processing" | "disposal" | "gun", "busy"}].
 //   "shop":      [{"itemNameID", "currentUpgrade", "remainUpgrades": [owed per cost entry]}].
-// Trees and buildings come in hierarchy order.
+// Pieces, trees and buildings are the world's reading (SceneReader), refreshed before each line: trees
+// in creation order, buildings by kind in that order.
+#include <memory>
+
+class SceneReader;
 class StateSnapshot;
 
-void AddGameSnapshotFields(StateSnapshot& snapshot);
+void AddGameSnapshotFields(StateSnapshot& snapshot, std::shared_ptr<const SceneReader> world);

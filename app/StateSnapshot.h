@@ -12,8 +12,12 @@ public:
     // Writes exactly one JSON value: the field's content.
     using FieldWriter = std::function<void(JsonWriter&)>;
 
+    // Runs before the fields of every line: fields that share one reading of the scene refresh it here.
+    using Prepare = std::function<void()>;
+
     // Appends a field; a name already present keeps its place and gets the new writer.
     void AddField(std::string name, FieldWriter writer);
+    void AddPrepare(Prepare prepare);
     bool RemoveField(const std::string& name);
     std::vector<std::string> FieldNames() const;
 
@@ -30,4 +34,5 @@ private:
         FieldWriter writer;
     };
     std::vector<Field> fields;
+    std::vector<Prepare> prepares;
 };

@@ -1,0 +1,103 @@
+#pragma once
+// SceneReader: the island's world as the app reads it at one frame: the character's place and what it
+// carries, the trees, the buildings (the wave pad among them), the resource pieces by where they lie,
+// the enemies and the wave. Each of these is classified here alone: the state snapshot
+// writes a reading out and the machine player decides from one. Nothing here changes the game. The lists
+// keep their capacity from one reading to the next, so reading allocates nothing once warm.
+#include "game/economy/CompoundBase.h"
+#include "platform/core/Ref.h"
+#include "platform/math/Vector3.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+class Collider;
+class SceneObject;
+} // namespace platform
+
+class SceneReader {
+public:
+    // The resource kinds in the app's order, which numbers every per-kind array: money, wood, iron.
+    using Kind = CompoundBase::CompoundType;
+    static constexpr std::array<Kind, 3> KINDS{Kind::money, Kind::wood, Kind::iron};
+    static constexpr int KIND_COUNT = static_cast<int>(KINDS.size());
+    static int IndexOf(Kind kind); // its place in KINDS
+
+    enum class BuildingKind { processing, disposal, gun, pad };
+    static const char* NameOf(BuildingKind kind); // "processing", "disposal", "gun", "pad"
+
+    static constexpr float LOST_BELOW = -0.3f; // pieces below this have gone over the edge into the sea
+
+    struct Tree {
+        platform::Ref<platform::SceneObject> object;
+        platform::Vector3 position;
+        int health = 0;
+        float scale = 1;        // its own scale (it shrinks when felled and grows back)
+        bool active = false;    // shown in the scene
+        bool collider = false;  // its trunk's collider is on
+        bool solid = false;     // active with its collider on: it blocks the way
+        bool choppable = false; // solid, with health left
+        bool inReach = false;   // choppable, and the character's search finds it
+    };
+    struct Building {
+        platform::Ref<platform::SceneObject> object;
+        BuildingKind kind = BuildingKind::processing;
+        platform::Vector3 position;
+        bool active = false;
+        bool busy = false; // processing or disposal under way
+        bool inReach = false;
+    };
+    // A piece lying on the land: neither carried nor flying nor taken by a building nor lost.
+    struct Piece {
+        Kind kind = Kind::wood;
+        platform::Vector3 position;
+    };
+    struct Enemy {
+        platform::Vector3 position;
+        float health = 0;
+    };
+
+    // The character.
+    bool hasPlayer = false;
+    platform::Vector3 player;
+
+    // What is carried and owned: the balance for money, the column on the back for the others.
+    std::array<int, KIND_COUNT> carried{};
+    int inFlight = 0; // pieces flying to the back
+    int maxStack = 0;
+
+    std::vector<Tree> trees;              // in creation order
+    std::vector<Building> buildings;      // processing, disposal, gun, then the pad, each in creation order
+    std::array<int, KIND_COUNT> pieces{}; // per kind, every piece that is neither carried nor flying
+    std::vector<Piece> loose;
+    std::vector<Enemy> enemies; // under the level's spawn parent
+
+    // The wave.
+    bool hasLevel = false;
+    bool waveActive = false;
+    int waveIndex = 0; // the offered or running wave of the table
+    int waveCount = 0; // the table's length
+
+    int Carried(Kind kind) const { return carried[static_cast<size_t>(IndexOf(kind))]; }
+    int Stacked() const { return Carried(Kind::wood) + Carried(Kind::iron); }
+    int Room() const { return maxStack - Stacked() - inFlight; }
+    const Building* Find(BuildingKind kind) const; // the first active one of the kind
+    // Whether the character's building search (as it makes it when the finger lifts) finds the object
+    // or something under it.
+    bool InReach(const platform::SceneObject& object) const;
+
+    // Refreshes everything from the running engine's scene.
+    void Read();
+
+private:
+    void ReadPlayer();
+    void ReadTrees();
+    void ReadBuildings();
+    void ReadPieces();
+    void ReadWave();
+
+    std::vector<platform::Collider*> found;
+    std::vector<platform::SceneObject*> reach; // what the building search finds now
+};
