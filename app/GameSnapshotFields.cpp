@@ -128,12 +128,27 @@ void WriteStack(JsonWriter& json) {
     json.EndObject();
 }
 
+void WritePosition(JsonWriter& json, const platform::Vector3& at) {
+    json.Key("position");
+    json.Numbers({at.x, at.y, at.z});
+}
+
 void WritePieces(JsonWriter& json, const SceneReader& world) {
     json.BeginObject();
     for (const SceneReader::Kind kind : SceneReader::KINDS) {
         json.Key(CompoundBase::NameOf(kind));
         json.Int(world.pieces[static_cast<size_t>(SceneReader::IndexOf(kind))]);
     }
+    json.Key("loose");
+    json.BeginArray();
+    for (const SceneReader::Piece& piece : world.loose) {
+        json.BeginObject();
+        json.Key("kind");
+        json.String(CompoundBase::NameOf(piece.kind));
+        WritePosition(json, piece.position);
+        json.EndObject();
+    }
+    json.EndArray();
     json.EndObject();
 }
 
@@ -152,6 +167,7 @@ void WriteTrees(JsonWriter& json, const SceneReader& world) {
         json.Bool(tree.collider);
         json.Key("scale");
         json.Number(tree.scale);
+        WritePosition(json, tree.position);
         json.EndObject();
     }
     json.EndArray();
@@ -160,7 +176,6 @@ void WriteTrees(JsonWriter& json, const SceneReader& world) {
 void WriteBuildings(JsonWriter& json, const SceneReader& world) {
     json.BeginArray();
     for (const SceneReader::Building& building : world.buildings) {
-        if (building.kind == SceneReader::BuildingKind::pad) continue; // the machine player's alone
         const SceneObject* object = building.object.Get();
         json.BeginObject();
         json.Key("name");
@@ -169,9 +184,23 @@ void WriteBuildings(JsonWriter& json, const SceneReader& world) {
         json.String(SceneReader::NameOf(building.kind));
         json.Key("busy");
         json.Bool(building.busy);
+        WritePosition(json, building.position);
         json.EndObject();
     }
     json.EndArray();
+}
+
+void WriteBridge(JsonWriter& json, const SceneReader& world) {
+    if (!world.bridge.present) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("angle");
+    json.Number(world.bridge.angle);
+    json.Key("collider");
+    json.Bool(world.bridge.collider);
+    json.EndObject();
 }
 
 const GunShopPanel* FindShop() {
@@ -208,5 +237,6 @@ void AddGameSnapshotFields(StateSnapshot& snapshot, std::shared_ptr<const SceneR
     snapshot.AddField("pieces", [world](JsonWriter& json) { WritePieces(json, *world); });
     snapshot.AddField("trees", [world](JsonWriter& json) { WriteTrees(json, *world); });
     snapshot.AddField("buildings", [world](JsonWriter& json) { WriteBuildings(json, *world); });
+    snapshot.AddField("bridge", [world](JsonWriter& json) { WriteBridge(json, *world); });
     snapshot.AddField("shop", &WriteShop);
 }

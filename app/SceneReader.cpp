@@ -1,5 +1,6 @@
 #include "app/SceneReader.h"
 
+#include "app/UiSnapshotFields.h"
 #include "game/economy/DisposeBuilding.h"
 #include "game/economy/GunBuilding.h"
 #include "game/economy/IronBuilding.h"
@@ -11,6 +12,7 @@
 #include "game/waves/Enemy.h"
 #include "game/waves/LevelContainer.h"
 #include "game/waves/LevelStarter.h"
+#include "game/waves/MainIsland.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -81,6 +83,7 @@ void SceneReader::Read() {
     ReadBuildings();
     ReadPieces();
     ReadWave();
+    ReadBridge();
 }
 
 void SceneReader::ReadPlayer() {
@@ -191,4 +194,16 @@ void SceneReader::ReadWave() {
             if (const ::Enemy* enemy = child.GetSceneObject().GetComponent<::Enemy>())
                 enemies.push_back({child.Position(), enemy->health});
         }
+}
+
+void SceneReader::ReadBridge() {
+    bridge = {};
+    const MainIsland* island = FindAny<MainIsland>(platform::Engine::Current().GetScene());
+    const Transform* deck = island ? island->bridge.Get() : nullptr;
+    if (!deck) return;
+    bridge.present = true;
+    bridge.angle = SignedDegrees(deck->EulerAngles().x) + 0.0f; // never -0
+    const SceneObject* blocker = island->bridgeCollider.Get();
+    const auto* collider = blocker ? blocker->GetComponent<platform::Collider>() : nullptr;
+    bridge.collider = blocker && blocker->ActiveInHierarchy() && (!collider || collider->Enabled());
 }

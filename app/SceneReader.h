@@ -1,7 +1,7 @@
 #pragma once
 // SceneReader: the island's world as the app reads it at one frame: the character's place and what it
 // carries, the trees, the buildings (the wave pad among them), the resource pieces by where they lie,
-// the enemies and the wave. Each of these is classified here alone: the state snapshot
+// the enemies, the wave and the bridge. Each of these is classified here alone: the state snapshot
 // writes a reading out and the machine player decides from one. Nothing here changes the game. The lists
 // keep their capacity from one reading to the next, so reading allocates nothing once warm.
 #include "game/economy/CompoundBase.h"
@@ -58,6 +58,11 @@ public:
         platform::Vector3 position;
         float health = 0;
     };
+    struct Bridge {
+        bool present = false;  // the scene has a main island with its bridge
+        float angle = 0;       // degrees about world x, in (-180, 180]: 0 down, MainIsland::RAISED_ANGLE up
+        bool collider = false; // the collider that closes the home shore (while the bridge is up) is on
+    };
 
     // The character.
     bool hasPlayer = false;
@@ -80,6 +85,8 @@ public:
     int waveIndex = 0; // the offered or running wave of the table
     int waveCount = 0; // the table's length
 
+    Bridge bridge;
+
     int Carried(Kind kind) const { return carried[static_cast<size_t>(IndexOf(kind))]; }
     int Stacked() const { return Carried(Kind::wood) + Carried(Kind::iron); }
     int Room() const { return maxStack - Stacked() - inFlight; }
@@ -97,6 +104,7 @@ private:
     void ReadBuildings();
     void ReadPieces();
     void ReadWave();
+    void ReadBridge();
 
     std::vector<platform::Collider*> found;
     std::vector<platform::SceneObject*> reach; // what the building search finds now

@@ -24,7 +24,7 @@ public:
     std::string ToJson() const; // one line, no trailing newline
 
     // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components,
-    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, shop,
+    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, bridge, shop,
     // then wave, enemies, bullets, warnings, goal, then tutorial, then hash.
     static StateSnapshot Standard();
 
