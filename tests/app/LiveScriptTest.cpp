@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 using json = nlohmann::json;
@@ -49,6 +52,27 @@ TEST_F(LiveScriptTest, ATouchInTheFirstFrameIsDelivered) {
         EXPECT_GT(s[0]["player"]["position"][0].get<double>(), 1) << "the character walked with the finger";
         std::filesystem::remove_all(dataDir);
     }
+}
+
+// The README's example of another program playing the game: it must work as shown.
+TEST_F(LiveScriptTest, TheReadmesExampleWalksToTheNearestTreeAndChopsItDown) {
+    const std::string example = std::string(ISLEHOLD_SOURCE_DIR) + "/scripts/chop-nearest-tree";
+    std::ifstream file(std::string(ISLEHOLD_SOURCE_DIR) + "/README.md");
+    std::ostringstream readme;
+    readme << file.rdbuf();
+    std::ifstream code(example);
+    std::ostringstream text;
+    text << code.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_NE(readme.str().find("```python\n" + text.str() + "```"), std::string::npos)
+        << "README.md shows scripts/chop-nearest-tree as it is";
+
+    ProcessRunner python("/usr/bin/python3",
+                         {example, ProcessRunner::IsleholdPath(), "--data-dir", dataDir.string()});
+    ASSERT_TRUE(python.Start()) << python.ErrSoFar();
+    const ProcessResult r = python.Wait();
+    EXPECT_TRUE(r.Exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find(" is down; carrying ['wood"), std::string::npos) << r.out;
 }
 
 } // namespace
