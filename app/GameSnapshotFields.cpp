@@ -197,7 +197,7 @@ void WriteBridge(JsonWriter& json, const SceneReader& world) {
     }
     json.BeginObject();
     json.Key("angle");
-    json.Number(world.bridge.angle);
+    json.Number(SignedDegrees(world.bridge.angle) + 0.0f); // never -0
     json.Key("collider");
     json.Bool(world.bridge.collider);
     json.EndObject();

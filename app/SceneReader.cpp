@@ -1,6 +1,5 @@
 #include "app/SceneReader.h"
 
-#include "app/UiSnapshotFields.h"
 #include "game/economy/DisposeBuilding.h"
 #include "game/economy/GunBuilding.h"
 #include "game/economy/IronBuilding.h"
@@ -202,7 +201,7 @@ void SceneReader::ReadBridge() {
     const Transform* deck = island ? island->bridge.Get() : nullptr;
     if (!deck) return;
     bridge.present = true;
-    bridge.angle = SignedDegrees(deck->EulerAngles().x) + 0.0f; // never -0
+    bridge.angle = deck->EulerAngles().x;
     const SceneObject* blocker = island->bridgeCollider.Get();
     const auto* collider = blocker ? blocker->GetComponent<platform::Collider>() : nullptr;
     bridge.collider = blocker && blocker->ActiveInHierarchy() && (!collider || collider->Enabled());

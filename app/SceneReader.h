@@ -60,7 +60,7 @@ public:
     };
     struct Bridge {
         bool present = false;  // the scene has a main island with its bridge
-        float angle = 0;       // degrees about world x, in (-180, 180]: 0 down, MainIsland::RAISED_ANGLE up
+        float angle = 0;       // degrees about world x as the engine gives them: 0 down, 285 raised
         bool collider = false; // the collider that closes the home shore (while the bridge is up) is on
     };
 
