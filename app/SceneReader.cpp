@@ -44,12 +44,6 @@ template <class T> T* FindAny(platform::Scene& scene) {
 
 } // namespace
 
-int SceneReader::IndexOf(Kind kind) {
-    for (size_t i = 0; i < KINDS.size(); ++i)
-        if (KINDS[i] == kind) return static_cast<int>(i);
-    return 0;
-}
-
 const char* SceneReader::NameOf(BuildingKind kind) {
     switch (kind) {
     case BuildingKind::processing:
@@ -94,7 +88,7 @@ void SceneReader::ReadPlayer() {
     inFlight = 0;
     maxStack = 0;
     if (const OrvoTemplate::GameManager* game = OrvoTemplate::GameManager::instance.Get())
-        carried[static_cast<size_t>(IndexOf(Kind::money))] = game->money;
+        carried[static_cast<size_t>(Slot(Kind::money))] = game->money;
     if (!pc) return;
 
     player = pc->GetTransform().Position();
@@ -107,8 +101,8 @@ void SceneReader::ReadPlayer() {
     if (const Stacker* stacker = pc->stacker.Get()) {
         maxStack = stacker->maxStack;
         // Money is credited at once and never rides on the back.
-        for (const Kind kind : KINDS)
-            if (kind != Kind::money) carried[static_cast<size_t>(IndexOf(kind))] = stacker->GetCount(kind);
+        for (const Kind kind : KIND_ORDER)
+            if (kind != Kind::money) carried[static_cast<size_t>(Slot(kind))] = stacker->GetCount(kind);
         if (const Transform* flight = stacker->globalParent.Get())
             inFlight = static_cast<int>(flight->ChildCount());
     }
@@ -164,7 +158,7 @@ void SceneReader::ReadPieces() {
         const SceneObject& object = piece->GetSceneObject();
         const Transform& transform = object.GetTransform();
         if (IsUnder(transform, column) || IsUnder(transform, flight)) continue;
-        ++pieces[static_cast<size_t>(IndexOf(piece->compoundType))];
+        ++pieces[static_cast<size_t>(Slot(piece->compoundType))];
         // A parent means carried, in flight, or taken by a building.
         if (!Live(object) || transform.Parent()) continue;
         const platform::Vector3 at = transform.Position();

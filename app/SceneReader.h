@@ -19,11 +19,16 @@ class SceneObject;
 
 class SceneReader {
 public:
-    // The resource kinds in the app's order, which numbers every per-kind array: money, wood, iron.
+    // The game's kinds; every per-kind array here and in the machine player follows KIND_ORDER,
+    // indexed by Slot.
     using Kind = CompoundBase::CompoundType;
-    static constexpr std::array<Kind, 3> KINDS{Kind::money, Kind::wood, Kind::iron};
-    static constexpr int KIND_COUNT = static_cast<int>(KINDS.size());
-    static int IndexOf(Kind kind); // its place in KINDS
+    static constexpr std::array<Kind, 3> KIND_ORDER{Kind::money, Kind::wood, Kind::iron};
+    static constexpr int KINDS = static_cast<int>(KIND_ORDER.size());
+    static constexpr int Slot(Kind kind) {
+        for (size_t i = 0; i < KIND_ORDER.size(); ++i)
+            if (KIND_ORDER[i] == kind) return static_cast<int>(i);
+        return 0;
+    }
 
     enum class BuildingKind { processing, disposal, gun, pad };
     static const char* NameOf(BuildingKind kind); // "processing", "disposal", "gun", "pad"
@@ -69,13 +74,13 @@ public:
     platform::Vector3 player;
 
     // What is carried and owned: the balance for money, the column on the back for the others.
-    std::array<int, KIND_COUNT> carried{};
+    std::array<int, KINDS> carried{};
     int inFlight = 0; // pieces flying to the back
     int maxStack = 0;
 
-    std::vector<Tree> trees;              // in creation order
-    std::vector<Building> buildings;      // processing, disposal, gun, then the pad, each in creation order
-    std::array<int, KIND_COUNT> pieces{}; // per kind, every piece that is neither carried nor flying
+    std::vector<Tree> trees;         // in creation order
+    std::vector<Building> buildings; // processing, disposal, gun, then the pad, each in creation order
+    std::array<int, KINDS> pieces{}; // per kind, every piece that is neither carried nor flying
     std::vector<Piece> loose;
     std::vector<Enemy> enemies; // under the level's spawn parent
 
@@ -87,7 +92,7 @@ public:
 
     Bridge bridge;
 
-    int Carried(Kind kind) const { return carried[static_cast<size_t>(IndexOf(kind))]; }
+    int Carried(Kind kind) const { return carried[static_cast<size_t>(Slot(kind))]; }
     int Stacked() const { return Carried(Kind::wood) + Carried(Kind::iron); }
     int Room() const { return maxStack - Stacked() - inFlight; }
     const Building* Find(BuildingKind kind) const; // the first active one of the kind

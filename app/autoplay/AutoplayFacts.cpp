@@ -117,7 +117,7 @@ void AutoplayFacts::ReadShop() {
             // Remains that do not match the level's entries mean nothing of it is paid yet.
             const bool loaded = info.remainUpgrades.size() == costs.size();
             for (size_t e = 0; e < costs.size(); ++e)
-                card.owed[static_cast<size_t>(IndexOf(costs[e].compoundType))] +=
+                card.owed[static_cast<size_t>(Slot(costs[e].compoundType))] +=
                     std::max(0, loaded ? info.remainUpgrades[e] : costs[e].amount);
         }
         card.buttonReady = ButtonPoint(shop->GetItemButton(static_cast<int>(i)), card.button);

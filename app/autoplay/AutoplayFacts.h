@@ -16,13 +16,13 @@ struct AutoplayFacts : SceneReader {
     static constexpr int MAX_TUTORIAL_STEPS = 1000;
     static constexpr float GOAL_NEAR = 0.6f; // a goal that is no building counts as reached this close
 
-    // One card of the shop: what its current level still asks for, per kind (indexed as KINDS).
+    // One card of the shop: what its current level still asks for, per kind (indexed as KIND_ORDER).
     struct Card {
         bool maxed = false;
-        std::array<int, KIND_COUNT> owed{};
+        std::array<int, KINDS> owed{};
         platform::Vector2 button; // screen pixels of the buy button's middle
         bool buttonReady = false; // active, interactable and on screen
-        int Owed(Kind kind) const { return owed[static_cast<size_t>(IndexOf(kind))]; }
+        int Owed(Kind kind) const { return owed[static_cast<size_t>(Slot(kind))]; }
     };
 
     // Time and the run.
