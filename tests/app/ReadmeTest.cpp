@@ -3,13 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
 
-class ReadmeTest : public testing_support::IsleholdRunFixture {};
+class ReadmeTest : public testing_support::IsleholdRunFixture {
+protected:
+    // `--screen` must not pass as the front of `--screenshot`.
+    static bool Names(const std::string& text, const std::string& option) {
+        const std::string quoted = "`" + option;
+        for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+            const char next = at + quoted.size() < text.size() ? text[at + quoted.size()] : ' ';
+            if (!std::islower(static_cast<unsigned char>(next)) && next != '-') return true;
+        }
+        return false;
+    }
+};
 
 TEST_F(ReadmeTest, NamesEveryOptionThatHelpLists) {
     const ProcessResult help = ProcessRunner::RunIslehold({"--help"});
@@ -20,15 +31,12 @@ TEST_F(ReadmeTest, NamesEveryOptionThatHelpLists) {
     readme << file.rdbuf();
 
     // An option's line in --help starts with two spaces and its name.
-    const std::regex optionLine(R"(^  (--[a-z-]+))");
     int options = 0;
     for (const std::string& line : Lines(help.out)) {
-        std::smatch match;
-        if (!std::regex_search(line, match, optionLine)) continue;
+        if (!line.starts_with("  --")) continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
         ++options;
-        // `--screen` must not pass as the front of `--screenshot`.
-        const std::regex named("`" + match[1].str() + "(?![a-z-])");
-        EXPECT_TRUE(std::regex_search(readme.str(), named)) << "README.md does not name " << match[1];
+        EXPECT_TRUE(Names(readme.str(), option)) << "README.md does not name " << option;
     }
     EXPECT_GE(options, 10) << "--help's option lines were not recognised:\n" << help.out;
 }
