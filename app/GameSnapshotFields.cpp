@@ -135,9 +135,9 @@ void WritePosition(JsonWriter& json, const platform::Vector3& at) {
 
 void WritePieces(JsonWriter& json, const SceneReader& world) {
     json.BeginObject();
-    for (const SceneReader::Kind kind : SceneReader::KIND_ORDER) {
-        json.Key(CompoundBase::NameOf(kind));
-        json.Int(world.pieces[static_cast<size_t>(SceneReader::Slot(kind))]);
+    for (const CompoundBase::KindDef& kind : CompoundBase::KINDS) {
+        json.Key(kind.name);
+        json.Int(world.pieces[static_cast<size_t>(SceneReader::Slot(kind.type))]);
     }
     json.Key("loose");
     json.BeginArray();

@@ -101,8 +101,8 @@ void SceneReader::ReadPlayer() {
     if (const Stacker* stacker = pc->stacker.Get()) {
         maxStack = stacker->maxStack;
         // Money is credited at once and never rides on the back.
-        for (const Kind kind : KIND_ORDER)
-            if (kind != Kind::money) carried[static_cast<size_t>(Slot(kind))] = stacker->GetCount(kind);
+        for (const CompoundBase::KindDef& kind : CompoundBase::KINDS)
+            if (kind.carried) carried[static_cast<size_t>(Slot(kind.type))] = stacker->GetCount(kind.type);
         if (const Transform* flight = stacker->globalParent.Get())
             inFlight = static_cast<int>(flight->ChildCount());
     }

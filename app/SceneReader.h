@@ -8,6 +8,7 @@
 #include "platform/core/Ref.h"
 #include "platform/math/Vector3.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -19,16 +20,11 @@ class SceneObject;
 
 class SceneReader {
 public:
-    // The game's kinds; every per-kind array here and in the machine player follows KIND_ORDER,
+    // The game's kinds; every per-kind array here and in the machine player follows CompoundBase::KINDS,
     // indexed by Slot.
     using Kind = CompoundBase::CompoundType;
-    static constexpr std::array<Kind, 3> KIND_ORDER{Kind::money, Kind::wood, Kind::iron};
-    static constexpr int KINDS = static_cast<int>(KIND_ORDER.size());
-    static constexpr int Slot(Kind kind) {
-        for (size_t i = 0; i < KIND_ORDER.size(); ++i)
-            if (KIND_ORDER[i] == kind) return static_cast<int>(i);
-        return 0;
-    }
+    static constexpr int KINDS = static_cast<int>(CompoundBase::KINDS.size());
+    static constexpr int Slot(Kind kind) { return std::max(0, CompoundBase::IndexOf(kind)); }
 
     enum class BuildingKind { processing, disposal, gun, pad };
     static const char* NameOf(BuildingKind kind); // "processing", "disposal", "gun", "pad"

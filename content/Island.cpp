@@ -205,10 +205,11 @@ void BuildTrees(const Palette& palette, const Shapes& shapes) {
         {{-1.4f, 0, 19.6f}, 1.0f},   {{1.6f, 0, 16.2f}, 0.9f},   {{-3.6f, 0, 19.0f}, 0.95f},
         {{1.0f, 0, 20.6f}, 1.05f},
     };
-    const Balance::Trees numbers = GetBalance().trees;
+    const auto balance = FindBalance();
+    if (!balance) return;
     int number = 1;
     for (const Place& place : places)
-        BuildTree(trees, number++, place.at, place.size, numbers, palette, shapes);
+        BuildTree(trees, number++, place.at, place.size, balance->trees, palette, shapes);
 }
 
 void BuildWaveArea(const Palette& palette, const Shapes& shapes) {

@@ -1,6 +1,7 @@
 #include "app/autoplay/Autoplay.h"
 
 #include "app/GameSession.h"
+#include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 
 #include <cstdio>
@@ -66,8 +67,10 @@ void Autoplay::Observe() {
 }
 
 const char* Autoplay::GunName(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= PlayerController::WEAPON_ORDER.size()) return "none";
-    return PlayerController::WEAPON_ORDER[static_cast<size_t>(index)];
+    const OrvoTemplate::LevelManager* level = OrvoTemplate::LevelManager::instance.Get();
+    const PlayerController* pc = level ? level->pc.Get() : nullptr;
+    if (!pc || index < 0 || static_cast<size_t>(index) >= pc->weaponOrder.size()) return "none";
+    return pc->weaponOrder[static_cast<size_t>(index)].c_str();
 }
 
 void Autoplay::ReportWave() {

@@ -32,9 +32,9 @@ using platform::Vector3;
 
 namespace {
 
-int GunIndex(const std::string& name) {
-    for (size_t i = 0; i < PlayerController::WEAPON_ORDER.size(); ++i)
-        if (name == PlayerController::WEAPON_ORDER[i]) return static_cast<int>(i);
+int GunIndex(const PlayerController& pc, const std::string& name) {
+    for (size_t i = 0; i < pc.weaponOrder.size(); ++i)
+        if (name == pc.weaponOrder[i]) return static_cast<int>(i);
     return -1;
 }
 
@@ -94,8 +94,8 @@ void AutoplayFacts::ReadCharacter() {
 
     health = pc->health;
     canMove = pc->canMove;
-    leftGun = GunIndex(pc->leftWeapon);
-    rightGun = GunIndex(pc->rightWeapon);
+    leftGun = GunIndex(*pc, pc->leftWeapon);
+    rightGun = GunIndex(*pc, pc->rightWeapon);
     guns = (leftGun >= 0) + (rightGun >= 0);
 }
 

@@ -16,7 +16,7 @@ struct AutoplayFacts : SceneReader {
     static constexpr int MAX_TUTORIAL_STEPS = 1000;
     static constexpr float GOAL_NEAR = 0.6f; // a goal that is no building counts as reached this close
 
-    // One card of the shop: what its current level still asks for, per kind (indexed as KIND_ORDER).
+    // One card of the shop: what its current level still asks for, per kind (indexed by Slot).
     struct Card {
         bool maxed = false;
         std::array<int, KINDS> owed{};

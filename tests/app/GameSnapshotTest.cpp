@@ -114,7 +114,7 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
         const json& tree = s["trees"][i];
         SCOPED_TRACE(treeNames[i]);
         EXPECT_EQ(tree["name"], treeNames[i]) << "in the grove's order";
-        EXPECT_EQ(tree["health"], content::GetBalance().trees.maxHealth);
+        EXPECT_EQ(tree["health"], content::FindBalance()->trees.maxHealth);
         EXPECT_EQ(tree["active"], true);
         EXPECT_EQ(tree["collider"], true);
         EXPECT_GT(tree["scale"].get<double>(), 0);

@@ -72,16 +72,13 @@ protected:
     testing_support::TempDir dir{"wavedata"};
 };
 
-TEST_F(WaveDataTest, TheShippedAndTheBuiltInTablesGrowWaveByWaveOverTheThreeSpawners) {
-    content::WaveTable shipped;
+TEST_F(WaveDataTest, TheShippedTableGrowsWaveByWaveOverTheThreeSpawners) {
+    content::WaveTable table;
     std::string error;
     ASSERT_TRUE(content::LoadWaveTable(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/waves.json",
-                                       content::SPAWN_POINT_COUNT, shipped, error))
+                                       content::SPAWN_POINT_COUNT, table, error))
         << error;
-    const std::pair<const char*, content::WaveTable> tables[] = {{"shipped", shipped},
-                                                                 {"built-in", content::BuiltInWaves()}};
-    for (const auto& [name, table] : tables) {
-        SCOPED_TRACE(name);
+    {
         ASSERT_GE(table.levels.size(), 10u);
         EXPECT_LE(Total(table.levels[0]), 5) << "the first wave is a gentle one";
         int previous = 0;
@@ -141,19 +138,15 @@ TEST_F(WaveDataTest, ABadTableNamesTheFileTheWaveAndTheReasonAndChangesNothing) 
     }
 }
 
-TEST_F(WaveDataTest, ABadTableIsReportedAndTheBuiltInTableTakesItsPlace) {
-    const std::vector<LevelContainer::LevelInfo> builtIn = content::BuiltInWaves().levels;
+TEST_F(WaveDataTest, ABadTableRegistersNoTable) {
     for (const fs::path& file : {Write(R"({"waves": [{"spawnAmounts": [0, 0, 0]}]})"), dir / "absent.json"}) {
         SCOPED_TRACE(file.string());
         platform::Resources::Register(content::WAVE_TABLE_PATH, nullptr);
         std::string error;
         EXPECT_FALSE(content::RegisterWaves(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
-        auto table = platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH);
-        ASSERT_NE(table, nullptr) << "the island still has waves";
-        ASSERT_EQ(table->levels.size(), builtIn.size());
-        for (size_t w = 0; w < builtIn.size(); ++w)
-            EXPECT_EQ(table->levels[w].spawnAmounts, builtIn[w].spawnAmounts) << "wave " << w;
+        EXPECT_EQ(platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH), nullptr)
+            << "no table of the code's own stands in";
     }
 }
 

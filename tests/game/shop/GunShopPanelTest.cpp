@@ -310,6 +310,7 @@ protected:
                 platform::SceneObject* body = platform::SceneObject::Create("Player");
                 replaced.emplace_back(body);
                 player = body->AddComponent<PlayerController>();
+                player->weaponOrder = {"pistol", "mac"}; // this shop's own guns
                 level->pc = player;
                 if (world.stacker) {
                     column = body->AddComponent<Stacker>();
