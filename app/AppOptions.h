@@ -15,6 +15,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshot; // a PNG of the run's last frame
     std::optional<std::filesystem::path> dataDir;    // DefaultDataDirectory() when absent
+    std::optional<std::filesystem::path> content; // FindContentFolder() looks beside the program when absent
     std::optional<uint32_t> seed;
     std::optional<platform::RuntimePlatform> platform;
     int screenWidth = DEFAULT_SCREEN_WIDTH; // pixels of the headless screen

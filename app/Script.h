@@ -1,9 +1,11 @@
 #pragma once
 // Script: the commands of a --script file, checked as a whole before any of them runs, so a bad line 40
-// never leaves lines 1-39 played. Each command is one entry of a table: its name, its arguments and
+// never leaves lines 1-39 played (standard input, `--script -`, is the exception: it is played as it
+// arrives). Each command is one entry of a table: its name, its arguments and
 // what it does to the session.
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +60,15 @@ public:
     void Run(GameSession& session) const;
     const std::vector<Line>& Lines() const { return lines; }
 
+    // `--script -`: reads and plays one line at a time as it arrives, so another program can answer
+    // each dump before it sends the next touch. Ends at the end of the input or when the session stops;
+    // a bad line fails the session with "SOURCE:LINE: message" (exit status 2), after what came before.
+    static void RunLive(std::istream& in, std::string_view sourceName, GameSession& session);
+
 private:
+    // One line, its number given: a Line without a command for a blank or comment line; nullopt with the
+    // reason (no line number) for a bad one.
+    static std::optional<Line> ParseLine(std::string_view text, int number, std::string* error);
+
     std::vector<Line> lines;
 };
