@@ -81,7 +81,7 @@ struct IslandRig {
         Device::SetScreenSize(540, 960);
         Prefs::Use(store.get());
         Prefs::SetInt("tutorial", 1); // a returning player: no tutorial overlay
-        if (!content::RegisterContent()) {
+        if (!content::RegisterContent(ISLEHOLD_CONTENT_DIR)) {
             error = "the island's content could not be loaded";
             render.reset();
             return;

@@ -33,6 +33,7 @@ constexpr float STALL_SECONDS = 0.75f;      // s pressed against one stopped age
 constexpr float STILL_SPEED = 0.05f;        // m/s: slower than this counts as standing
 constexpr float SNAP_UP = 4;                // m looked up and down for the mesh under a point
 constexpr float SNAP_ACROSS = 2;            // m looked sideways for the mesh near a point
+constexpr float RECOVER_ACROSS = 10;        // m looked sideways for an agent placed off the mesh
 constexpr int FIRST_CAPACITY = 32;
 constexpr float MIN_CROWD_RADIUS = 0.5f;
 constexpr int QUERY_NODES = 2048;
@@ -44,6 +45,9 @@ Vector3 V(const float* p) {
 float Flat(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+std::string Text(const Vector3& p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 float FlatLength(const float* v) {
     return std::sqrt(v[0] * v[0] + v[2] * v[2]);
@@ -76,6 +80,7 @@ struct NavigationSystem::Impl final : TransformWatcher {
         bool inHorde = false;  // placed into the horde rather than the crowd
         int hordeIndex = -1;
         Vector3 heading; // the facing last written (flat, unit); none yet when zero
+        bool offMeshReported = false;
     };
 
     SlotPool<Entry> entries;
@@ -188,17 +193,29 @@ struct NavigationSystem::Impl final : TransformWatcher {
                a.height != e.height || a.avoidance != e.avoidance;
     }
 
-    // Puts the entry into the crowd at the mesh point nearest to `position`.
+    // Puts the entry into the crowd at the mesh point nearest to `position`. Placed a little off the
+    // mesh, an agent steps onto it; placed further off (but within RECOVER_ACROSS) it is moved to the
+    // nearest point and that is reported, once. With no mesh that near it stays out and is tried again
+    // each frame, so nothing waits for ever where no one can reach it.
     bool Place(Entry& e, const Vector3& position) {
         if (!crowd) return false;
         dtPolyRef ref;
         Vector3 onMesh;
         if (!Snap(position, SNAP_ACROSS, ref, onMesh)) {
-            Log::Warning("NavAgent: no navigation mesh near (" + std::to_string(position.x) + ", " +
-                             std::to_string(position.y) + ", " + std::to_string(position.z) +
-                             "); it waits off the mesh",
-                         e.agent);
-            return false;
+            const bool found = Snap(position, RECOVER_ACROSS, ref, onMesh);
+            if (!e.offMeshReported) {
+                e.offMeshReported = true;
+                if (found)
+                    Log::Warning("NavAgent: placed off the navigation mesh at " + Text(position) +
+                                     "; it goes to the nearest point of the mesh, " + Text(onMesh),
+                                 e.agent);
+                else
+                    Log::Warning("NavAgent: no navigation mesh within " +
+                                     std::to_string(int(RECOVER_ACROSS)) + " m of " + Text(position) +
+                                     "; it is placed as soon as there is one",
+                                 e.agent);
+            }
+            if (!found) return false;
         }
         if (e.inHorde) {
             e.hordeIndex = horde.Add(onMesh, ref);
@@ -410,7 +427,11 @@ struct NavigationSystem::Impl final : TransformWatcher {
                 return;
             }
             dtCrowdAgent* ag = AgentOf(e);
-            if (!ag) return;
+            if (!ag) {
+                // Left out for want of a mesh near it: tried again every frame.
+                if (e.crowdIndex < 0 && Place(e, e.written) && e.hasTarget && !e.paused) Request(e);
+                return;
+            }
             bool paramsDirty = ParamsChanged(e);
             if (a.isStopped != e.paused) {
                 e.paused = a.isStopped;
