@@ -17,6 +17,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UISystem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -74,9 +75,20 @@ TEST_P(FeedbackShotsTest, AFirstRunWithTheFingerOnTheJoystick) {
 TEST_P(FeedbackShotsTest, AHitTakenWithAFullColumn) {
     ASSERT_TRUE(StartLoaded());
     RunSeconds(1.5f);
+    Shoot("hit_before");
+    const std::vector<uint8_t> calm = pixels;
     Pc().Damage(5);
     RunFrames(3);
     Shoot("hit");
+    // The left and right edges halfway up turn red; the middle of the screen does not.
+    const int w = GetParam().width, h = GetParam().height;
+    const auto red = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = image.data() + (static_cast<size_t>(y) * w + x) * 4;
+        return static_cast<int>(p[0]) - (static_cast<int>(p[1]) + static_cast<int>(p[2])) / 2;
+    };
+    for (int x : {2, w - 3})
+        EXPECT_GT(red(pixels, x, h / 2), red(calm, x, h / 2) + 60) << "the edge at x " << x;
+    EXPECT_LT(std::abs(red(pixels, w / 2, h / 3) - red(calm, w / 2, h / 3)), 30) << "the middle stays clear";
 }
 
 TEST_P(FeedbackShotsTest, StandingOnThePadAndTheWaveThatRises) {
