@@ -34,6 +34,9 @@ using Kind = CompoundBase::CompoundType;
 constexpr int MONEY_BEFORE = 50;
 constexpr int FROM_LEVEL = 1; // the shop's second level asks for money and wood
 constexpr const char* CHILD_VARIABLE = "ISLEHOLD_PURCHASE_CHILD";
+// The child presses this long after saying it is ready; the kills spread over twice that, so on a
+// busy machine they still land on both sides of the purchase's commit.
+constexpr int PRESS_AFTER_MS = 20;
 
 class PurchaseCrashTest : public testing_support::PlayedIsland {};
 
@@ -64,7 +67,7 @@ TEST_F(PurchaseCrashTest, DISABLED_Child) {
     std::printf("%s end\n", ready.str().c_str());
     std::fflush(stdout);
     // The test kills at a random moment from its reading of the line on: a little later, the press.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(PRESS_AFTER_MS));
     Tap(*shop.GetItemButton(0));
     RunFrames(60 * 30); // plays on until killed
 }
@@ -79,7 +82,8 @@ int Count(const std::string& column, char kind) {
 TEST(PurchaseCrash, AKilledPurchaseNeverLeavesMoneyOrWoodPaidButNotRecorded) {
     std::mt19937 random(20270103);
     int beforeCommit = 0, afterCommit = 0;
-    for (int kill = 0; kill < 24; ++kill) {
+    // At least 24 kills, and more (up to 80) until both sides of the commit have been hit.
+    for (int kill = 0; kill < 80 && (kill < 24 || beforeCommit == 0 || afterCommit == 0); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         ProcessRunner child(
             "/proc/self/exe",
@@ -87,7 +91,7 @@ TEST(PurchaseCrash, AKilledPurchaseNeverLeavesMoneyOrWoodPaidButNotRecorded) {
             {std::string(CHILD_VARIABLE) + "=1"});
         ASSERT_TRUE(child.Start());
         ASSERT_TRUE(child.WaitForOutput(" end\n", 120)) << child.OutSoFar();
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (2 * PRESS_AFTER_MS * 1000)));
         child.Signal(SIGKILL);
         const ProcessResult result = child.Wait();
         std::istringstream line(result.out.substr(result.out.find("ready ")));
