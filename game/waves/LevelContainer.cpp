@@ -5,6 +5,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningPanel.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelStarter.h"
 #include "platform/core/Log.h"
@@ -13,6 +14,7 @@
 #include "platform/prefs/Prefs.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -25,6 +27,11 @@ GamePanel* Hud() {
 EnemyCountPanel* Counter() {
     const GamePanel* hud = Hud();
     return hud ? hud->enemyCountPanel.Get() : nullptr;
+}
+
+WaveNumberPanel* WaveBox() {
+    const GamePanel* hud = Hud();
+    return hud ? hud->waveNumberPanel.Get() : nullptr;
 }
 
 WarningPanel* Warnings() {
@@ -54,8 +61,30 @@ void LevelContainer::Load() {
     currentLevel =
         ReadSavedWave(platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel), levels.size(), problem);
     if (!problem.empty()) platform::Log::Warning(problem, this);
+    problem.clear();
+    wavesCleared = ReadWavesCleared(platform::Prefs::GetInt(WAVES_CLEARED, -1), currentLevel, problem);
+    if (!problem.empty()) platform::Log::Warning(problem, this);
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     totalEnemies = GetTotalEnemyCount();
+    ShowWaveNumber();
+}
+
+int LevelContainer::ReadWavesCleared(int saved, int currentLevel, std::string& problem) {
+    const int least = std::max(currentLevel, 0);
+    if (saved == -1) return least; // not saved yet
+    if (saved >= least) return saved;
+    problem = "Saved " + std::string(WAVES_CLEARED) + " " + std::to_string(saved) + " is below the " +
+              std::string(CURRENT_LEVEL) + " " + std::to_string(currentLevel) + "; counting " +
+              std::to_string(least) + " waves cleared";
+    return least;
+}
+
+int LevelContainer::WaveNumber() const {
+    return wavesCleared < std::numeric_limits<int>::max() ? wavesCleared + 1 : wavesCleared;
+}
+
+void LevelContainer::ShowWaveNumber() const {
+    if (WaveNumberPanel* box = WaveBox()) box->Show(WaveNumber());
 }
 
 int LevelContainer::ReadSavedWave(int saved, size_t waves, std::string& problem) {
@@ -77,6 +106,7 @@ int LevelContainer::NextWave(int current, size_t waves) {
 
 void LevelContainer::Save() const {
     platform::Prefs::SetInt(CURRENT_LEVEL, currentLevel);
+    platform::Prefs::SetInt(WAVES_CLEARED, wavesCleared);
 }
 
 void LevelContainer::StartLevel() {
@@ -121,10 +151,12 @@ void LevelContainer::LevelCompleted() {
     if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);
 
     currentLevel = NextWave(currentLevel, levels.size());
+    if (wavesCleared < std::numeric_limits<int>::max()) ++wavesCleared;
 
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     Save();
     totalEnemies = GetTotalEnemyCount();
+    ShowWaveNumber();
 }
 
 void LevelContainer::OnFrame() {

@@ -3,6 +3,7 @@
 #include "game/flow/DataManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/services/TimerManager.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "game/waves/LevelContainer.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -47,6 +48,8 @@ void LevelStarter::Enable() {
     totalEnemies = level ? level->GetTotalEnemyCount() : 0;
     if (platform::TextMesh* text = waveText.Get())
         text->text = CountLine("START NEXT WAVE\n", totalEnemies, totalEnemies);
+    if (platform::TextMesh* number = waveNumberText.Get())
+        number->text = level ? WaveNumberPanel::Label(level->WaveNumber()) : "";
 }
 
 void LevelStarter::UpdateSurviveText(int remainingEnemies) {

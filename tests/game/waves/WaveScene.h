@@ -12,6 +12,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningPanel.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "game/waves/Enemy.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelContainer.h"
@@ -64,7 +65,8 @@ protected:
     Ref<MeshRenderer> clockRenderer;
     std::shared_ptr<Material> clockMaterial; // the authored one, shared with other clocks
     Ref<EnemyCountPanel> counter;
-    Ref<Text> counterText;
+    Ref<Text> counterText, hudWaveText;
+    Ref<TextMesh> padWaveText;
     Ref<ParticleManager> particles;
     std::vector<Ref<EnemySpawner>> spawners;
 
@@ -173,6 +175,12 @@ protected:
         counter->counterText = counterText;
         counterObject->SetActive(false);
         gamePanel->enemyCountPanel = counter;
+        SceneObject* waveBox = SceneObject::Create("WaveNumber", &gameObject->GetTransform());
+        RectTransform::Ensure(*waveBox);
+        auto* wavePanel = waveBox->AddComponent<WaveNumberPanel>();
+        hudWaveText = waveBox->AddComponent<Text>();
+        wavePanel->waveText = hudWaveText;
+        gamePanel->waveNumberPanel = wavePanel;
         SceneObject* warnings = SceneObject::Create("Warnings", &gameObject->GetTransform());
         RectTransform::Ensure(*warnings);
         gamePanel->warningPanel = warnings->AddComponent<WarningPanel>();
@@ -197,6 +205,8 @@ protected:
         clockRenderer->SetMaterial(clockMaterial);
         timerText = SceneObject::Create("TimerText", &clockObject->GetTransform())->AddComponent<TextMesh>();
         pad->waveText = waveText;
+        padWaveText = SceneObject::Create("WaveNumber", &object->GetTransform())->AddComponent<TextMesh>();
+        pad->waveNumberText = padWaveText;
         pad->timerVisual = clock;
         pad->timerText = timerText;
         pad->clockSpriteRenderer = clockRenderer;

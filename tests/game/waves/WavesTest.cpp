@@ -70,6 +70,54 @@ TEST_F(WavesTest, TheTableStartsOverAfterItsLastWave) {
     EXPECT_EQ(waveText->text, "START NEXT WAVE\n1/1");
 }
 
+// The wave number counts every cleared wave, round the table and across a restart of the scene.
+TEST_F(WavesTest, TheWaveNumberCountsEveryClearedWaveAndSurvivesARestart) {
+    BuildWaves({{{1}}, {{2}}});
+    EXPECT_EQ(hudWaveText->text, "WAVE 1");
+    EXPECT_EQ(padWaveText->text, "WAVE 1");
+    for (int wave = 1; wave <= 3; ++wave) {
+        StartWave();
+        Seconds(0.3f);
+        while (!Alive().empty())
+            KillOne();
+    }
+    EXPECT_EQ(hudWaveText->text, "WAVE 4");
+    EXPECT_EQ(padWaveText->text, "WAVE 4");
+    EXPECT_EQ(store->GetInt(LevelContainer::WAVES_CLEARED, -99), 3);
+    EXPECT_EQ(Saved(), "1"); // the table's index stays what it was
+
+    NewEngine();
+    spawners.clear();
+    BuildWaves({{{1}}, {{2}}});
+    EXPECT_EQ(island->currentLevel, 1);
+    EXPECT_EQ(hudWaveText->text, "WAVE 4");
+    EXPECT_EQ(padWaveText->text, "WAVE 4");
+}
+
+TEST_F(WavesTest, AWaveCountMissingOrBelowTheTableIndexCountsFromTheIndex) {
+    struct Case {
+        int saved; // -1: not saved
+        const char* shown;
+        int warnings;
+    };
+    for (const Case& c :
+         {Case{-1, "WAVE 3", 0}, Case{0, "WAVE 3", 1}, Case{-7, "WAVE 3", 1}, Case{25, "WAVE 26", 0}}) {
+        SCOPED_TRACE(c.saved);
+        NewEngine();
+        spawners.clear();
+        store->SetInt("tutorial", 1);
+        store->SetInt(LevelContainer::CURRENT_LEVEL, 2);
+        if (c.saved == -1)
+            store->DeleteKey(LevelContainer::WAVES_CLEARED);
+        else
+            store->SetInt(LevelContainer::WAVES_CLEARED, c.saved);
+        LogCapture log;
+        BuildWaves({{{1}}, {{2}}, {{3}}});
+        EXPECT_EQ(hudWaveText->text, c.shown);
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+    }
+}
+
 TEST_F(WavesTest, TheWaveEndsAtTheFirstDeathThatEmptiesTheSpawnParent) {
     BuildWaves({{{5}}, {{1}}});
     int ends = 0;
