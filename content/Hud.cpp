@@ -198,9 +198,9 @@ EnemyCountPanel* BuildEnemyCount(Transform& gamePanel) {
     return panel;
 }
 
-// Always shown, under the enemy counter's place so the two never cover each other.
+// Always shown: under the restart button, beside the settings, clear of the coin panel and the counter.
 WaveNumberPanel* BuildWaveNumber(Transform& gamePanel) {
-    SceneObject* root = Box("WaveNumberPanel", gamePanel, TOP, {0, -160}, {280, 80});
+    SceneObject* root = Box("WaveNumberPanel", gamePanel, TOP_RIGHT, {-160, -160}, {250, 90});
     auto* panel = AddPanel<WaveNumberPanel>(*root);
     AddImage(*root, SpriteNames::ROUNDED, PANEL_SHADE, false);
     panel->waveText = Label("WaveText", root->GetTransform(), "WAVE 1", 52);

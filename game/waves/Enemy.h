@@ -26,6 +26,8 @@ public:
     platform::Animator* anim() const;
     platform::NavAgent* agent() const;
 
+    // Multiplies health, chasing speed and damage per swing, as later times round the table ask.
+    void Toughen(float healthFactor, float speedFactor, float damageFactor);
     void DealDamage(float dmg);
     void DamagePlayer(); // the attack clip's event
 

@@ -14,6 +14,7 @@
 #include "platform/prefs/Prefs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -114,8 +115,20 @@ void LevelContainer::StartLevel() {
 
     if (platform::Transform* parent = spawnParent.Get()) {
         const LevelInfo* wave = CurrentWave();
-        for (size_t j = 0; j < SpawnerCount(); ++j)
-            if (EnemySpawner* spawner = spawners[j].Get()) spawner->Spawn(wave->spawnAmounts[j], *parent);
+        const int cycle = Cycle();
+        const EnemySpawner::Toughness toughness{Growth(perCycle.health, cycle), Growth(perCycle.speed, cycle),
+                                                Growth(perCycle.damage, cycle)};
+        for (size_t j = 0; j < SpawnerCount(); ++j) {
+            EnemySpawner* spawner = spawners[j].Get();
+            if (!spawner) continue;
+            std::vector<EnemySpawner::Order> orders;
+            orders.push_back({spawner->enemyPath, GrownCount(wave->spawnAmounts[j], perCycle.count, cycle)});
+            for (const KindAmounts& kind : wave->otherKinds)
+                if (j < kind.spawnAmounts.size())
+                    orders.push_back(
+                        {kind.enemyPath, GrownCount(kind.spawnAmounts[j], perCycle.count, cycle)});
+            spawner->Spawn(std::move(orders), *parent, toughness);
+        }
     } else {
         platform::Log::Error("LevelContainer has no spawn parent; the wave places no enemy", this);
     }
@@ -129,12 +142,36 @@ void LevelContainer::StartLevel() {
     }
 }
 
-int LevelContainer::GetTotalEnemyCount() const {
+int LevelContainer::SpawnerTotal(size_t spawner) const {
     const LevelInfo* wave = CurrentWave();
+    const int cycle = Cycle();
+    int total = std::max(GrownCount(wave->spawnAmounts[spawner], perCycle.count, cycle), 0);
+    for (const KindAmounts& kind : wave->otherKinds)
+        if (spawner < kind.spawnAmounts.size())
+            total += std::max(GrownCount(kind.spawnAmounts[spawner], perCycle.count, cycle), 0);
+    return total;
+}
+
+int LevelContainer::GetTotalEnemyCount() const {
     int total = 0;
     for (size_t j = 0; j < SpawnerCount(); ++j)
-        total += std::max(wave->spawnAmounts[j], 0);
+        total += SpawnerTotal(j);
     return total;
+}
+
+int LevelContainer::Cycle() const {
+    return levels.empty() ? 0 : wavesCleared / static_cast<int>(levels.size());
+}
+
+float LevelContainer::Growth(float perCycleFactor, int cycle) {
+    if (cycle <= 0 || perCycleFactor == 1) return 1;
+    return std::min(std::pow(perCycleFactor, static_cast<float>(cycle)), MAX_GROWTH);
+}
+
+int LevelContainer::GrownCount(int authored, float countPerCycle, int cycle) {
+    if (authored <= 0) return authored;
+    const float grown = std::round(static_cast<float>(authored) * Growth(countPerCycle, cycle));
+    return static_cast<int>(std::max(grown, 1.0f));
 }
 
 void LevelContainer::EnemyDied() {

@@ -10,6 +10,7 @@
 #include "platform/math/Vector3.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -22,10 +23,24 @@ class LevelStarter;
 
 class LevelContainer : public platform::Behaviour {
 public:
-    // One wave: entry j is how many enemies spawner j places.
-    struct LevelInfo {
+    // One wave: entry j is how many enemies of the default kind spawner j places; each other kind the
+    // wave brings has a list of its own, placed after them.
+    struct KindAmounts {
+        std::string enemyPath;
         std::vector<int> spawnAmounts;
     };
+    struct LevelInfo {
+        LevelInfo() = default;
+        LevelInfo(std::vector<int> amounts, std::vector<KindAmounts> others = {})
+            : spawnAmounts(std::move(amounts)), otherKinds(std::move(others)) {}
+        std::vector<int> spawnAmounts;
+        std::vector<KindAmounts> otherKinds;
+    };
+    // How much tougher the enemies grow each time the table starts over (1: not at all).
+    struct PerCycle {
+        float health = 1, speed = 1, damage = 1, count = 1;
+    };
+    static constexpr float MAX_GROWTH = 1000; // no factor grows beyond this, however long the save
 
     static constexpr const char* CURRENT_LEVEL = "current_level";
     static constexpr const char* WAVES_CLEARED = "waves_cleared";
@@ -35,6 +50,7 @@ public:
     platform::Ref<platform::NavSurface> navSurface;
     std::vector<platform::Ref<EnemySpawner>> spawners;
     std::vector<LevelInfo> levels;
+    PerCycle perCycle;
     platform::Ref<LevelStarter> levelStarter;
     platform::Ref<platform::Transform> spawnParent; // its children are the living enemies, nothing else
     int currentLevel = 0; // index of the wave offered next or running; the authored value is the first run's
@@ -48,7 +64,11 @@ public:
     void StartLevel();
     int GetTotalEnemyCount() const;
     int WaveNumber() const; // the wave offered next or running, counted from 1 over the whole save
-    void EnemyDied();       // after the dying enemy has left spawnParent
+    int Cycle() const;      // times the table has started over before the wave offered or running
+    // So many enemies of a wave's `authored` count on the given time round the table.
+    static int GrownCount(int authored, float countPerCycle, int cycle);
+    static float Growth(float perCycleFactor, int cycle); // the factor after `cycle` times round
+    void EnemyDied();                                     // after the dying enemy has left spawnParent
     void LevelCompleted();
 
     // The wave a saved "current_level" offers in a table of `waves`; `problem` says why when that is
@@ -63,8 +83,9 @@ protected:
     void OnFrame() override; // the warnings feed
 
 private:
-    const LevelInfo* CurrentWave() const; // none when currentLevel indexes no wave
-    size_t SpawnerCount() const;          // spawners that take part in the current wave
+    const LevelInfo* CurrentWave() const;   // none when currentLevel indexes no wave
+    size_t SpawnerCount() const;            // spawners that take part in the current wave
+    int SpawnerTotal(size_t spawner) const; // its enemies of every kind in the current wave, grown
     void ShowWaveNumber() const;
 
     std::vector<platform::Vector3> warningPositions; // reused every frame

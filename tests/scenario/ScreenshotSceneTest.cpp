@@ -144,7 +144,7 @@ TEST_F(ScreenshotSceneTest, TheIslandDrawsInAFewInstancedCalls) {
     RunFrames(1);
     const platform::RenderStats& stats = gl.render->Stats();
     EXPECT_GT(stats.instances, 60) << "the island is more than a handful of objects";
-    EXPECT_LE(stats.drawCalls, 40);
+    EXPECT_LE(stats.drawCalls, 44); // 40 before the wave number's box on the HUD and its strip on the pad
 }
 
 } // namespace

@@ -51,7 +51,8 @@ inline std::shared_ptr<AnimatorController> EnemyGraph() {
 
 class WaveScene : public player_scene::PlayerScene {
 public:
-    static constexpr const char* ENEMY_TEMPLATE = "Enemy"; // this scene's own enemy
+    static constexpr const char* ENEMY_TEMPLATE = "Enemy";   // this scene's own enemy
+    static constexpr const char* RUNNER_TEMPLATE = "Runner"; // a second kind, quicker and weaker
 
 protected:
     static inline const Vector3 SPAWN_AT[3] = {{-5, 0, 10}, {0, 0, 10}, {5, 0, 10}};
@@ -124,12 +125,22 @@ protected:
     }
 
     static void BuildTemplates() {
-        SceneObject* enemy = Resources::CreateTemplate(ENEMY_TEMPLATE, "Enemy");
+        BuildEnemyTemplate(ENEMY_TEMPLATE, 100, 3.5f);
+        BuildEnemyTemplate(RUNNER_TEMPLATE, 40, 6);
+
+        SceneObject* money = Resources::CreateTemplate(Enemy::MONEY_PATH, "money");
+        money->AddComponent<CompoundBase>()->compoundType = CompoundBase::CompoundType::money;
+        money->AddComponent<Rigidbody>();
+        money->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+    }
+
+    static void BuildEnemyTemplate(const char* path, float health, float speed) {
+        SceneObject* enemy = Resources::CreateTemplate(path, "Enemy");
         enemy->tag = "Enemy";
         enemy->SetLayer(content::ENEMY_LAYER);
         enemy->AddComponent<Animator>()->SetController(EnemyGraph());
         auto* agent = enemy->AddComponent<NavAgent>();
-        agent->speed = 3.5f;
+        agent->speed = speed;
         agent->radius = 0.5f;
         agent->stoppingDistance = 0.8f; // inside the two radii, so an arrived enemy touches
         enemy->AddComponent<Rigidbody>()->SetKinematic(true);
@@ -137,12 +148,7 @@ protected:
         capsule->SetRadius(0.45f);
         capsule->SetHeight(1.8f);
         capsule->SetCenter({0, 0.9f, 0});
-        enemy->AddComponent<Enemy>();
-
-        SceneObject* money = Resources::CreateTemplate(Enemy::MONEY_PATH, "money");
-        money->AddComponent<CompoundBase>()->compoundType = CompoundBase::CompoundType::money;
-        money->AddComponent<Rigidbody>();
-        money->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+        enemy->AddComponent<Enemy>()->health = health;
     }
 
     void BuildEffects() {
