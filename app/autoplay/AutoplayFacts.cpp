@@ -195,12 +195,14 @@ void AutoplayFacts::ReadWorld() {
     waveActive = false;
     waveIndex = 0;
     waveCount = 0;
+    waveNumber = 0;
     const LevelManager* manager = LevelManager::instance.Get();
     const LevelContainer* level = manager ? manager->level.Get() : nullptr;
     if (!level) return;
     waveActive = level->isWaveActive();
     waveIndex = level->currentLevel;
     waveCount = static_cast<int>(level->levels.size());
+    waveNumber = level->WaveNumber();
     if (const Transform* spawnParent = level->spawnParent.Get())
         for (size_t i = 0; i < spawnParent->ChildCount(); ++i) {
             const Transform& child = *spawnParent->GetChild(i);
@@ -219,6 +221,8 @@ void AutoplayFacts::ReadShop() {
     for (size_t i = 0; i < shop->items.size(); ++i) {
         const GunShopPanel::ItemInfo& info = shop->items[i];
         Card card;
+        if (info.item) card.id = info.item->itemNameID;
+        card.level = info.currentUpgrade;
         const ItemScriptable::ItemInfo* current = info.GetCurrentItem();
         card.maxed = !current;
         if (current) {

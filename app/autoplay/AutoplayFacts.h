@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -44,6 +45,8 @@ struct AutoplayFacts {
     };
     // One card of the shop: what its current level still asks for, per kind.
     struct Card {
+        std::string_view id; // the item's, as the shop data names it
+        int level = 0;       // levels bought
         bool maxed = false;
         std::array<int, KINDS> owed{};
         platform::Vector2 button; // screen pixels of the buy button's middle
@@ -75,8 +78,9 @@ struct AutoplayFacts {
 
     // The wave.
     bool waveActive = false;
-    int waveIndex = 0; // the offered or running wave of the table
-    int waveCount = 0; // the table's length
+    int waveIndex = 0;  // the offered or running wave of the table
+    int waveCount = 0;  // the table's length
+    int waveNumber = 0; // the offered or running wave, counted over the whole save from 1
 
     // The gun shop.
     bool shopOpen = false; // shown and taking touches

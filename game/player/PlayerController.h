@@ -55,6 +55,7 @@ public:
     bool canMove = false;
     bool aimMode = false;
     float health = 0;
+    float maxHealth = MAX_HEALTH; // raised by the shop's tougher skin
 
     platform::Animator* anim() const;
     platform::Rigidbody* body() const;

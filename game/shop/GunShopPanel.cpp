@@ -4,6 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
+#include "game/shop/ShopEffects.h"
 #include "game/shop/ShopItem.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
@@ -231,11 +232,21 @@ void GunShopPanel::BuyItem(int itemID) {
                 card->UpdateItem(*info.GetCurrentItem(), info.remainUpgrades);
         }
         if (itemID == 0 && pc) pc->UpgradeWeapon(info.currentUpgrade);
+        if (info.item) ShopEffects::Apply(*info.item, 1);
     } else if (card) {
         card->UpdateRemainUpgrades(*level, owed);
         card->SetProgress(info.GetCompletedPercent());
     }
     info.Save();
+}
+
+void GunShopPanel::ApplySavedEffects() {
+    for (ItemInfo& info : items) {
+        if (!info.item || info.item->effect == ShopEffect::None) continue;
+        info.Load();
+        const int levels = static_cast<int>(info.item->upgrades.size());
+        ShopEffects::Apply(*info.item, info.currentUpgrade < levels ? info.currentUpgrade : levels);
+    }
 }
 
 void GunShopPanel::ClosePanel() {

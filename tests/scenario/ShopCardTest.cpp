@@ -3,13 +3,19 @@
 #include "tests/support/GameFixture.h"
 
 #include "game/economy/CompoundContainer.h"
+#include "game/economy/IronBuilding.h"
+#include "game/economy/Stacker.h"
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
 #include "game/shop/CompoundHolder.h"
 #include "game/shop/GunShopPanel.h"
 #include "game/shop/ShopItem.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/StackerPanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
@@ -127,7 +133,22 @@ TEST_F(ShopCardTest, AFirstVisitShowsTheFirstGunWithItsFullCosts) {
     EXPECT_FALSE(Shop().GetSceneObject().ActiveSelf()) << "the shop waits for the gun building";
     OpenShop();
     EXPECT_FLOAT_EQ(Shop().group()->alpha, 1);
-    ASSERT_EQ(Shop().itemParent->ChildCount(), 1u);
+    ASSERT_EQ(Shop().itemParent->ChildCount(), 4u) << "the guns, then three items after them";
+
+    // The items after the guns: each its first level, at its full cost, ready to buy.
+    const struct {
+        const char* name;
+        const char* icon;
+    } later[] = {{"BIGGER BACK 1", "backpack"}, {"TOUGHER SKIN 1", "heart"}, {"QUICKER HANDS 1", "hand"}};
+    for (size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(later[i - 1].name);
+        const ShopItem& next = Card(i);
+        EXPECT_EQ(next.itemName->text, later[i - 1].name);
+        ASSERT_TRUE(next.itemIcon->sprite);
+        EXPECT_EQ(next.itemIcon->sprite->name, later[i - 1].icon);
+        EXPECT_EQ(Holders(next), Owed(Shop().items[i].item->upgrades.at(0)));
+        EXPECT_EQ(Label(next), "BUY");
+    }
 
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "PISTOL");
@@ -266,7 +287,39 @@ TEST_F(ShopCardTest, TheCloseButtonFadesTheShopAwayAndTheBackdropDoesNot) {
     EXPECT_FALSE(Shop().GetSceneObject().ActiveSelf());
 
     OpenShop();
-    EXPECT_EQ(Shop().itemParent->ChildCount(), 1u) << "opening again keeps the same cards";
+    EXPECT_EQ(Shop().itemParent->ChildCount(), 4u) << "opening again keeps the same cards";
+}
+
+// The saved levels of the items after the guns reach the character and the island as the level is
+// built (a level beyond the table reads as maxed and counts as all of them), and a purchase through the
+// card adds one more.
+TEST_F(ShopCardTest, TheItemsAfterTheGunsApplyTheirSavedLevelsAndEachPurchaseAddsOne) {
+    StartWithSaved({{"back_upgrade", 2}, {"skin_upgrade", 99}, {"hands_upgrade", 1}},
+                   {{"back_remains", "130|0"}});
+    const PlayerController& pc = *OrvoTemplate::LevelManager::instance->pc;
+    const size_t skinLevels = Shop().items[2].item->upgrades.size();
+    EXPECT_EQ(pc.stacker->maxStack, 10 + 2 * 2);
+    EXPECT_FLOAT_EQ(pc.maxHealth, PlayerController::MAX_HEALTH + 20 * static_cast<float>(skinLevels));
+    EXPECT_FLOAT_EQ(pc.health, pc.maxHealth) << "the run starts at full health";
+    const IronBuilding* processing = nullptr;
+    for (const IronBuilding* b : platform::Engine::Current().GetScene().ComponentsOf<IronBuilding>())
+        processing = b;
+    ASSERT_TRUE(processing);
+    EXPECT_NEAR(processing->transferInterval, 0.2f * 0.8f, 1e-6f);
+
+    OpenShop();
+    EXPECT_EQ(Label(Card(2)), "MAXED") << "beyond the table reads as maxed";
+    EXPECT_EQ(Card(2).itemName->text, Shop().items[2].maxedName);
+    // The back's third level with its wood paid and its coins in hand: one press buys it.
+    const ItemScriptable::ItemInfo& third = Shop().items[1].item->upgrades.at(2);
+    ASSERT_EQ(third.upgradeCompounds.size(), 2u);
+    ASSERT_EQ(third.upgradeCompounds[0].compoundType, Kind::money);
+    UIManager::instance->gamePanel->AddMoney(third.upgradeCompounds[0].amount);
+    RunFrames(20);
+    Tap(Card(1).button->GetTransform());
+    RunFrames(2);
+    EXPECT_EQ(Prefs::GetInt("back_upgrade"), 3);
+    EXPECT_EQ(pc.stacker->maxStack, 10 + 3 * 2);
 }
 
 TEST_F(ShopCardTest, TheHolderTemplateAlsoServesTheCarriedCounter) {
