@@ -206,6 +206,7 @@ WaveNumberPanel* BuildWaveNumber(Transform& gamePanel) {
     panel->waveText = Label("WaveText", root->GetTransform(), "WAVE 1", 52);
     panel->waveText->resizeTextForBestFit = true;
     panel->waveText->resizeTextMinSize = 16;
+    panel->waveText->raycastTarget = false; // read, not pressed: the joystick's
     return panel;
 }
 

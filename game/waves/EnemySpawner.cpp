@@ -40,7 +40,9 @@ platform::Routine EnemySpawner::SpawnEnemies(std::vector<Order> orders,
             const platform::Vector3 at =
                 point.Position() + platform::Vector3{c.x * spawnRadius, 0, c.y * spawnRadius};
             platform::SceneObject* placed = platform::Instantiate(*enemy, at, point.Rotation(), parent);
-            if (Enemy* placedEnemy = placed ? placed->GetComponent<Enemy>() : nullptr)
+            // The first time round the table leaves the enemies exactly as their templates made them.
+            const bool tougher = toughness.health != 1 || toughness.speed != 1 || toughness.damage != 1;
+            if (Enemy* placedEnemy = tougher && placed ? placed->GetComponent<Enemy>() : nullptr)
                 placedEnemy->Toughen(toughness.health, toughness.speed, toughness.damage);
             co_await interval;
         }

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -430,6 +431,51 @@ TEST_F(ShopDrawnTest, EachGunLevelShowsItsOwnGunOnTheCard) {
                 differ += guns[a][i] != guns[b][i];
             EXPECT_GT(differ, static_cast<long>(guns[a].size() / 25)) << "guns " << a << " and " << b;
         }
+}
+
+// With the guns all bought the shop still has cards to work for: every card lies inside the window and
+// on the screen, each with its own icon drawn.
+TEST_F(ShopDrawnTest, TheCardsAfterTheGunsAreDrawnInsideTheWindowEachWithItsIcon) {
+    StartWithSaved({{"guns_upgrade", 6}, {"back_upgrade", 1}});
+    OpenShop();
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(gl.render->Capture(pixels, w, h, &error)) << error;
+    if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
+        EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/shop-cards.png", &error)) << error;
+    }
+    const platform::Canvas* canvas = UIManager::instance->GetComponent<platform::Canvas>();
+    const float scale = canvas->ScaleFactor();
+    const platform::Rect window = Shop()
+                                      .GetTransform()
+                                      .Find("Window")
+                                      ->GetSceneObject()
+                                      .GetComponent<platform::RectTransform>()
+                                      ->WorldRect();
+    ASSERT_EQ(Shop().itemParent->ChildCount(), 4u);
+    EXPECT_EQ(Label(Card(0)), "MAXED");
+    EXPECT_EQ(Card(1).itemName->text, "BIGGER BACK 2");
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const platform::Rect card = Card(i).GetComponent<platform::RectTransform>()->WorldRect();
+        EXPECT_GE(card.y, window.y);
+        EXPECT_LE(card.y + card.height, window.y + window.height);
+        EXPECT_GE(card.y * scale, 0);
+        EXPECT_LE((card.y + card.height) * scale, static_cast<float>(h));
+        // The icon's middle is drawn, not left as the card's plain face.
+        const platform::Rect icon = Card(i).itemIcon->GetComponent<platform::RectTransform>()->WorldRect();
+        const int x = static_cast<int>((icon.x + icon.width / 2) * scale);
+        const int y = static_cast<int>((icon.y + icon.height / 2) * scale);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < w && y < h);
+        const uint8_t* middle = pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+        const platform::Rect face = card;
+        const int fx = static_cast<int>((face.x + 8) * scale), fy = static_cast<int>((face.y + 8) * scale);
+        const uint8_t* plain = pixels.data() + (static_cast<size_t>(fy) * w + fx) * 4;
+        EXPECT_GT(std::abs(middle[0] - plain[0]) + std::abs(middle[1] - plain[1]) +
+                      std::abs(middle[2] - plain[2]),
+                  60);
+    }
 }
 
 } // namespace
