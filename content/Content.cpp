@@ -54,8 +54,4 @@ bool RegisterContent(const std::filesystem::path& contentDir) {
     return true;
 }
 
-bool RegisterContent() {
-    return RegisterContent(ISLEHOLD_CONTENT_DIR);
-}
-
 } // namespace content

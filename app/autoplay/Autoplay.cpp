@@ -99,9 +99,9 @@ const char* Autoplay::GunName(int index) const {
 void Autoplay::ReportWave() {
     std::ostringstream line;
     line << "autoplay: wave " << stats.wavesCleared << " cleared at " << std::fixed << std::setprecision(1)
-         << stats.seconds << " s: money " << facts.carried[AutoplayFacts::Slot(AutoplayFacts::Kind::money)]
-         << ", guns " << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health "
-         << std::setprecision(0) << facts.health << ", kills " << stats.kills << "\n";
+         << stats.seconds << " s: money " << facts.Carried(AutoplayFacts::Kind::money) << ", guns "
+         << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0)
+         << facts.health << ", kills " << stats.kills << "\n";
     report << line.str() << std::flush;
 }
 
@@ -117,8 +117,7 @@ void Autoplay::ReportSummary(const Limits& limits) {
     if (limits.untilWave) line << " of " << *limits.untilWave;
     line << " waves cleared in " << std::fixed << std::setprecision(1) << stats.seconds << " game seconds ("
          << stats.frames << " frames), " << stats.deaths << " deaths, " << stats.kills << " kills, "
-         << stats.purchases << " purchases, money "
-         << facts.carried[AutoplayFacts::Slot(AutoplayFacts::Kind::money)] << ", guns "
+         << stats.purchases << " purchases, money " << facts.Carried(AutoplayFacts::Kind::money) << ", guns "
          << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0)
          << facts.health << ", resident " << ResidentKilobytes() << " kB\n";
     report << line.str() << std::flush;

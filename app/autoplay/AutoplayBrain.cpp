@@ -140,9 +140,9 @@ AutoplayBrain::Need AutoplayBrain::NextPurchase(const AutoplayFacts& facts) {
     const int worked = WorkedCard(facts);
     if (worked < 0) return need;
     const AutoplayFacts::Card& card = facts.cards[static_cast<size_t>(worked)];
-    need.money = card.owed[AutoplayFacts::Slot(Kind::money)];
-    need.wood = card.owed[AutoplayFacts::Slot(Kind::wood)];
-    need.iron = card.owed[AutoplayFacts::Slot(Kind::iron)];
+    need.money = card.Owed(Kind::money);
+    need.wood = card.Owed(Kind::wood);
+    need.iron = card.Owed(Kind::iron);
     return need;
 }
 
@@ -210,15 +210,15 @@ void AutoplayBrain::ShopTaps(const AutoplayFacts& facts, AutoplayFinger& finger)
     if (!CanTap(facts)) return;
     // The tutorial may want a certain button pressed: its hint gets the first chance.
     if (facts.tutorialRunning && facts.frame - shopOpened < SHOP_HINT_FRAMES) return;
-    const int money = facts.carried[AutoplayFacts::Slot(Kind::money)];
-    const int wood = facts.carried[AutoplayFacts::Slot(Kind::wood)];
-    const int iron = facts.carried[AutoplayFacts::Slot(Kind::iron)];
+    const int money = facts.Carried(Kind::money);
+    const int wood = facts.Carried(Kind::wood);
+    const int iron = facts.Carried(Kind::iron);
     // Only the level worked for is paid into.
     if (const int worked = WorkedCard(facts); worked >= 0) {
         const AutoplayFacts::Card& card = facts.cards[static_cast<size_t>(worked)];
-        const bool payable = (money > 0 && card.owed[AutoplayFacts::Slot(Kind::money)] > 0) ||
-                             (wood > 0 && card.owed[AutoplayFacts::Slot(Kind::wood)] > 0) ||
-                             (iron > 0 && card.owed[AutoplayFacts::Slot(Kind::iron)] > 0);
+        const bool payable = (money > 0 && card.Owed(Kind::money) > 0) ||
+                             (wood > 0 && card.Owed(Kind::wood) > 0) ||
+                             (iron > 0 && card.Owed(Kind::iron) > 0);
         if (payable && card.buttonReady && retries < MAX_BUY_TAPS) {
             finger.Tap(card.button);
             Tapped(facts);
@@ -238,9 +238,9 @@ AutoplayBrain::State AutoplayBrain::Choose(const AutoplayFacts& facts) {
     if (NearestUsefulPiece(facts) >= 0) return State::Collect;
 
     const Need need = NextPurchase(facts);
-    const int wood = facts.carried[AutoplayFacts::Slot(Kind::wood)];
-    const int iron = facts.carried[AutoplayFacts::Slot(Kind::iron)];
-    const int money = facts.carried[AutoplayFacts::Slot(Kind::money)];
+    const int wood = facts.Carried(Kind::wood);
+    const int iron = facts.Carried(Kind::iron);
+    const int money = facts.Carried(Kind::money);
     const int ironShort = std::max(0, need.iron - iron);
     const int woodWanted = std::max(0, need.wood + ironShort - wood); // for the shop and for the iron
     const bool treeLeft = NearestTree(facts) >= 0;
@@ -332,7 +332,7 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
     }
     case State::Process: {
         const AutoplayFacts::Building* building = facts.Find(BuildingKind::processing);
-        const int wood = facts.carried[AutoplayFacts::Slot(Kind::wood)];
+        const int wood = facts.Carried(Kind::wood);
         if (!building || wood == 0 || startWood - wood >= woodToProcess) {
             state = State::Starting;
             return;
@@ -391,11 +391,11 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
 void AutoplayBrain::HandOver(const AutoplayFacts& facts) {
     constexpr float SAME_PLACE = 0.5f;
     for (const AutoplayFacts::Building& building : facts.buildings) {
-        if (FlatDistance(building.position, goalSeen) > SAME_PLACE) continue;
+        if (!building.active || FlatDistance(building.position, goalSeen) > SAME_PLACE) continue;
         switch (building.kind) {
         case BuildingKind::processing:
             Begin(State::Process, facts);
-            startWood = facts.carried[AutoplayFacts::Slot(Kind::wood)];
+            startWood = facts.Carried(Kind::wood);
             woodToProcess = startWood;
             return;
         case BuildingKind::disposal:
@@ -422,8 +422,8 @@ void AutoplayBrain::Fight(const AutoplayFacts& facts, AutoplayFinger& finger) {
     const Vector3 p = facts.player;
     Vector2 away;
     float nearest = std::numeric_limits<float>::max();
-    for (const Vector3& enemy : facts.enemies) {
-        const Vector2 d = Flat(p - enemy);
+    for (const AutoplayFacts::Enemy& enemy : facts.enemies) {
+        const Vector2 d = Flat(p - enemy.position);
         const float distance = d.Magnitude();
         nearest = std::min(nearest, distance);
         if (distance < KEEP_DISTANCE * 1.5f) away = away + d * (1.0f / (distance * distance + 0.01f));
@@ -532,8 +532,8 @@ int AutoplayBrain::NearestTree(const AutoplayFacts& facts) const {
 
 int AutoplayBrain::NearestUsefulPiece(const AutoplayFacts& facts) const {
     const Need need = NextPurchase(facts);
-    const int wood = facts.carried[AutoplayFacts::Slot(Kind::wood)];
-    const int iron = facts.carried[AutoplayFacts::Slot(Kind::iron)];
+    const int wood = facts.Carried(Kind::wood);
+    const int iron = facts.Carried(Kind::iron);
     const bool room = facts.Room() > 0;
     // Any wood or iron helps while the tutorial runs; afterwards only what the next level asks for.
     const bool wantWood = room && (facts.tutorialRunning || wood < need.wood + std::max(0, need.iron - iron));

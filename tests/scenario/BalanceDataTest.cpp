@@ -22,6 +22,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ protected:
         platform::Prefs::SetInt("tutorial", 1);
         for (const auto& [key, value] : strings)
             platform::Prefs::SetString(key, value);
-        if (!content::RegisterContent()) return false;
+        if (!content::RegisterContent(testing_support::ShippedContent())) return false;
         const fs::path file = dir / "balance.json";
         std::ofstream(file) << text;
         std::string error;

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Material.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(ContentDataTest, TheShippedIslandLoadsAndRegistersItsMaterials) {
     platform::Engine engine;
-    ASSERT_TRUE(content::RegisterContent());
+    ASSERT_TRUE(content::RegisterContent(testing_support::ShippedContent()));
     auto green = platform::Resources::Load<platform::Material>("materials/greenMat");
     ASSERT_TRUE(green);
     EXPECT_EQ(green->name, "greenMat");

@@ -345,6 +345,50 @@ TEST_F(WaveContentTest, EnemiesWalkFromEverySpawnPointToTheHomeIslandsMiddle) {
             << "start " << i << " from " << starts[i].x << ", " << starts[i].z;
 }
 
+// A wave may start while the bridge is still coming down, so the mesh can be built with the gate
+// closed and the bridge at any angle; every spot an enemy can spawn on must be walkable all the same.
+TEST_F(WaveContentTest, EverySpawnSpotIsOnTheMeshWhereverTheBridgeIs) {
+    auto* main = Named(content::IslandNames::MAIN_ISLAND).GetComponent<MainIsland>();
+    ASSERT_NE(main, nullptr);
+    SceneObject* gate = main->bridgeCollider.Get();
+    Transform* bridge = main->bridge.Get();
+    ASSERT_TRUE(gate && bridge);
+    auto* navigation = platform::NavigationSystem::Find();
+    ASSERT_NE(navigation, nullptr);
+    struct Case {
+        const char* name;
+        bool gateClosed;
+        float angle; // degrees about x
+    };
+    const Case cases[] = {
+        {"down", false, 0},
+        {"landing", true, -8},
+        {"half way", true, MainIsland::RAISED_ANGLE / 2},
+        {"raised", true, MainIsland::RAISED_ANGLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gate->SetActive(c.gateClosed);
+        bridge->SetLocalEulerAngles({c.angle, 0, 0});
+        ASSERT_TRUE(level->navSurface->Build());
+        for (size_t j = 0; j < level->spawners.size(); ++j) {
+            const EnemySpawner& spawner = *level->spawners[j];
+            const Vector3 centre = spawner.spawnPoint->Position();
+            // The middle and the rim of the spawn disc all round; the rim may lie a little past the
+            // walkable edge by the walls, which an agent placed there steps onto.
+            for (int k = -1; k < 8; ++k) {
+                const float angle = 6.2831853f * static_cast<float>(k) / 8;
+                const Vector3 spot =
+                    k < 0 ? centre
+                          : centre + Vector3{std::cos(angle), 0, std::sin(angle)} * spawner.spawnRadius;
+                Vector3 onMesh;
+                EXPECT_TRUE(navigation->SamplePosition(spot, 1.5f, onMesh))
+                    << "spawn point " << j + 1 << " at " << spot.x << ", " << spot.z;
+            }
+        }
+    }
+}
+
 TEST_F(WaveContentTest, ThePoolHoldsFortyBulletsEachWithItsParts) {
     PoolManager& pools = *PoolManager::instance;
     ASSERT_GE(pools.pools.size(), 1u);
