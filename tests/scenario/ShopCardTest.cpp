@@ -323,6 +323,15 @@ TEST_F(ShopCardTest, TheItemsAfterTheGunsApplyTheirSavedLevelsAndEachPurchaseAdd
     EXPECT_EQ(pc.stacker->maxStack, 10 + 3 * 2);
 }
 
+// A column saved on a bigger back comes back whole: the back is bigger before the column is restored.
+TEST_F(ShopCardTest, AColumnSavedOnABiggerBackComesBackWhole) {
+    StartWithSaved({{"back_upgrade", 2}}, {{Stacker::STACK_SAVE, "0,0,0,0,0,0,0,1,1,1,1,1,1,1"}});
+    const Stacker& stacker = *OrvoTemplate::LevelManager::instance->pc->stacker;
+    EXPECT_EQ(stacker.maxStack, 14);
+    EXPECT_EQ(stacker.GetCount(Kind::wood), 7);
+    EXPECT_EQ(stacker.GetCount(Kind::iron), 7);
+}
+
 TEST_F(ShopCardTest, TheHolderTemplateAlsoServesTheCarriedCounter) {
     StartWithSaved({});
     StackerPanel& counter = *UIManager::instance->gamePanel->stackerPanel;
