@@ -187,7 +187,7 @@ void SceneReader::ReadWave() {
         for (size_t i = 0; i < spawnParent->ChildCount(); ++i) {
             const Transform& child = *spawnParent->GetChild(i);
             if (const ::Enemy* enemy = child.GetSceneObject().GetComponent<::Enemy>())
-                enemies.push_back({child.Position(), enemy->health});
+                enemies.push_back({child.Position(), enemy->health, enemy->kind});
         }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -58,6 +59,7 @@ public:
     struct Enemy {
         platform::Vector3 position;
         float health = 0;
+        std::string_view kind; // its kind's name in the enemies' data
     };
     struct Bridge {
         bool present = false;  // the scene has a main island with its bridge

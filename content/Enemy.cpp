@@ -221,6 +221,7 @@ void BuildEnemy(const EnemyDef& numbers) {
     component->health = numbers.health;
     component->damage = numbers.damage;
     component->moneyDrop = numbers.moneyDrop;
+    component->kind = numbers.name;
 }
 
 constexpr struct {

@@ -4,6 +4,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
@@ -65,6 +66,9 @@ void Autoplay::Observe() {
     if (alive && facts.enemies.size() < enemiesBefore && wasWave)
         stats.kills += static_cast<int>(enemiesBefore - facts.enemies.size());
     enemiesBefore = facts.enemies.size();
+    for (const AutoplayFacts::Enemy& enemy : facts.enemies)
+        if (std::find(kindsMet.begin(), kindsMet.end(), enemy.kind) == kindsMet.end())
+            kindsMet.emplace_back(enemy.kind);
     if (wasWave && !facts.waveActive && alive) {
         ++stats.wavesCleared;
         ReportWave();
@@ -101,8 +105,12 @@ void Autoplay::ReportWave() {
     line << "autoplay: wave " << stats.wavesCleared << " cleared at " << std::fixed << std::setprecision(1)
          << stats.seconds << " s: money " << facts.Carried(AutoplayFacts::Kind::money) << ", guns "
          << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0)
-         << facts.health << ", kills " << stats.kills << "\n";
+         << facts.health << ", kills " << stats.kills << ", kinds ";
+    for (size_t k = 0; k < kindsMet.size(); ++k)
+        line << (k ? "+" : "") << (kindsMet[k].empty() ? "?" : kindsMet[k]);
+    line << "\n";
     report << line.str() << std::flush;
+    kindsMet.clear();
 }
 
 void Autoplay::ReportMinute(int minute) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 class GameSession;
@@ -57,5 +58,6 @@ private:
     bool wasEnd = false;
     size_t enemiesBefore = 0;
     bool wasShopOpen = false;
-    std::vector<int> levelsBefore; // per card
+    std::vector<int> levelsBefore;     // per card
+    std::vector<std::string> kindsMet; // the kinds of enemy the running wave has shown so far
 };

@@ -6,6 +6,8 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
+#include <string>
+
 namespace platform {
 class Animator;
 class NavAgent;
@@ -22,6 +24,7 @@ public:
     float health = 100;
     float damage = DAMAGE; // per DamagePlayer call
     int moneyDrop = 1;     // coins a kill drops, each worth 1
+    std::string kind;      // the kind's name in the enemies' data ("" for an enemy made by hand)
 
     platform::Animator* anim() const;
     platform::NavAgent* agent() const;
