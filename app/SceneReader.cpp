@@ -173,6 +173,7 @@ void SceneReader::ReadWave() {
     waveActive = false;
     waveIndex = 0;
     waveCount = 0;
+    waveNumber = 0;
     const LevelManager* manager = LevelManager::instance.Get();
     const LevelContainer* level = manager ? manager->level.Get() : nullptr;
     if (!level) level = FindAny<LevelContainer>(platform::Engine::Current().GetScene());
@@ -181,11 +182,12 @@ void SceneReader::ReadWave() {
     waveActive = level->isWaveActive();
     waveIndex = level->currentLevel;
     waveCount = static_cast<int>(level->levels.size());
+    waveNumber = level->WaveNumber();
     if (const Transform* spawnParent = level->spawnParent.Get())
         for (size_t i = 0; i < spawnParent->ChildCount(); ++i) {
             const Transform& child = *spawnParent->GetChild(i);
             if (const ::Enemy* enemy = child.GetSceneObject().GetComponent<::Enemy>())
-                enemies.push_back({child.Position(), enemy->health});
+                enemies.push_back({child.Position(), enemy->health, enemy->kind});
         }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -58,6 +59,7 @@ public:
     struct Enemy {
         platform::Vector3 position;
         float health = 0;
+        std::string_view kind; // its kind's name in the enemies' data
     };
     struct Bridge {
         bool present = false;  // the scene has a main island with its bridge
@@ -83,8 +85,9 @@ public:
     // The wave.
     bool hasLevel = false;
     bool waveActive = false;
-    int waveIndex = 0; // the offered or running wave of the table
-    int waveCount = 0; // the table's length
+    int waveIndex = 0;  // the offered or running wave of the table
+    int waveCount = 0;  // the table's length
+    int waveNumber = 0; // the offered or running wave, counted over the whole save from 1
 
     Bridge bridge;
 

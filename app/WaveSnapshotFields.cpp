@@ -67,6 +67,10 @@ void WriteWave(JsonWriter& json) {
         json.Null();
     json.Key("waves");
     json.Int(static_cast<int64_t>(level->levels.size()));
+    json.Key("number");
+    json.Int(level->WaveNumber());
+    json.Key("cycle");
+    json.Int(level->Cycle());
     json.EndObject();
 }
 
@@ -78,6 +82,8 @@ void WriteEnemies(JsonWriter& json, const SceneReader& world) {
         json.Numbers({enemy.position.x, enemy.position.y, enemy.position.z});
         json.Key("health");
         json.Number(enemy.health);
+        json.Key("kind");
+        json.String(enemy.kind);
         json.EndObject();
     }
     json.EndArray();

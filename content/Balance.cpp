@@ -37,8 +37,25 @@ void Read(const json& root, Balance& out) {
         kind.damage = ReadNumber(Member(entry, field, "damage"), Join(field, "damage"), 0);
         kind.speed = Positive(entry, field, "speed");
         kind.moneyDrop = ReadWhole(Member(entry, field, "moneyDrop"), Join(field, "moneyDrop"), 0);
+        const std::string figureField = Join(field, "figure");
+        const std::string figure = ReadText(Member(entry, field, "figure"), figureField, false);
+        if (!FindEnemyFigure(figure, kind.figure))
+            throw DataError{figureField, "\"" + figure + "\" is not a figure (" + EnemyFigureNames() + ")"};
         out.enemies.push_back(std::move(kind));
     }
+
+    // Below 1 the later waves would grow easier; above 4 a second time round is out of reach.
+    const json& difficulty = Member(root, "", "difficulty");
+    const auto factor = [&difficulty](const char* key) {
+        const std::string field = Join("difficulty", key);
+        const float value = ReadNumber(Member(difficulty, "difficulty", key), field, 1);
+        if (value > 4) throw DataError{field, "must be at most 4 (a factor per time round the wave table)"};
+        return value;
+    };
+    out.difficulty.health = factor("health");
+    out.difficulty.speed = factor("speed");
+    out.difficulty.damage = factor("damage");
+    out.difficulty.count = factor("count");
 }
 
 } // namespace

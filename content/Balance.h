@@ -24,7 +24,11 @@ struct Balance : platform::Asset {
     struct Processing {
         float transferInterval = 0; // seconds per piece
     } processing;
-    std::vector<EnemyDef> enemies; // at least one; the spawners place the first
+    std::vector<EnemyDef> enemies; // at least one; the first is the kind a wave's spawnAmounts place
+    // Each time the wave table starts over, the enemies' numbers (and a wave's count) grow by these.
+    struct Difficulty {
+        float health = 1, speed = 1, damage = 1, count = 1;
+    } difficulty;
 };
 
 // Reads and checks the file. On failure returns false, leaves `out` as it was and says which file,

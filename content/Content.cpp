@@ -45,8 +45,8 @@ bool RegisterContent(const std::filesystem::path& contentDir) {
     // The guns before the shop and the scene: the shop's first item and the character's hands read them.
     if (!RegisterGuns(file("guns.json"), error)) return bad(error);
     if (!RegisterShop(file("shop.json"), error)) return bad(error); // its icons are sprites
-    if (!RegisterWaves(file("waves.json"), error)) return bad(error);
     if (!RegisterBalance(file("balance.json"), error)) return bad(error);
+    if (!RegisterWaves(file("waves.json"), error)) return bad(error); // names the balance's enemies
     RegisterEnemy();
     RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,

@@ -23,16 +23,61 @@ namespace {
 
 using namespace Figure;
 
-// Dark purple hide and acid-green spikes read against the grass and sand, and share nothing with the
-// character's blue cap, red shirt and blue trousers; the eyes glow yellow-green, unlit.
-constexpr Color HIDE{0.36f, 0.15f, 0.5f};
-constexpr Color HIDE_DARK{0.22f, 0.09f, 0.32f};
-constexpr Color BELLY{0.62f, 0.44f, 0.72f};
-constexpr Color SPIKE{0.5f, 0.95f, 0.15f};
+// The grunt: dark purple hide and acid-green spikes read against the grass and sand, and share nothing
+// with the character's blue cap, red shirt and blue trousers; the eyes glow yellow-green, unlit. The
+// runner is small, orange and smooth-backed with long swept horns; the brute is big and steel-blue with
+// red spikes, a broad chest and huge fists. Size, colour and outline each tell them apart.
+struct Look {
+    Color hide, hideDark, belly, spike, glow;
+    float scale = 1; // the whole figure, and its clips' hip heights
+    float bulk = 1;  // chest and fists, across
+    float hornLength = 0.28f;
+    bool ridge = true; // the spikes down the back
+    EnemyMotion motion;
+};
+
 constexpr Color BONE{0.94f, 0.9f, 0.76f};
 constexpr Color MOUTH{0.14f, 0.02f, 0.06f};
 constexpr Color RAGS{0.3f, 0.21f, 0.12f};
-constexpr Color GLOW{0.85f, 1.0f, 0.15f};
+
+Look LookOf(EnemyFigure figure) {
+    switch (figure) {
+    case EnemyFigure::Runner:
+        return {{0.93f, 0.45f, 0.1f},
+                {0.62f, 0.24f, 0.05f},
+                {1.0f, 0.76f, 0.42f},
+                {1.0f, 0.92f, 0.2f},
+                {0.3f, 0.95f, 1.0f},
+                0.72f,
+                0.8f,
+                0.5f,
+                false,
+                {0.72f, 0.32f, 0.7f}};
+    case EnemyFigure::Brute:
+        return {{0.3f, 0.42f, 0.52f},
+                {0.17f, 0.24f, 0.32f},
+                {0.58f, 0.66f, 0.72f},
+                {0.95f, 0.16f, 0.12f},
+                {1.0f, 0.35f, 0.1f},
+                1.4f,
+                1.3f,
+                0.36f,
+                true,
+                {1.4f, 0.75f, 1.4f}};
+    case EnemyFigure::Grunt:
+        break;
+    }
+    return {{0.36f, 0.15f, 0.5f},
+            {0.22f, 0.09f, 0.32f},
+            {0.62f, 0.44f, 0.72f},
+            {0.5f, 0.95f, 0.15f},
+            {0.85f, 1.0f, 0.15f},
+            1,
+            1,
+            0.28f,
+            true,
+            {}};
+}
 
 // Joints, in their parents' space: short bowed legs under a big hunched chest, long arms whose fists
 // hang near the knees.
@@ -60,7 +105,10 @@ void Claws(PartMesh& mesh, Vector3 at, float spread, float length) {
         mesh.Add(*claw, BONE, {at.x + x, at.y, at.z}, Euler(100, 0, 0));
 }
 
-Shapes MakeShapes() {
+Shapes MakeShapes(const Look& look) {
+    const Color HIDE = look.hide, HIDE_DARK = look.hideDark, BELLY = look.belly, SPIKE = look.spike,
+                GLOW = look.glow;
+    const float bulk = look.bulk;
     Shapes s;
     s.hips = PartMesh()
                  .Add(*Mesh::Box({0.5f, 0.26f, 0.36f}), HIDE_DARK)
@@ -68,7 +116,7 @@ Shapes MakeShapes() {
                  .Add(*Mesh::Box({0.52f, 0.06f, 0.38f}), RAGS, {0, 0.1f, 0})
                  .Build();
     PartMesh torso;
-    torso.Add(*Mesh::Box({0.7f, 0.52f, 0.46f}), HIDE, {0, 0.32f, 0})
+    torso.Add(*Mesh::Box({0.7f * bulk, 0.52f, 0.46f}), HIDE, {0, 0.32f, 0})
         .Add(*Mesh::Sphere(0.3f, 10, 8), HIDE, {0, 0.5f, -0.06f}) // the hump
         .Add(*Mesh::Box({0.44f, 0.34f, 0.06f}), BELLY, {0, 0.24f, 0.22f});
     // A ridge of spikes down the back, the biggest over the hump, and one on each shoulder.
@@ -76,7 +124,8 @@ Shapes MakeShapes() {
         float y, z, size;
     } ridge[] = {{0.8f, -0.2f, 0.38f}, {0.58f, -0.36f, 0.4f}, {0.36f, -0.32f, 0.32f}, {0.16f, -0.3f, 0.24f}};
     for (const auto& r : ridge)
-        torso.Add(*Mesh::Cone(r.size * 0.32f, r.size, 6), SPIKE, {0, r.y, r.z}, Euler(-55, 0, 0));
+        if (look.ridge)
+            torso.Add(*Mesh::Cone(r.size * 0.32f, r.size, 6), SPIKE, {0, r.y, r.z}, Euler(-55, 0, 0));
     for (float side : {-1.0f, 1.0f})
         torso.Add(*Mesh::Cone(0.08f, 0.3f, 6), SPIKE, {side * 0.34f, 0.64f, -0.05f},
                   Euler(-20, 0, -side * 40));
@@ -90,7 +139,8 @@ Shapes MakeShapes() {
     for (float x : {-0.12f, -0.04f, 0.04f, 0.12f})
         head.Add(*Mesh::Cone(0.025f, 0.07f, 5), BONE, {x, 0.04f, 0.21f});
     for (float side : {-1.0f, 1.0f})
-        head.Add(*Mesh::Cone(0.06f, 0.28f, 6), BONE, {side * 0.2f, 0.3f, -0.02f}, Euler(-15, 0, -side * 35));
+        head.Add(*Mesh::Cone(0.06f, look.hornLength, 6), BONE, {side * 0.2f, 0.3f, -0.02f},
+                 look.ridge ? Euler(-15, 0, -side * 35) : Euler(-60, 0, -side * 20));
     s.head = head.Build();
     s.eyes = PartMesh()
                  .Add(*Mesh::Box({0.1f, 0.06f, 0.04f}), GLOW, {-0.1f, 0.18f, 0.19f}, Euler(0, 0, -12))
@@ -105,9 +155,9 @@ Shapes MakeShapes() {
                     .Add(*Mesh::Cone(0.04f, 0.16f, 5), SPIKE, {0, -FOREARM * 0.4f, -0.1f}, Euler(-80, 0, 0))
                     .Build();
     // Big fists: a knuckled lump with claws, the thumb on the inside.
-    const auto fist = [](float side) {
+    const auto fist = [&](float side) {
         PartMesh mesh;
-        mesh.Add(*Mesh::Sphere(0.17f, 10, 8), HIDE, {0, -0.08f, 0})
+        mesh.Add(*Mesh::Sphere(0.17f * bulk, 10, 8), HIDE, {0, -0.08f, 0})
             .Add(*Mesh::Sphere(0.07f, 6, 5), HIDE, {-side * 0.13f, -0.04f, 0.08f});
         Claws(mesh, {0, -0.18f, 0.1f}, 0.08f, 0.14f);
         return mesh.Build();
@@ -124,6 +174,7 @@ Shapes MakeShapes() {
 }
 
 void BuildEnemy(const EnemyDef& numbers) {
+    const Look look = LookOf(numbers.figure);
     SceneObject* enemy = platform::Resources::CreateTemplate(numbers.name, "Enemy");
     enemy->tag = ENEMY_TAG;
     enemy->SetLayer(ENEMY_LAYER);
@@ -147,8 +198,9 @@ void BuildEnemy(const EnemyDef& numbers) {
     agent->avoidancePriority = Enemy::CHASE_PRIORITY;
 
     auto material = std::make_shared<platform::Material>("enemyMat");
-    const Shapes shapes = MakeShapes();
-    Transform& hips = Bone("Body", root, {0, ENEMY_HIPS_HEIGHT, 0}, shapes.hips, material);
+    const Shapes shapes = MakeShapes(look);
+    Transform& hips = Bone("Body", root, {0, ENEMY_HIPS_HEIGHT * look.scale, 0}, shapes.hips, material);
+    hips.SetLocalScale(Vector3::One() * look.scale);
     Transform& spine = Bone("Spine", hips, SPINE, shapes.torso, material);
     spine.SetLocalRotation(Euler(32, 0, 0));
     Transform& head = Bone("Head", spine, NECK, shapes.head, material);
@@ -165,15 +217,37 @@ void BuildEnemy(const EnemyDef& numbers) {
     Figure::Leg(hips, -1, legs, material);
     Figure::Leg(hips, 1, legs, material);
 
-    enemy->AddComponent<platform::Animator>()->SetController(MakeEnemyAnimator());
+    enemy->AddComponent<platform::Animator>()->SetController(MakeEnemyAnimator(look.motion));
     enemy->AddComponent<HitFlash>();
     auto* component = enemy->AddComponent<Enemy>();
     component->health = numbers.health;
     component->damage = numbers.damage;
     component->moneyDrop = numbers.moneyDrop;
+    component->kind = numbers.name;
 }
 
+constexpr struct {
+    const char* name;
+    EnemyFigure figure;
+} FIGURES[] = {{"grunt", EnemyFigure::Grunt}, {"runner", EnemyFigure::Runner}, {"brute", EnemyFigure::Brute}};
+
 } // namespace
+
+bool FindEnemyFigure(const std::string& name, EnemyFigure& out) {
+    for (const auto& f : FIGURES)
+        if (name == f.name) {
+            out = f.figure;
+            return true;
+        }
+    return false;
+}
+
+std::string EnemyFigureNames() {
+    std::string names;
+    for (const auto& f : FIGURES)
+        names += (names.empty() ? "" : ", ") + std::string(f.name);
+    return names;
+}
 
 void RegisterEnemy() {
     const auto balance = FindBalance();

@@ -9,14 +9,21 @@
 
 namespace content {
 
+// How a kind of enemy looks and moves: today's hunched purple grunt, a small quick orange runner, or a
+// big slow steel-blue brute.
+enum class EnemyFigure { Grunt, Runner, Brute };
+bool FindEnemyFigure(const std::string& name, EnemyFigure& out);
+std::string EnemyFigureNames(); // for messages: "grunt, runner, brute"
+
 // One kind of enemy, read from balance.json's "enemies" (Balance.h): the definition its template is
-// made from. The island's spawners place the first kind listed.
+// made from. A wave's spawnAmounts place the first kind listed; it names the others by name.
 struct EnemyDef {
     std::string name;  // the template's resource path, as the spawners load it
     float health = 0;  // hit points; a bullet takes 25
     float damage = 0;  // per swing, about one a second while it stands at the player
     float speed = 0;   // units per second while chasing
     int moneyDrop = 0; // coins a kill drops
+    EnemyFigure figure = EnemyFigure::Grunt;
 };
 
 constexpr const char* ENEMY_TAG = "Enemy";

@@ -30,8 +30,9 @@ float SquatHeight(float bend) {
 
 // A loping, bow-legged run: short fast strides, the long arms swinging low against the legs, the
 // whole body rolling from side to side.
-std::shared_ptr<AnimationClip> Run() {
-    auto clip = std::make_shared<AnimationClip>("enemyRun", ENEMY_RUN_SECONDS);
+std::shared_ptr<AnimationClip> Run(const EnemyMotion& motion) {
+    const float scale = motion.scale;
+    auto clip = std::make_shared<AnimationClip>("enemyRun", motion.runSeconds);
     Rotate(*clip, LEG_L, [](float t) { return Vector3{-40 * Sine(t), 0, -8}; });
     Rotate(*clip, LEG_R, [](float t) { return Vector3{40 * Sine(t), 0, 8}; });
     Rotate(*clip, KNEE_L, [](float t) { return Vector3{10 + 55 * std::max(0.0f, Cosine(t)), 0, 0}; });
@@ -42,13 +43,14 @@ std::shared_ptr<AnimationClip> Run() {
     Hold(*clip, ELBOW_R, {-35, 0, 0});
     Rotate(*clip, SPINE, [](float t) { return Vector3{HUNCH + 4 * std::abs(Sine(t)), 0, 6 * Sine(t)}; });
     Rotate(*clip, HEAD, [](float t) { return Vector3{HEAD_UP, 0, -5 * Sine(t)}; });
-    Bob(*clip, [](float t) { return ENEMY_HIPS_HEIGHT - 0.025f + 0.06f * std::abs(Cosine(t)); });
+    Bob(*clip,
+        [scale](float t) { return scale * (ENEMY_HIPS_HEIGHT - 0.025f + 0.06f * std::abs(Cosine(t))); });
     return clip;
 }
 
 // Both fists rise over the head, then slam down in front; the hit is when they land.
-std::shared_ptr<AnimationClip> Attack() {
-    auto clip = std::make_shared<AnimationClip>("enemyAttack", ATTACK_SECONDS);
+std::shared_ptr<AnimationClip> Attack(const EnemyMotion& motion) {
+    auto clip = std::make_shared<AnimationClip>("enemyAttack", motion.attackSeconds);
     const float hit = ATTACK_HIT;
     for (const char* shoulder : {SHOULDER_L, SHOULDER_R}) {
         const float side = shoulder == SHOULDER_L ? -1.0f : 1.0f;
@@ -83,19 +85,19 @@ std::shared_ptr<AnimationClip> Attack() {
             .RotationEuler(LEG_R, t, {-bend, 0, SPLAY})
             .RotationEuler(KNEE_L, t, {bend, 0, 0})
             .RotationEuler(KNEE_R, t, {bend, 0, 0})
-            .Position(BODY, t, {0, SquatHeight(bend), 0});
+            .Position(BODY, t, {0, motion.scale * SquatHeight(bend), 0});
     }
     clip->Event(hit, "DamagePlayer");
     return clip;
 }
 
 // Knocked back onto its knees, then down on its face, arms spread.
-std::shared_ptr<AnimationClip> Die() {
+std::shared_ptr<AnimationClip> Die(float scale) {
     auto clip = std::make_shared<AnimationClip>("enemyDie", 1.0f);
-    clip->Position(BODY, 0, {0, ENEMY_HIPS_HEIGHT, 0})
-        .Position(BODY, 0.35f, {0, 0.55f, -0.1f})
-        .Position(BODY, 0.7f, {0, 0.3f, 0.2f})
-        .Position(BODY, 1, {0, 0.2f, 0.3f});
+    clip->Position(BODY, 0, Vector3{0, ENEMY_HIPS_HEIGHT, 0} * scale)
+        .Position(BODY, 0.35f, Vector3{0, 0.55f, -0.1f} * scale)
+        .Position(BODY, 0.7f, Vector3{0, 0.3f, 0.2f} * scale)
+        .Position(BODY, 1, Vector3{0, 0.2f, 0.3f} * scale);
     Keys(*clip, BODY, {{0, {0, 0, 0}}, {0.35f, {-15, 0, 0}}, {0.7f, {60, 0, 0}}, {1, {75, 0, 0}}});
     Keys(*clip, SPINE, {{0, {HUNCH, 0, 0}}, {1, {10, 0, 0}}});
     Keys(*clip, HEAD, {{0, {HEAD_UP, 0, 0}}, {1, {-10, 25, 0}}});
@@ -112,13 +114,13 @@ std::shared_ptr<AnimationClip> Die() {
 
 } // namespace
 
-std::shared_ptr<const AnimatorController> MakeEnemyAnimator() {
+std::shared_ptr<const AnimatorController> MakeEnemyAnimator(const EnemyMotion& motion) {
     auto graph = std::make_shared<AnimatorController>("Enemy");
     graph->AddBool("Run", true); // an enemy chases from the moment it appears
     graph->AddTrigger("Die");
-    graph->AddState(EnemyStates::RUN, Run());
-    graph->AddState(EnemyStates::ATTACK, Attack());
-    graph->AddState(EnemyStates::DIE, Die(), 1, false);
+    graph->AddState(EnemyStates::RUN, Run(motion));
+    graph->AddState(EnemyStates::ATTACK, Attack(motion));
+    graph->AddState(EnemyStates::DIE, Die(motion.scale), 1, false);
     graph->SetDefaultState(EnemyStates::RUN);
     graph->AddTransition(EnemyStates::RUN, EnemyStates::ATTACK).WhenBool("Run", false).Blend(0.1f);
     graph->AddTransition(EnemyStates::ATTACK, EnemyStates::RUN).WhenBool("Run", true).Blend(0.12f);

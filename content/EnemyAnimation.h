@@ -29,6 +29,14 @@ constexpr float ENEMY_RUN_SECONDS = 0.5f;
 constexpr float ATTACK_SECONDS = 1.0f; // one slam, so standing at the player hurts about once a second
 constexpr float ATTACK_HIT = 0.55f;    // normalised time at which the fists land
 
-std::shared_ptr<const platform::AnimatorController> MakeEnemyAnimator();
+// What sets one kind's clips apart: its size (the hips' height scales with it; the template scales
+// its body bone by as much) and the length of one stride and one slam.
+struct EnemyMotion {
+    float scale = 1;
+    float runSeconds = ENEMY_RUN_SECONDS;
+    float attackSeconds = ATTACK_SECONDS;
+};
+
+std::shared_ptr<const platform::AnimatorController> MakeEnemyAnimator(const EnemyMotion& motion = {});
 
 } // namespace content

@@ -18,6 +18,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningArrow.h"
 #include "game/ui/WarningPanel.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -198,6 +199,18 @@ EnemyCountPanel* BuildEnemyCount(Transform& gamePanel) {
     return panel;
 }
 
+// Always shown: under the restart button, beside the settings, clear of the coin panel and the counter.
+WaveNumberPanel* BuildWaveNumber(Transform& gamePanel) {
+    SceneObject* root = Box("WaveNumberPanel", gamePanel, TOP_RIGHT, {-160, -160}, {250, 90});
+    auto* panel = AddPanel<WaveNumberPanel>(*root);
+    AddImage(*root, SpriteNames::ROUNDED, PANEL_SHADE, false);
+    panel->waveText = Label("WaveText", root->GetTransform(), "WAVE 1", 52);
+    panel->waveText->resizeTextForBestFit = true;
+    panel->waveText->resizeTextMinSize = 16;
+    panel->waveText->raycastTarget = false; // read, not pressed: the joystick's
+    return panel;
+}
+
 // A marker anchored at the lower-left corner, so its anchored position is a canvas point; hidden (scale
 // 0) until shown, with its arrow icon pointing right.
 WarningArrow* BuildMarker(const char* name, Transform& parent, const char* sprite) {
@@ -232,6 +245,7 @@ GamePanel* BuildGamePanel(Transform& canvas) {
     panel->stackerPanel = AddPanel<StackerPanel>(*stacker);
 
     panel->enemyCountPanel = BuildEnemyCount(layer);
+    panel->waveNumberPanel = BuildWaveNumber(layer);
 
     SceneObject* restart = Box("RestartButton", layer, TOP_RIGHT, {-30, -30}, {240, 100});
     AddButton(*restart, PANEL_SHADE, {}); // GamePanel subscribes its own handler when it starts

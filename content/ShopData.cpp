@@ -47,6 +47,27 @@ CompoundBase::CompundInfo ReadCost(const json& value, const std::string& field) 
     return cost;
 }
 
+// An item beyond the guns says what each level does: "capacity" and "health" add a whole number of
+// pieces or points, "pace" multiplies the processing building's interval by a factor below 1.
+void ReadEffect(const json& entry, const std::string& field, ItemScriptable& item) {
+    if (!entry.contains("effect")) return;
+    const std::string effectField = Join(field, "effect");
+    const std::string name = ReadText(entry["effect"], effectField, false);
+    const std::string perField = Join(field, "perLevel");
+    const json& per = Member(entry, field, "perLevel");
+    if (name == "capacity" || name == "health") {
+        item.effect = name == "capacity" ? ShopEffect::Capacity : ShopEffect::Health;
+        item.perLevel = static_cast<float>(ReadWhole(per, perField, 1));
+    } else if (name == "pace") {
+        item.effect = ShopEffect::Pace;
+        item.perLevel = ReadPositive(per, perField);
+        if (item.perLevel >= 1)
+            throw DataError{perField, "must be below 1 (the factor on the processing interval a level)"};
+    } else {
+        throw DataError{effectField, "\"" + name + "\" is not an effect (capacity, health, pace)"};
+    }
+}
+
 ItemScriptable::ItemInfo ReadLevel(const json& value, const std::string& field) {
     ItemScriptable::ItemInfo level;
     level.upgradeName = ReadText(Member(value, field, "upgradeName"), Join(field, "upgradeName"), false);
@@ -85,6 +106,10 @@ void Read(const json& root, size_t guns, ShopCatalog& out) {
                                                  std::to_string(guns * 2) + " levels, two per gun"};
             for (size_t l = 0; l < levels.size(); ++l)
                 item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
+            ReadEffect(entry, field, *item);
+            if (i == 0 && item->effect != ShopEffect::None)
+                throw DataError{Join(field, "effect"),
+                                "the first item arms the player and has no other effect"};
         } catch (DataError& problem) {
             // An index alone is hard to find in a long file: name the item too.
             problem.reason += " (item \"" + item->itemNameID + "\")";

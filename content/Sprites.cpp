@@ -138,6 +138,54 @@ void DrawIron(Texture& t) {
         Color::FromBytes(205, 212, 222));
 }
 
+void DrawBackpack(Texture& t) {
+    const Color strap = Color::FromBytes(90, 52, 24);
+    Fill(
+        t,
+        [](P p) {
+            return std::abs(Circle(p, {64, 104}, 22)) - 5;
+        },
+        strap); // the handle loop on top
+    FillOutlined(
+        t,
+        [](P p) {
+            return Box(p, {64, 60}, 40, 46, 16);
+        },
+        Color::FromBytes(176, 108, 52), strap, 3);
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {64, 84}, 40, 18, 12);
+        },
+        Color::FromBytes(140, 82, 38)); // the flap
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {64, 40}, 22, 14, 5);
+        },
+        Color::FromBytes(140, 82, 38)); // a pocket
+    Fill(
+        t,
+        [](P p) {
+            return Box(p, {64, 70}, 6, 6, 2);
+        },
+        Color::FromBytes(240, 200, 80)); // the buckle
+}
+
+void DrawHeart(Texture& t) {
+    const auto heart = [](P p) {
+        const float lobes = std::min(Circle(p, {44, 78}, 26), Circle(p, {84, 78}, 26));
+        return std::min(lobes, Polygon(p, {{20, 70}, {108, 70}, {64, 18}}));
+    };
+    FillOutlined(t, heart, Color::FromBytes(226, 52, 60), Color::FromBytes(130, 20, 30), 3);
+    Fill(
+        t,
+        [](P p) {
+            return Circle(p, {40, 84}, 8);
+        },
+        Color::FromBytes(255, 150, 150)); // a shine
+}
+
 void DrawHand(Texture& t) {
     const auto hand = [](P p) {
         float d = Box(p, {68, 40}, 26, 28, 12);        // palm and folded fingers
@@ -429,6 +477,8 @@ void RegisterSprites() {
         {SpriteNames::IRON, DrawIron},
         {SpriteNames::HAND, DrawHand},
         {SpriteNames::GEAR, DrawGear},
+        {SpriteNames::BACKPACK, DrawBackpack},
+        {SpriteNames::HEART, DrawHeart},
         {SpriteNames::SOUND_ON, DrawSoundOn},
         {SpriteNames::SOUND_OFF, DrawSoundOff},
         {SpriteNames::VIBRATION_ON, DrawVibrationOn},

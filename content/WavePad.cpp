@@ -105,6 +105,11 @@ LevelStarter* BuildWavePad() {
          Flat("wavePadBacking", {0.08f, 0.1f, 0.16f, 0.72f}), 0);
     // Until the level offers its first wave.
     starter->waveText = Label(WAVE_TEXT_NAME, sign->GetTransform(), TEXT_SIZE, "START NEXT WAVE\n");
+    // A strip of its own above the sign, so the sign keeps its two lines.
+    SceneObject* strip = Child("WaveNumberSign", sign->GetTransform(), {0, SIGN_HEIGHT * 0.5f + 0.4f, 0});
+    Face("Backing", strip->GetTransform(), SIGN_WIDTH * 0.6f, SIGN_HEIGHT * 0.5f,
+         Flat("waveNumberBacking", {0.45f, 0.12f, 0.08f, 0.8f}), 0);
+    starter->waveNumberText = Label("WaveNumberText", strip->GetTransform(), TEXT_SIZE, "WAVE 1");
 
     SceneObject* holder = Child("ClockHolder", t, {0, CLOCK_HOLDER_HEIGHT, 0});
     SceneObject* clock = Child(TIMER_VISUAL_NAME, holder->GetTransform(), {0, CLOCK_START_HEIGHT, 0});

@@ -23,6 +23,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -34,21 +35,43 @@ using platform::SceneObject;
 using platform::Transform;
 using platform::Vector3;
 
-void Read(const json& root, int spawners, WaveTable& out) {
+std::vector<int> ReadAmounts(const json& value, const std::string& field, int spawners, int& total) {
+    const json& amounts = ReadList(value, field);
+    if (amounts.size() != static_cast<size_t>(spawners))
+        throw DataError{field, "lists " + std::to_string(amounts.size()) + " counts; the island has " +
+                                   std::to_string(spawners) + " spawn points, one count each"};
+    std::vector<int> read;
+    for (size_t j = 0; j < amounts.size(); ++j) {
+        read.push_back(ReadWhole(amounts[j], At(field, j), 0));
+        total += read.back();
+    }
+    return read;
+}
+
+// `kinds` are the enemies' names, the default kind first: spawnAmounts place it, "enemies" the others.
+void Read(const json& root, int spawners, const std::vector<std::string>& kinds, WaveTable& out) {
     const json& waves = ReadList(Member(root, "", "waves"), "waves");
     for (size_t w = 0; w < waves.size(); ++w) {
         const std::string field = At("waves", w);
         const std::string amountsField = Join(field, "spawnAmounts");
-        const json& amounts = ReadList(Member(waves[w], field, "spawnAmounts"), amountsField);
-        if (amounts.size() != static_cast<size_t>(spawners))
-            throw DataError{amountsField, "lists " + std::to_string(amounts.size()) +
-                                              " counts; the island has " + std::to_string(spawners) +
-                                              " spawn points, one count each"};
         LevelContainer::LevelInfo wave;
         int total = 0;
-        for (size_t j = 0; j < amounts.size(); ++j) {
-            wave.spawnAmounts.push_back(ReadWhole(amounts[j], At(amountsField, j), 0));
-            total += wave.spawnAmounts.back();
+        wave.spawnAmounts =
+            ReadAmounts(Member(waves[w], field, "spawnAmounts"), amountsField, spawners, total);
+        if (waves[w].is_object() && waves[w].contains("enemies")) {
+            const std::string othersField = Join(field, "enemies");
+            const json& others = waves[w]["enemies"];
+            if (!others.is_object())
+                throw DataError{othersField, "must be an object of enemy names and their counts"};
+            for (const auto& [name, amounts] : others.items()) {
+                const std::string kindField = othersField + "." + name;
+                const auto known = std::find(kinds.begin(), kinds.end(), name);
+                if (known == kinds.end())
+                    throw DataError{kindField, "\"" + name + "\" is not a kind of enemy in balance.json"};
+                if (known == kinds.begin())
+                    throw DataError{kindField, "\"" + name + "\" is the default kind: spawnAmounts count it"};
+                wave.otherKinds.push_back({name, ReadAmounts(amounts, kindField, spawners, total)});
+            }
         }
         if (total == 0)
             throw DataError{amountsField, "places no enemy; a wave ends only when its last enemy dies"};
@@ -62,9 +85,7 @@ void Read(const json& root, int spawners, WaveTable& out) {
 struct PortalKit {
     using MeshPtr = std::shared_ptr<platform::Mesh>;
     static constexpr int SHARDS = 8;
-    static MeshPtr Disc(float radius, float height) {
-        return platform::Mesh::Cylinder(radius, height, 18);
-    }
+    static MeshPtr Disc(float radius, float height) { return platform::Mesh::Cylinder(radius, height, 18); }
     static MeshPtr Base() {
         PartMesh base;
         base.Add(*Disc(0.5f, 0.06f), {0.32f, 0.3f, 0.36f, 1}, {0, 0.03f, 0});
@@ -100,6 +121,15 @@ void BuildPortal(Transform& point, const PortalKit& kit) {
     portal->glow.push_back(rim->GetComponent<platform::MeshRenderer>());
 }
 
+// The registered enemies' names; none before the balance is registered.
+std::vector<std::string> RegisteredKinds() {
+    std::vector<std::string> kinds;
+    if (auto balance = platform::Resources::Load<Balance>(BALANCE_PATH))
+        for (const EnemyDef& kind : balance->enemies)
+            kinds.push_back(kind.name);
+    return kinds;
+}
+
 SceneObject* Find(const char* name) {
     return platform::Engine::Current().GetScene().FindObject(name);
 }
@@ -108,9 +138,10 @@ SceneObject* Find(const char* name) {
 
 bool LoadWaveTable(const std::filesystem::path& file, int spawners, WaveTable& out, std::string& error) {
     std::vector<LevelContainer::LevelInfo> levels;
-    auto read = [spawners](const json& root, std::vector<LevelContainer::LevelInfo>& into) {
+    auto read = [spawners, kinds = RegisteredKinds()](const json& root,
+                                                      std::vector<LevelContainer::LevelInfo>& into) {
         WaveTable table;
-        Read(root, spawners, table);
+        Read(root, spawners, kinds, table);
         into = std::move(table.levels);
     };
     if (!LoadFile(file, levels, error, read)) return false;
@@ -136,6 +167,10 @@ void BuildWaves(LevelContainer& level) {
 
     const auto balance = FindBalance();
     const std::string enemyPath = balance && !balance->enemies.empty() ? balance->enemies.front().name : "";
+    if (balance) {
+        const Balance::Difficulty& grow = balance->difficulty;
+        level.perCycle = {grow.health, grow.speed, grow.damage, grow.count};
+    }
     SceneObject* area = Find(IslandNames::SPAWN_AREA);
     const PortalKit portals;
     for (int n = 1; n <= SPAWN_POINT_COUNT; ++n) {

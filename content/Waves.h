@@ -21,8 +21,9 @@ constexpr const char* WAVE_TABLE_PATH = "data/waves";
 constexpr const char* SPAWN_PARENT_NAME = "Enemies";
 constexpr float SPAWN_RADIUS = 1; // world units round each spawn point
 
-// Reads and checks the file; on failure returns false, leaves `out` as it was and says which file,
-// which wave and why.
+// Reads and checks the file against the registered enemies (register the balance first: a wave may
+// name its kinds); on failure returns false, leaves `out` as it was and says which file, which wave
+// and why.
 bool LoadWaveTable(const std::filesystem::path& file, int spawners, WaveTable& out, std::string& error);
 // Loads the table for the island's spawn points and registers it. A bad file registers nothing,
 // returns false and says why in `error`: the game does not start on it.

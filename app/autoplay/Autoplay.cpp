@@ -4,6 +4,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
@@ -53,17 +54,43 @@ bool Autoplay::Run(GameSession& session, const Limits& limits) {
 
 void Autoplay::Observe() {
     const bool alive = facts.sceneReady && !facts.endShown && facts.health > 0;
-    if (facts.endShown && !wasEnd) ++stats.deaths;
+    if (facts.endShown && !wasEnd) {
+        ++stats.deaths;
+        report << "autoplay: death at " << std::fixed << std::setprecision(1) << stats.seconds
+               << " s in wave " << facts.waveNumber << "\n"
+               << std::flush;
+    }
+    ObservePurchases();
     wasEnd = facts.endShown;
     // Enemies leave the spawn parent only by dying; a reload takes them all, which is no kill.
     if (alive && facts.enemies.size() < enemiesBefore && wasWave)
         stats.kills += static_cast<int>(enemiesBefore - facts.enemies.size());
     enemiesBefore = facts.enemies.size();
+    for (const AutoplayFacts::Enemy& enemy : facts.enemies)
+        if (std::find(kindsMet.begin(), kindsMet.end(), enemy.kind) == kindsMet.end())
+            kindsMet.emplace_back(enemy.kind);
     if (wasWave && !facts.waveActive && alive) {
         ++stats.wavesCleared;
         ReportWave();
     }
     wasWave = facts.waveActive && alive;
+}
+
+void Autoplay::ObservePurchases() {
+    const bool open = facts.shopOpen;
+    if (levelsBefore.size() != facts.cards.size()) levelsBefore.assign(facts.cards.size(), 0);
+    for (size_t i = 0; i < facts.cards.size(); ++i) {
+        const AutoplayFacts::Card& card = facts.cards[i];
+        // The shop loads its saved levels as it first opens: only a rise while it stays open is a sale.
+        if (open && wasShopOpen && card.level > levelsBefore[i]) {
+            stats.purchases += card.level - levelsBefore[i];
+            report << "autoplay: bought " << card.id << " level " << card.level << " at " << std::fixed
+                   << std::setprecision(1) << stats.seconds << " s in wave " << facts.waveNumber << "\n"
+                   << std::flush;
+        }
+        levelsBefore[i] = card.level;
+    }
+    wasShopOpen = open;
 }
 
 const char* Autoplay::GunName(int index) const {
@@ -78,8 +105,12 @@ void Autoplay::ReportWave() {
     line << "autoplay: wave " << stats.wavesCleared << " cleared at " << std::fixed << std::setprecision(1)
          << stats.seconds << " s: money " << facts.Carried(AutoplayFacts::Kind::money) << ", guns "
          << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0)
-         << facts.health << ", kills " << stats.kills << "\n";
+         << facts.health << ", kills " << stats.kills << ", kinds ";
+    for (size_t k = 0; k < kindsMet.size(); ++k)
+        line << (k ? "+" : "") << (kindsMet[k].empty() ? "?" : kindsMet[k]);
+    line << "\n";
     report << line.str() << std::flush;
+    kindsMet.clear();
 }
 
 void Autoplay::ReportMinute(int minute) {
@@ -93,9 +124,9 @@ void Autoplay::ReportSummary(const Limits& limits) {
     line << "autoplay: " << stats.wavesCleared;
     if (limits.untilWave) line << " of " << *limits.untilWave;
     line << " waves cleared in " << std::fixed << std::setprecision(1) << stats.seconds << " game seconds ("
-         << stats.frames << " frames), " << stats.deaths << " deaths, " << stats.kills << " kills, money "
-         << facts.Carried(AutoplayFacts::Kind::money) << ", guns " << GunName(facts.leftGun) << " + "
-         << GunName(facts.rightGun) << ", health " << std::setprecision(0) << facts.health << ", resident "
-         << ResidentKilobytes() << " kB\n";
+         << stats.frames << " frames), " << stats.deaths << " deaths, " << stats.kills << " kills, "
+         << stats.purchases << " purchases, money " << facts.Carried(AutoplayFacts::Kind::money) << ", guns "
+         << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0)
+         << facts.health << ", resident " << ResidentKilobytes() << " kB\n";
     report << line.str() << std::flush;
 }

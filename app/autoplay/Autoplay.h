@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 class GameSession;
 
@@ -24,6 +26,7 @@ public:
         int wavesCleared = 0;
         int deaths = 0;
         int kills = 0;
+        int purchases = 0; // shop levels bought
         int64_t frames = 0;
         double seconds = 0; // game seconds played
     };
@@ -38,7 +41,8 @@ public:
     static int64_t ResidentKilobytes();
 
 private:
-    void Observe(); // counts kills, clears and deaths from one frame to the next
+    void Observe();          // counts kills, clears and deaths from one frame to the next
+    void ObservePurchases(); // a level that rises while the shop stays open was bought
     void ReportWave();
     void ReportMinute(int minute);
     void ReportSummary(const Limits& limits);
@@ -53,4 +57,7 @@ private:
     bool wasWave = false;
     bool wasEnd = false;
     size_t enemiesBefore = 0;
+    bool wasShopOpen = false;
+    std::vector<int> levelsBefore;     // per card
+    std::vector<std::string> kindsMet; // the kinds of enemy the running wave has shown so far
 };

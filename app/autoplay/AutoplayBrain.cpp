@@ -116,15 +116,33 @@ const char* AutoplayBrain::Name(State state) {
     return "?";
 }
 
+int AutoplayBrain::WorkedCard(const AutoplayFacts& facts) {
+    // The guns first, as a player arms before anything else; then the item whose level owes least.
+    int best = -1;
+    int bestOwed = 0;
+    for (size_t i = 0; i < facts.cards.size(); ++i) {
+        const AutoplayFacts::Card& card = facts.cards[i];
+        if (card.maxed) continue;
+        if (i == 0) return 0;
+        int owed = 0;
+        for (int amount : card.owed)
+            owed += amount;
+        if (best < 0 || owed < bestOwed) {
+            best = static_cast<int>(i);
+            bestOwed = owed;
+        }
+    }
+    return best;
+}
+
 AutoplayBrain::Need AutoplayBrain::NextPurchase(const AutoplayFacts& facts) {
     Need need;
-    for (const AutoplayFacts::Card& card : facts.cards) {
-        if (card.maxed) continue;
-        need.money = card.Owed(Kind::money);
-        need.wood = card.Owed(Kind::wood);
-        need.iron = card.Owed(Kind::iron);
-        break;
-    }
+    const int worked = WorkedCard(facts);
+    if (worked < 0) return need;
+    const AutoplayFacts::Card& card = facts.cards[static_cast<size_t>(worked)];
+    need.money = card.Owed(Kind::money);
+    need.wood = card.Owed(Kind::wood);
+    need.iron = card.Owed(Kind::iron);
     return need;
 }
 
@@ -195,8 +213,9 @@ void AutoplayBrain::ShopTaps(const AutoplayFacts& facts, AutoplayFinger& finger)
     const int money = facts.Carried(Kind::money);
     const int wood = facts.Carried(Kind::wood);
     const int iron = facts.Carried(Kind::iron);
-    for (const AutoplayFacts::Card& card : facts.cards) {
-        if (card.maxed) continue;
+    // Only the level worked for is paid into.
+    if (const int worked = WorkedCard(facts); worked >= 0) {
+        const AutoplayFacts::Card& card = facts.cards[static_cast<size_t>(worked)];
         const bool payable = (money > 0 && card.Owed(Kind::money) > 0) ||
                              (wood > 0 && card.Owed(Kind::wood) > 0) ||
                              (iron > 0 && card.Owed(Kind::iron) > 0);
@@ -206,7 +225,6 @@ void AutoplayBrain::ShopTaps(const AutoplayFacts& facts, AutoplayFinger& finger)
             ++retries;
             return;
         }
-        break; // the first level on sale is the one worked for
     }
     if (facts.closeReady) {
         finger.Tap(facts.closeButton);

@@ -49,6 +49,7 @@ private:
         int money = 0, wood = 0, iron = 0; // still owed for the next level on sale
     };
     static Need NextPurchase(const AutoplayFacts& facts);
+    static int WorkedCard(const AutoplayFacts& facts); // the card saved for; -1 when all are maxed
 
     bool React(const AutoplayFacts& facts, AutoplayFinger& finger); // taps and screens; true when it acted
     void ShopTaps(const AutoplayFacts& facts, AutoplayFinger& finger);

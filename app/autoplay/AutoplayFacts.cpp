@@ -110,6 +110,8 @@ void AutoplayFacts::ReadShop() {
     for (size_t i = 0; i < shop->items.size(); ++i) {
         const GunShopPanel::ItemInfo& info = shop->items[i];
         Card card;
+        if (info.item) card.id = info.item->itemNameID;
+        card.level = info.currentUpgrade;
         const ItemScriptable::ItemInfo* current = info.GetCurrentItem();
         card.maxed = !current;
         if (current) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 struct AutoplayFacts : SceneReader {
@@ -18,6 +19,8 @@ struct AutoplayFacts : SceneReader {
 
     // One card of the shop: what its current level still asks for, per kind (indexed by Slot).
     struct Card {
+        std::string_view id; // the item's, as the shop data names it
+        int level = 0;       // levels bought
         bool maxed = false;
         std::array<int, KINDS> owed{};
         platform::Vector2 button; // screen pixels of the buy button's middle

@@ -2,7 +2,10 @@
 
 #include "game/flow/DataManager.h"
 #include "game/flow/GameManager.h"
+#include "game/shop/GunShopPanel.h"
 #include "game/tutorial/TutorialObject.h"
+#include "game/ui/GamePanel.h"
+#include "game/ui/UIManager.h"
 #include "game/waves/LevelContainer.h"
 #include "platform/core/Instance.h"
 #include "platform/core/Objects.h"
@@ -24,6 +27,9 @@ void LevelManager::OnStart() {
 
 void LevelManager::ConstructLevel() {
     if (level) level->Load();
+    if (const UIManager* ui = UIManager::instance.Get())
+        if (const GamePanel* hud = ui->gamePanel.Get())
+            if (GunShopPanel* shop = hud->gunShopPanel.Get()) shop->ApplySavedEffects();
     StartGame();
 
     const bool white = GameManager::instance && GameManager::instance->whiteFloor;

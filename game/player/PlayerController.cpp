@@ -90,7 +90,7 @@ void PlayerController::OnStart() {
         detector->onEnemyEntered.Add(Delegate<Transform&>::Of<&PlayerController::OnEnemyEntered>(this));
         detector->onEnemyExited.Add(Delegate<Transform&>::Of<&PlayerController::OnEnemyExited>(this));
     }
-    health = MAX_HEALTH;
+    health = maxHealth;
     UpdateHealth();
     if (const Transform* bar = healthbar.Get()) healthbarRest = bar->LocalPosition().y;
     EquipSavedGuns();
@@ -205,7 +205,7 @@ void PlayerController::OnFrame() {
 
 void PlayerController::UpdateHealth() {
     if (Transform* fill = healthPivot.Get())
-        fill->SetLocalScale({platform::Mathf::Clamp(health / MAX_HEALTH, 0.0f, 1.0f), 1, 0});
+        fill->SetLocalScale({platform::Mathf::Clamp(health / maxHealth, 0.0f, 1.0f), 1, 0});
 }
 
 void PlayerController::Damage(float dmg) {

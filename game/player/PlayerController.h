@@ -58,7 +58,8 @@ public:
     bool canMove = false;
     bool aimMode = false;
     float health = 0;
-    float healthbarRest = 0; // the bar's own height, with nothing carried
+    float healthbarRest = 0;      // the bar's own height, with nothing carried
+    float maxHealth = MAX_HEALTH; // raised by the shop's tougher skin
 
     platform::Animator* anim() const;
     platform::Rigidbody* body() const;

@@ -6,6 +6,7 @@
 #include "game/player/PlayerController.h"
 #include "game/services/SoundManager.h"
 #include "game/services/SoundNames.h"
+#include "game/shop/ShopEffects.h"
 #include "game/shop/ShopItem.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
@@ -241,6 +242,7 @@ void GunShopPanel::BuyItem(int itemID) {
                 card->UpdateItem(*info.GetCurrentItem(), info.remainUpgrades);
         }
         if (itemID == 0 && pc) pc->UpgradeWeapon(info.currentUpgrade);
+        if (info.item) ShopEffects::Apply(*info.item, 1);
     } else if (card) {
         if (paidAny) OrvoTemplate::SoundManager::PlayShared(OrvoTemplate::SoundNames::PAY);
         card->UpdateRemainUpgrades(*level, owed);
@@ -277,6 +279,15 @@ void GunShopPanel::OnFrame() {
             const bool canPay = CanPayNow(static_cast<int>(i));
             if (card->ShowsCanPay() != canPay) card->ShowCanPay(canPay);
         }
+}
+
+void GunShopPanel::ApplySavedEffects() {
+    for (ItemInfo& info : items) {
+        if (!info.item || info.item->effect == ShopEffect::None) continue;
+        info.Load();
+        const int levels = static_cast<int>(info.item->upgrades.size());
+        ShopEffects::Apply(*info.item, info.currentUpgrade < levels ? info.currentUpgrade : levels);
+    }
 }
 
 void GunShopPanel::ClosePanel() {

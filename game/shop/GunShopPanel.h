@@ -58,6 +58,9 @@ public:
     // balance, wood and iron piece by piece from the carried column. Saves the column and the item.
     void BuyItem(int itemID);
     void ClosePanel(); // fades out and lets the player walk again
+    // Gives the character and the island the saved levels of every item with an effect; once, as the
+    // level is built (a saved level beyond the table counts as all of them).
+    void ApplySavedEffects();
     platform::Button* GetItemButton(int idx) const;
     // Whether money held or a piece carried would pay something of item `itemID`'s next level now.
     bool CanPayNow(int itemID) const;

@@ -10,6 +10,7 @@ class GunShopPanel;
 class StackerPanel;
 class WarningPanel;
 class EnemyCountPanel;
+class WaveNumberPanel;
 
 namespace platform {
 class Button;
@@ -28,6 +29,7 @@ public:
     platform::Ref<StackerPanel> stackerPanel;
     platform::Ref<WarningPanel> warningPanel;
     platform::Ref<EnemyCountPanel> enemyCountPanel;
+    platform::Ref<WaveNumberPanel> waveNumberPanel;
 
     int inGameCurrency() const; // the balance
     platform::Text* moneyText() const;

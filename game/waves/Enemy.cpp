@@ -81,6 +81,13 @@ void Enemy::OnContactExit(platform::Contact&) {
     if (platform::Animator* a = anim()) a->SetBool(RUN, true);
 }
 
+void Enemy::Toughen(float healthFactor, float speedFactor, float damageFactor) {
+    health *= healthFactor;
+    damage *= damageFactor;
+    startSpeed *= speedFactor;
+    if (platform::NavAgent* a = agent()) a->speed *= speedFactor;
+}
+
 void Enemy::DealDamage(float dmg) {
     if (health <= 0) return; // already dead: one death, one count, one coin
     health -= dmg;

@@ -6,6 +6,8 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Ref.h"
 
+#include <string>
+
 namespace platform {
 class Animator;
 class NavAgent;
@@ -22,10 +24,13 @@ public:
     float health = 100;
     float damage = DAMAGE; // per DamagePlayer call
     int moneyDrop = 1;     // coins a kill drops, each worth 1
+    std::string kind;      // the kind's name in the enemies' data ("" for an enemy made by hand)
 
     platform::Animator* anim() const;
     platform::NavAgent* agent() const;
 
+    // Multiplies health, chasing speed and damage per swing, as later times round the table ask.
+    void Toughen(float healthFactor, float speedFactor, float damageFactor);
     void DealDamage(float dmg);
     void DamagePlayer(); // the attack clip's event
 

@@ -1,5 +1,6 @@
 #include "game/waves/EnemySpawner.h"
 
+#include "game/waves/Enemy.h"
 #include "game/waves/SpawnPortal.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -9,30 +10,48 @@
 #include "platform/core/Transform.h"
 
 void EnemySpawner::Spawn(int amount, platform::Transform& spawnParent) {
-    if (amount <= 0) return;
-    if (const platform::Transform* point = spawnPoint.Get())
-        if (SpawnPortal* portal = point->GetSceneObject().GetComponent<SpawnPortal>())
-            portal->Open(static_cast<float>(amount) * SPAWN_INTERVAL + SpawnPortal::RISE_TIME);
-    StartRoutine(SpawnEnemies(amount, &spawnParent));
+    Spawn({{enemyPath, amount}}, spawnParent, {});
 }
 
-platform::Routine EnemySpawner::SpawnEnemies(int amount, platform::Ref<platform::Transform> spawnParent) {
+void EnemySpawner::Spawn(std::vector<Order> orders, platform::Transform& spawnParent, Toughness toughness) {
+    int total = 0;
+    for (const Order& order : orders)
+        total += order.amount > 0 ? order.amount : 0;
+    if (total <= 0) return;
+    if (const platform::Transform* point = spawnPoint.Get())
+        if (SpawnPortal* portal = point->GetSceneObject().GetComponent<SpawnPortal>())
+            portal->Open(static_cast<float>(total) * SPAWN_INTERVAL + SpawnPortal::RISE_TIME);
+    StartRoutine(SpawnEnemies(std::move(orders), &spawnParent, toughness));
+}
+
+platform::Routine EnemySpawner::SpawnEnemies(std::vector<Order> orders,
+                                             platform::Ref<platform::Transform> spawnParent,
+                                             Toughness toughness) {
     const platform::WaitFor interval = platform::Wait(SPAWN_INTERVAL);
-    const platform::SceneObject* enemy = platform::Resources::Load(enemyPath);
-    if (!enemy) {
-        platform::Log::Error("No enemy template at \"" + enemyPath + "\"; the spawner places nothing", this);
-        co_return;
-    }
-    for (int i = 0; i < amount; ++i) {
-        platform::Transform* parent = spawnParent.Get();
-        if (!parent) co_return; // the wave's parent went away: nowhere to count them
-        const platform::Transform& point = spawnPoint.Get() ? *spawnPoint.Get() : GetTransform();
-        const platform::Vector2 c = platform::Random::InsideUnitCircle();
-        const platform::Vector3 at =
-            point.Position() + platform::Vector3{c.x * spawnRadius, 0, c.y * spawnRadius};
-        platform::SceneObject* spawned = platform::Instantiate(*enemy, at, point.Rotation(), parent);
-        if (spawned && !riseChild.empty())
-            if (platform::Transform* body = spawned->GetTransform().Find(riseChild)) SpawnPortal::Rise(*body);
-        co_await interval;
+    for (const Order& order : orders) {
+        if (order.amount <= 0) continue;
+        const platform::SceneObject* enemy = platform::Resources::Load(order.path);
+        if (!enemy) {
+            platform::Log::Error("No enemy template at \"" + order.path + "\"; the spawner places none of it",
+                                 this);
+            continue;
+        }
+        for (int i = 0; i < order.amount; ++i) {
+            platform::Transform* parent = spawnParent.Get();
+            if (!parent) co_return; // the wave's parent went away: nowhere to count them
+            const platform::Transform& point = spawnPoint.Get() ? *spawnPoint.Get() : GetTransform();
+            const platform::Vector2 c = platform::Random::InsideUnitCircle();
+            const platform::Vector3 at =
+                point.Position() + platform::Vector3{c.x * spawnRadius, 0, c.y * spawnRadius};
+            platform::SceneObject* placed = platform::Instantiate(*enemy, at, point.Rotation(), parent);
+            if (placed && !riseChild.empty())
+                if (platform::Transform* body = placed->GetTransform().Find(riseChild))
+                    SpawnPortal::Rise(*body);
+            // The first time round the table leaves the enemies exactly as their templates made them.
+            const bool tougher = toughness.health != 1 || toughness.speed != 1 || toughness.damage != 1;
+            if (Enemy* placedEnemy = tougher && placed ? placed->GetComponent<Enemy>() : nullptr)
+                placedEnemy->Toughen(toughness.health, toughness.speed, toughness.damage);
+            co_await interval;
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningPanel.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelStarter.h"
 #include "platform/core/Log.h"
@@ -13,6 +14,7 @@
 #include "platform/prefs/Prefs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -26,6 +28,11 @@ GamePanel* Hud() {
 EnemyCountPanel* Counter() {
     const GamePanel* hud = Hud();
     return hud ? hud->enemyCountPanel.Get() : nullptr;
+}
+
+WaveNumberPanel* WaveBox() {
+    const GamePanel* hud = Hud();
+    return hud ? hud->waveNumberPanel.Get() : nullptr;
 }
 
 WarningPanel* Warnings() {
@@ -55,16 +62,17 @@ void LevelContainer::Load() {
     currentLevel =
         ReadSavedWave(platform::Prefs::GetInt(CURRENT_LEVEL, currentLevel), levels.size(), problem);
     if (!problem.empty()) platform::Log::Warning(problem, this);
+    problem.clear();
+    wavesCleared = ReadWavesCleared(platform::Prefs::GetInt(WAVES_CLEARED, -1), currentLevel, problem);
+    if (!problem.empty()) platform::Log::Warning(problem, this);
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     totalEnemies = GetTotalEnemyCount();
-    // Counted wide: without a table any saved value stands, the largest int included.
-    runStartWave = static_cast<int>(std::clamp(static_cast<long long>(currentLevel) + 1, 1LL,
-                                               static_cast<long long>(std::numeric_limits<int>::max())));
+    ShowWaveNumber();
 }
 
+// The end panel tells the save's wave number: it counts on past the table's end and across runs.
 int LevelContainer::WaveReached() const {
-    const long long reached = static_cast<long long>(runStartWave) + runWavesCleared;
-    return static_cast<int>(std::min(reached, static_cast<long long>(std::numeric_limits<int>::max())));
+    return WaveNumber();
 }
 
 int LevelContainer::BestWave() const {
@@ -74,6 +82,24 @@ int LevelContainer::BestWave() const {
 void LevelContainer::RecordBestWave() const {
     if (platform::Prefs::GetInt(BEST_WAVE, 0) < WaveReached())
         platform::Prefs::SetInt(BEST_WAVE, WaveReached());
+}
+
+int LevelContainer::ReadWavesCleared(int saved, int currentLevel, std::string& problem) {
+    const int least = std::max(currentLevel, 0);
+    if (saved == -1) return least; // not saved yet
+    if (saved >= least) return saved;
+    problem = "Saved " + std::string(WAVES_CLEARED) + " " + std::to_string(saved) + " is below the " +
+              std::string(CURRENT_LEVEL) + " " + std::to_string(currentLevel) + "; counting " +
+              std::to_string(least) + " waves cleared";
+    return least;
+}
+
+int LevelContainer::WaveNumber() const {
+    return wavesCleared < std::numeric_limits<int>::max() ? wavesCleared + 1 : wavesCleared;
+}
+
+void LevelContainer::ShowWaveNumber() const {
+    if (WaveNumberPanel* box = WaveBox()) box->Show(WaveNumber());
 }
 
 int LevelContainer::ReadSavedWave(int saved, size_t waves, std::string& problem) {
@@ -95,6 +121,7 @@ int LevelContainer::NextWave(int current, size_t waves) {
 
 void LevelContainer::Save() const {
     platform::Prefs::SetInt(CURRENT_LEVEL, currentLevel);
+    platform::Prefs::SetInt(WAVES_CLEARED, wavesCleared);
 }
 
 void LevelContainer::StartLevel() {
@@ -102,8 +129,20 @@ void LevelContainer::StartLevel() {
 
     if (platform::Transform* parent = spawnParent.Get()) {
         const LevelInfo* wave = CurrentWave();
-        for (size_t j = 0; j < SpawnerCount(); ++j)
-            if (EnemySpawner* spawner = spawners[j].Get()) spawner->Spawn(wave->spawnAmounts[j], *parent);
+        const int cycle = Cycle();
+        const EnemySpawner::Toughness toughness{Growth(perCycle.health, cycle), Growth(perCycle.speed, cycle),
+                                                Growth(perCycle.damage, cycle)};
+        for (size_t j = 0; j < SpawnerCount(); ++j) {
+            EnemySpawner* spawner = spawners[j].Get();
+            if (!spawner) continue;
+            std::vector<EnemySpawner::Order> orders;
+            orders.push_back({spawner->enemyPath, GrownCount(wave->spawnAmounts[j], perCycle.count, cycle)});
+            for (const KindAmounts& kind : wave->otherKinds)
+                if (j < kind.spawnAmounts.size())
+                    orders.push_back(
+                        {kind.enemyPath, GrownCount(kind.spawnAmounts[j], perCycle.count, cycle)});
+            spawner->Spawn(std::move(orders), *parent, toughness);
+        }
     } else {
         platform::Log::Error("LevelContainer has no spawn parent; the wave places no enemy", this);
     }
@@ -118,12 +157,36 @@ void LevelContainer::StartLevel() {
     }
 }
 
-int LevelContainer::GetTotalEnemyCount() const {
+int LevelContainer::SpawnerTotal(size_t spawner) const {
     const LevelInfo* wave = CurrentWave();
+    const int cycle = Cycle();
+    int total = std::max(GrownCount(wave->spawnAmounts[spawner], perCycle.count, cycle), 0);
+    for (const KindAmounts& kind : wave->otherKinds)
+        if (spawner < kind.spawnAmounts.size())
+            total += std::max(GrownCount(kind.spawnAmounts[spawner], perCycle.count, cycle), 0);
+    return total;
+}
+
+int LevelContainer::GetTotalEnemyCount() const {
     int total = 0;
     for (size_t j = 0; j < SpawnerCount(); ++j)
-        total += std::max(wave->spawnAmounts[j], 0);
+        total += SpawnerTotal(j);
     return total;
+}
+
+int LevelContainer::Cycle() const {
+    return levels.empty() ? 0 : wavesCleared / static_cast<int>(levels.size());
+}
+
+float LevelContainer::Growth(float perCycleFactor, int cycle) {
+    if (cycle <= 0 || perCycleFactor == 1) return 1;
+    return std::min(std::pow(perCycleFactor, static_cast<float>(cycle)), MAX_GROWTH);
+}
+
+int LevelContainer::GrownCount(int authored, float countPerCycle, int cycle) {
+    if (authored <= 0) return authored;
+    const float grown = std::round(static_cast<float>(authored) * Growth(countPerCycle, cycle));
+    return static_cast<int>(std::max(grown, 1.0f));
 }
 
 void LevelContainer::EnemyDied() {
@@ -143,11 +206,12 @@ void LevelContainer::LevelCompleted() {
     if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);
 
     currentLevel = NextWave(currentLevel, levels.size());
-    if (runWavesCleared < std::numeric_limits<int>::max()) ++runWavesCleared;
+    if (wavesCleared < std::numeric_limits<int>::max()) ++wavesCleared;
 
     if (LevelStarter* starter = levelStarter.Get()) starter->Enable();
     Save();
     totalEnemies = GetTotalEnemyCount();
+    ShowWaveNumber();
 }
 
 void LevelContainer::OnFrame() {

@@ -5,6 +5,7 @@
 #include "game/services/SoundManager.h"
 #include "game/services/SoundNames.h"
 #include "game/services/TimerManager.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "game/waves/LevelContainer.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -49,6 +50,8 @@ void LevelStarter::Enable() {
     totalEnemies = level ? level->GetTotalEnemyCount() : 0;
     if (platform::TextMesh* text = waveText.Get())
         text->text = CountLine("START NEXT WAVE\n", totalEnemies, totalEnemies);
+    if (platform::TextMesh* number = waveNumberText.Get())
+        number->text = level ? WaveNumberPanel::Label(level->WaveNumber()) : "";
 }
 
 void LevelStarter::UpdateSurviveText(int remainingEnemies) {

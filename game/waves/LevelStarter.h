@@ -17,7 +17,8 @@ public:
     static constexpr float TIME_LENGTH = 1.5f;
     static constexpr const char* ARC_PROPERTY = "_Arc1"; // the clock's drawn arc, degrees 0..360
 
-    platform::Ref<platform::TextMesh> waveText; // two lines: what the pad offers, and the count
+    platform::Ref<platform::TextMesh> waveText;       // two lines: what the pad offers, and the count
+    platform::Ref<platform::TextMesh> waveNumberText; // "WAVE 14", over the sign
     platform::Ref<platform::Transform> timerVisual;
     platform::Ref<platform::TextMesh> timerText;
     platform::Ref<platform::MeshRenderer> clockSpriteRenderer; // a quad drawn with the Clock material

@@ -47,6 +47,8 @@ void SpawnPortal::Light(float amount) {
 
 void SpawnPortal::Rise(platform::Transform& body) {
     platform::Tween::Complete(body);
-    body.SetLocalScale({0.5f, 0.05f, 0.5f});
-    platform::Tween::Scale(body, 1, RISE_TIME).SetEase(platform::Ease::OutBack);
+    // Figures come in sizes: grow back to the one it was built with.
+    const platform::Vector3 full = body.LocalScale();
+    body.SetLocalScale({0.5f * full.x, 0.05f * full.y, 0.5f * full.z});
+    platform::Tween::Scale(body, full, RISE_TIME).SetEase(platform::Ease::OutBack);
 }

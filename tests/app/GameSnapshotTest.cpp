@@ -138,8 +138,12 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
     }
     EXPECT_EQ(s["bridge"], json::parse(R"({"angle":0.0,"collider":false})")) << "down, the shore open";
 
-    // The shop has read no progress yet: its cards are built when it first opens.
-    EXPECT_EQ(s["shop"], json::parse(R"([{"itemNameID":"guns","currentUpgrade":0,"remainUpgrades":[]}])"));
+    // The guns have read no progress yet: their card is built when the shop first opens. The items
+    // after them were read as the level was built, since their levels act from the start.
+    EXPECT_EQ(s["shop"], json::parse(R"([{"itemNameID":"guns","currentUpgrade":0,"remainUpgrades":[]},
+        {"itemNameID":"back","currentUpgrade":0,"remainUpgrades":[40,4]},
+        {"itemNameID":"skin","currentUpgrade":0,"remainUpgrades":[50,3]},
+        {"itemNameID":"hands","currentUpgrade":0,"remainUpgrades":[30]}])"));
 }
 
 TEST_F(GameSnapshotTest, TheShopShowsTheSavedProgressOnceItOpens) {
@@ -149,8 +153,8 @@ TEST_F(GameSnapshotTest, TheShopShowsTheSavedProgressOnceItOpens) {
     ASSERT_TRUE(StartIsland());
     Shop().ActiveSmooth(true, 0.5f);
     RunFrames(40);
-    EXPECT_EQ(Dump()["shop"],
-              json::parse(R"([{"itemNameID":"guns","currentUpgrade":2,"remainUpgrades":[7,0,3]}])"));
+    EXPECT_EQ(Dump()["shop"][0],
+              json::parse(R"({"itemNameID":"guns","currentUpgrade":2,"remainUpgrades":[7,0,3]})"));
 }
 
 TEST_F(GameSnapshotTest, FieldsChangedInPlayShowInTheNextDump) {

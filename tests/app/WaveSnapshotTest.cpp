@@ -107,6 +107,8 @@ TEST_F(WaveSnapshotTest, TheIslandOffersTheFirstWaveWithNoEnemiesAndEveryBulletI
     EXPECT_EQ(wave["isWaveActive"], false);
     EXPECT_EQ(wave["alive"], 0);
     EXPECT_EQ(wave["waves"], level.levels.size());
+    EXPECT_EQ(wave["number"], 1) << "counted over the save";
+    EXPECT_EQ(wave["cycle"], 0);
     const LevelStarter* pad = level.levelStarter.Get();
     if (pad && pad->waveText) {
         const std::string total = std::to_string(TableTotal(level));
@@ -145,8 +147,8 @@ TEST_F(WaveSnapshotTest, EnemiesUnderTheSpawnParentAreTheWave) {
     EXPECT_EQ(s["wave"]["isWaveActive"], true);
     EXPECT_EQ(s["wave"]["alive"], 3);
     EXPECT_EQ(s["enemies"], json::parse(R"([
-        {"position": [4.0, 0.0, -3.5], "health": 100.0},
-        {"position": [-2.0, 0.5, 7.0], "health": 25.0}])"))
+        {"position": [4.0, 0.0, -3.5], "health": 100.0, "kind": ""},
+        {"position": [-2.0, 0.5, 7.0], "health": 25.0, "kind": ""}])"))
         << "in the spawn parent's order; an enemy elsewhere is not in the wave";
 
     // The last one leaving ends it.
@@ -268,7 +270,8 @@ TEST_F(WaveSnapshotTest, MissingObjectsGiveEmptySections) {
 
     const json s = Dump();
     EXPECT_EQ(s["wave"], json::parse(R"({"currentLevel": 3, "totalEnemies": 0, "isWaveActive": false,
-                                         "alive": 0, "padText": null, "waves": 0})"));
+                                         "alive": 0, "padText": null, "waves": 0, "number": 1,
+                                         "cycle": 0})"));
     EXPECT_EQ(s["enemies"], json::array());
     EXPECT_TRUE(s["bullets"].is_null()) << "a pool without a stock parent";
     EXPECT_EQ(s["warnings"], json::array());

@@ -197,7 +197,8 @@ Target Waves(const Workspace& room) {
     t.name = "data_waves";
     t.reads = "content::RegisterWaves (content/data/waves.json)";
     t.seedFiles = {Shipped("waves.json")};
-    t.tokens = WithKeys({"waves", "spawnAmounts", "[0, 0, 0]", "[1, 1, 1]", "[100000, 100000, 100000]"});
+    t.tokens = WithKeys({"waves", "spawnAmounts", "enemies", "Runner", "Brute", "Enemy", "[0, 0, 0]",
+                         "[1, 1, 1]", "[100000, 100000, 100000]"});
     const fs::path file = room.dir / "waves.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
@@ -282,8 +283,10 @@ Target Tuning(const Workspace& room) {
     t.name = "data_balance";
     t.reads = "content::RegisterBalance (content/data/balance.json)";
     t.seedFiles = {Shipped("balance.json")};
-    t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemies",
-                         "name", "Enemy", "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
+    t.tokens =
+        WithKeys({"trees",  "maxHealth", "respawnTime", "processing", "transferInterval", "enemies", "name",
+                  "Enemy",  "health",    "damage",      "speed",      "moneyDrop",        "figure",  "grunt",
+                  "runner", "brute",     "difficulty",  "count",      "1e-320",           "3.5e38"});
     const fs::path file = room.dir / "balance.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);

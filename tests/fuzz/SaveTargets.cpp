@@ -151,18 +151,24 @@ Target ShopItemProgress() {
 }
 
 // "current_level": the saved wave number (an int), and the advance after each finished wave. Line 1
-// is the saved value, line 2 the table's length.
+// is the saved value, line 2 the table's length, line 3 the saved "waves_cleared" (-1: none).
 Target CurrentLevel() {
     Target t;
     t.name = "current_level";
-    t.reads = "LevelContainer::ReadSavedWave and NextWave (the saved wave number)";
+    t.reads = "LevelContainer::ReadSavedWave, ReadWavesCleared and NextWave (the saved wave number)";
     t.tokens = {"\n", "0", "1", "3", "-1", "2147483647", "-2147483648", "2147483646", "1000"};
     t.run = [](std::string_view input) {
         std::string_view rest = input;
         const int saved = IntOr(CutLine(rest), 0);
         const size_t waves = static_cast<size_t>(std::clamp(IntOr(CutLine(rest), 3), 0, 1000));
+        const int savedCleared = IntOr(CutLine(rest), -1);
         std::string problem;
         int wave = LevelContainer::ReadSavedWave(saved, waves, problem);
+        std::string clearedProblem;
+        const int cleared = LevelContainer::ReadWavesCleared(savedCleared, wave, clearedProblem);
+        FUZZ_CHECK(cleared >= 0 && cleared >= wave, "fewer waves cleared than the table's index");
+        FUZZ_CHECK((cleared == savedCleared || savedCleared == -1) == clearedProblem.empty(),
+                   "a changed count must be reported, and only then");
         if (waves > 0) {
             FUZZ_CHECK(wave >= 0 && static_cast<size_t>(wave) < waves, "offers no wave of the table");
             FUZZ_CHECK((wave == saved) == problem.empty(), "a changed wave must be reported, and only then");

@@ -39,7 +39,8 @@ using Kind = CompoundBase::CompoundType;
 const char* GOOD = R"({
   "trees": {"maxHealth": 2, "respawnTime": 4},
   "processing": {"transferInterval": 0.5},
-  "enemies": [{"name": "Grunt", "health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}]
+  "enemies": [{"name": "Grunt", "figure": "brute", "health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}],
+  "difficulty": {"health": 1.5, "speed": 1, "damage": 2, "count": 1.25}
 })";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -81,6 +82,11 @@ TEST_F(BalanceFileTest, TheShippedFileLoadsAndAGoodFileIsReadCompletely) {
     EXPECT_FLOAT_EQ(balance.enemies[0].damage, 20);
     EXPECT_FLOAT_EQ(balance.enemies[0].speed, 2);
     EXPECT_EQ(balance.enemies[0].moneyDrop, 3);
+    EXPECT_EQ(balance.enemies[0].figure, content::EnemyFigure::Brute);
+    EXPECT_FLOAT_EQ(balance.difficulty.health, 1.5f);
+    EXPECT_FLOAT_EQ(balance.difficulty.speed, 1);
+    EXPECT_FLOAT_EQ(balance.difficulty.damage, 2);
+    EXPECT_FLOAT_EQ(balance.difficulty.count, 1.25f);
 }
 
 TEST_F(BalanceFileTest, AMistakeNamesTheFileTheFieldAndTheReasonAndChangesNothing) {
@@ -108,9 +114,21 @@ TEST_F(BalanceFileTest, AMistakeNamesTheFileTheFieldAndTheReasonAndChangesNothin
         {Replace(GOOD, R"("name": "Grunt", )", ""), "enemies[0].name", "is missing"},
         {Replace(GOOD, R"("moneyDrop": 3}])", R"("moneyDrop": 3}, {"name": "Grunt"}])"), "enemies[1].name",
          "is used by an earlier enemy"},
-        {Replace(GOOD, R"([{"name": "Grunt", "health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}])",
-                 "[]"),
+        {Replace(
+             GOOD,
+             R"([{"name": "Grunt", "figure": "brute", "health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}])",
+             "[]"),
          "enemies", "at least one"},
+        {Replace(GOOD, R"("figure": "brute", )", ""), "enemies[0].figure", "is missing"},
+        {Replace(GOOD, R"("figure": "brute")", R"("figure": "dragon")"), "enemies[0].figure",
+         "not a figure (grunt, runner, brute)"},
+        {Replace(GOOD, R"("difficulty": {"health": 1.5, "speed": 1, "damage": 2, "count": 1.25})",
+                 R"("hardness": {})"),
+         "difficulty", "is missing"},
+        {Replace(GOOD, R"("health": 1.5, )", ""), "difficulty.health", "is missing"},
+        {Replace(GOOD, R"("count": 1.25)", R"("count": -2)"), "difficulty.count", "at least 1"},
+        {Replace(GOOD, R"("damage": 2,)", R"("damage": 0.5,)"), "difficulty.damage", "at least 1"},
+        {Replace(GOOD, R"("speed": 1,)", R"("speed": 9,)"), "difficulty.speed", "at most 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

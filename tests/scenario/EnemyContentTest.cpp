@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -483,6 +484,54 @@ TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     EXPECT_TRUE(isHide(chest)) << chest.r << ", " << chest.g << ", " << chest.b;
     const Pixel eye = AtWorld(image, eyes->TransformPoint({0.1f, 0.18f, 0.21f}));
     EXPECT_TRUE(isGlow(eye)) << eye.r << ", " << eye.g << ", " << eye.b;
+}
+
+// The three kinds stand in a row beside the character, in front of the camera: each shows its own hide,
+// and the brute stands tallest, the runner smallest.
+TEST_F(EnemyDrawnTest, TheThreeKindsStandSideBySideEachInItsOwnColourAndSize) {
+    SceneObject* player = engine->GetScene().FindObject(content::PLAYER_NAME);
+    ASSERT_NE(player, nullptr);
+    const auto& kinds = content::FindBalance()->enemies;
+    ASSERT_EQ(kinds.size(), 3u);
+    std::vector<SceneObject*> placed;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const SceneObject* original = platform::Resources::Load(kinds[k].name);
+        ASSERT_NE(original, nullptr) << kinds[k].name;
+        const float x = -2.2f + 2.2f * static_cast<float>(k);
+        SceneObject* enemy =
+            platform::Instantiate(*original, player->GetTransform().Position() + Vector3{x, 0, -1.5f},
+                                  Quaternion::Euler(0, 180, 0), nullptr);
+        enemy->GetComponent<Enemy>()->SetEnabled(false);
+        enemy->GetComponent<platform::NavAgent>()->SetEnabled(false);
+        enemy->GetComponent<Animator>()->SetBool("Run", false);
+        placed.push_back(enemy);
+    }
+    player->SetActive(false); // nothing in front of them
+    RunFrames(20);
+
+    std::vector<uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(Shoot(image, "enemy-kinds.png"));
+
+    using testing_support::Pixel;
+    const std::function<bool(Pixel)> hides[] = {
+        [](Pixel p) { return p.b > p.g + 25 && p.r > p.g + 15 && p.r + p.g + p.b < 450; }, // purple
+        [](Pixel p) { return p.r > p.g + 40 && p.g > p.b + 20; },                          // orange
+        [](Pixel p) { return p.b > p.r + 25 && p.g > p.r; },                               // steel blue
+    };
+    float previousHeight = 0;
+    for (size_t k : {size_t{1}, size_t{0}, size_t{2}}) { // smallest first
+        SCOPED_TRACE(kinds[k].name);
+        Transform* head = placed[k]->GetTransform().Find(bones::HEAD);
+        ASSERT_TRUE(head);
+        // The big fist, in the hide's own colour.
+        Transform* fist = placed[k]->GetTransform().Find(bones::HAND_L);
+        ASSERT_TRUE(fist);
+        const Pixel hide = AtWorld(image, fist->TransformPoint({0, -0.02f, 0}));
+        EXPECT_TRUE(hides[k](hide)) << hide;
+        const float height = head->Position().y - placed[k]->GetTransform().Position().y;
+        EXPECT_GT(height, previousHeight * 1.15f) << "each kind a size apart";
+        previousHeight = height;
+    }
 }
 
 } // namespace

@@ -6,14 +6,22 @@
 
 #include "content/InputAndCamera.h"
 #include "content/Island.h"
+#include "game/flow/LevelManager.h"
 #include "game/tutorial/TutorialPanel.h"
+#include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WaveNumberPanel.h"
+#include "game/waves/LevelContainer.h"
+#include "game/waves/LevelStarter.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <cmath>
 #include <memory>
@@ -144,8 +152,41 @@ TEST_F(ScreenshotSceneTest, TheIslandDrawsInAFewInstancedCalls) {
     RunFrames(1);
     const platform::RenderStats& stats = gl.render->Stats();
     EXPECT_GT(stats.instances, 60) << "the island is more than a handful of objects";
-    // The pad's labels, drawn over the world, and the portals' glowing rims take a call each.
-    EXPECT_LE(stats.drawCalls, 42);
+    // 40 before the pad's labels drawn over the world and the portals' glowing rims (a call each) and
+    // the wave number's box on the HUD and its strip on the pad.
+    EXPECT_LE(stats.drawCalls, 46);
+}
+
+// A save fourteen waves in shows "WAVE 14" in its own box on the HUD and over the pad's sign.
+TEST_F(ScreenshotSceneTest, TheWaveNumberShowsOnTheHudAndOverThePad) {
+    platform::Prefs::SetInt("tutorial", 1);
+    platform::Prefs::SetInt(LevelContainer::CURRENT_LEVEL, 3);
+    platform::Prefs::SetInt(LevelContainer::WAVES_CLEARED, 13);
+    RestartIsland();
+    RunFrames(30);
+    const GamePanel& hud = *OrvoTemplate::UIManager::instance->gamePanel;
+    ASSERT_TRUE(hud.waveNumberPanel);
+    EXPECT_EQ(hud.waveNumberPanel->waveText->text, "WAVE 14");
+    const LevelStarter& pad = *OrvoTemplate::LevelManager::instance->level->levelStarter;
+    EXPECT_EQ(pad.waveNumberText->text, "WAVE 14");
+    Capture(pixels);
+    std::vector<uint8_t> shot;
+    ASSERT_NO_FATAL_FAILURE(Shoot(shot, "hud-wave.png"));
+    // Light glyphs on the box's dark face.
+    const platform::Canvas* canvas = OrvoTemplate::UIManager::instance->GetComponent<platform::Canvas>();
+    const float scale = canvas->ScaleFactor();
+    const platform::Rect box =
+        hud.waveNumberPanel->GetSceneObject().GetComponent<platform::RectTransform>()->WorldRect();
+    int bright = 0, dark = 0;
+    for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); ++y)
+        for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale);
+             ++x) {
+            const Pixel p = At(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++bright;
+            if (p.r + p.g + p.b < 300) ++dark;
+        }
+    EXPECT_GT(bright, 40) << "the number is drawn";
+    EXPECT_GT(dark, bright) << "on the box's dark face";
 }
 
 } // namespace

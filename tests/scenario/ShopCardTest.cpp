@@ -3,13 +3,19 @@
 #include "tests/support/GameFixture.h"
 
 #include "game/economy/CompoundContainer.h"
+#include "game/economy/IronBuilding.h"
+#include "game/economy/Stacker.h"
+#include "game/flow/LevelManager.h"
+#include "game/player/PlayerController.h"
 #include "game/shop/CompoundHolder.h"
 #include "game/shop/GunShopPanel.h"
 #include "game/shop/ShopItem.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/StackerPanel.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
@@ -30,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -127,7 +134,22 @@ TEST_F(ShopCardTest, AFirstVisitShowsTheFirstGunWithItsFullCosts) {
     EXPECT_FALSE(Shop().GetSceneObject().ActiveSelf()) << "the shop waits for the gun building";
     OpenShop();
     EXPECT_FLOAT_EQ(Shop().group()->alpha, 1);
-    ASSERT_EQ(Shop().itemParent->ChildCount(), 1u);
+    ASSERT_EQ(Shop().itemParent->ChildCount(), 4u) << "the guns, then three items after them";
+
+    // The items after the guns: each its first level, at its full cost, ready to buy.
+    const struct {
+        const char* name;
+        const char* icon;
+    } later[] = {{"BIGGER BACK 1", "backpack"}, {"TOUGHER SKIN 1", "heart"}, {"QUICKER HANDS 1", "hand"}};
+    for (size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(later[i - 1].name);
+        const ShopItem& next = Card(i);
+        EXPECT_EQ(next.itemName->text, later[i - 1].name);
+        ASSERT_TRUE(next.itemIcon->sprite);
+        EXPECT_EQ(next.itemIcon->sprite->name, later[i - 1].icon);
+        EXPECT_EQ(Holders(next), Owed(Shop().items[i].item->upgrades.at(0)));
+        EXPECT_EQ(Label(next), "BUY");
+    }
 
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "PISTOL");
@@ -266,7 +288,48 @@ TEST_F(ShopCardTest, TheCloseButtonFadesTheShopAwayAndTheBackdropDoesNot) {
     EXPECT_FALSE(Shop().GetSceneObject().ActiveSelf());
 
     OpenShop();
-    EXPECT_EQ(Shop().itemParent->ChildCount(), 1u) << "opening again keeps the same cards";
+    EXPECT_EQ(Shop().itemParent->ChildCount(), 4u) << "opening again keeps the same cards";
+}
+
+// The saved levels of the items after the guns reach the character and the island as the level is
+// built (a level beyond the table reads as maxed and counts as all of them), and a purchase through the
+// card adds one more.
+TEST_F(ShopCardTest, TheItemsAfterTheGunsApplyTheirSavedLevelsAndEachPurchaseAddsOne) {
+    StartWithSaved({{"back_upgrade", 2}, {"skin_upgrade", 99}, {"hands_upgrade", 1}},
+                   {{"back_remains", "130|0"}});
+    const PlayerController& pc = *OrvoTemplate::LevelManager::instance->pc;
+    const size_t skinLevels = Shop().items[2].item->upgrades.size();
+    EXPECT_EQ(pc.stacker->maxStack, 10 + 2 * 2);
+    EXPECT_FLOAT_EQ(pc.maxHealth, PlayerController::MAX_HEALTH + 20 * static_cast<float>(skinLevels));
+    EXPECT_FLOAT_EQ(pc.health, pc.maxHealth) << "the run starts at full health";
+    const IronBuilding* processing = nullptr;
+    for (const IronBuilding* b : platform::Engine::Current().GetScene().ComponentsOf<IronBuilding>())
+        processing = b;
+    ASSERT_TRUE(processing);
+    EXPECT_NEAR(processing->transferInterval, 0.2f * 0.8f, 1e-6f);
+
+    OpenShop();
+    EXPECT_EQ(Label(Card(2)), "MAXED") << "beyond the table reads as maxed";
+    EXPECT_EQ(Card(2).itemName->text, Shop().items[2].maxedName);
+    // The back's third level with its wood paid and its coins in hand: one press buys it.
+    const ItemScriptable::ItemInfo& third = Shop().items[1].item->upgrades.at(2);
+    ASSERT_EQ(third.upgradeCompounds.size(), 2u);
+    ASSERT_EQ(third.upgradeCompounds[0].compoundType, Kind::money);
+    UIManager::instance->gamePanel->AddMoney(third.upgradeCompounds[0].amount);
+    RunFrames(20);
+    Tap(Card(1).button->GetTransform());
+    RunFrames(2);
+    EXPECT_EQ(Prefs::GetInt("back_upgrade"), 3);
+    EXPECT_EQ(pc.stacker->maxStack, 10 + 3 * 2);
+}
+
+// A column saved on a bigger back comes back whole: the back is bigger before the column is restored.
+TEST_F(ShopCardTest, AColumnSavedOnABiggerBackComesBackWhole) {
+    StartWithSaved({{"back_upgrade", 2}}, {{Stacker::STACK_SAVE, "0,0,0,0,0,0,0,1,1,1,1,1,1,1"}});
+    const Stacker& stacker = *OrvoTemplate::LevelManager::instance->pc->stacker;
+    EXPECT_EQ(stacker.maxStack, 14);
+    EXPECT_EQ(stacker.GetCount(Kind::wood), 7);
+    EXPECT_EQ(stacker.GetCount(Kind::iron), 7);
 }
 
 TEST_F(ShopCardTest, TheHolderTemplateAlsoServesTheCarriedCounter) {
@@ -377,6 +440,51 @@ TEST_F(ShopDrawnTest, EachGunLevelShowsItsOwnGunOnTheCard) {
                 differ += guns[a][i] != guns[b][i];
             EXPECT_GT(differ, static_cast<long>(guns[a].size() / 25)) << "guns " << a << " and " << b;
         }
+}
+
+// With the guns all bought the shop still has cards to work for: every card lies inside the window and
+// on the screen, each with its own icon drawn.
+TEST_F(ShopDrawnTest, TheCardsAfterTheGunsAreDrawnInsideTheWindowEachWithItsIcon) {
+    StartWithSaved({{"guns_upgrade", 6}, {"back_upgrade", 1}});
+    OpenShop();
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(gl.render->Capture(pixels, w, h, &error)) << error;
+    if (const char* folder = std::getenv("ISLEHOLD_SHOTS")) {
+        EXPECT_TRUE(gl.render->Screenshot(std::string(folder) + "/shop-cards.png", &error)) << error;
+    }
+    const platform::Canvas* canvas = UIManager::instance->GetComponent<platform::Canvas>();
+    const float scale = canvas->ScaleFactor();
+    const platform::Rect window = Shop()
+                                      .GetTransform()
+                                      .Find("Window")
+                                      ->GetSceneObject()
+                                      .GetComponent<platform::RectTransform>()
+                                      ->WorldRect();
+    ASSERT_EQ(Shop().itemParent->ChildCount(), 4u);
+    EXPECT_EQ(Label(Card(0)), "MAXED");
+    EXPECT_EQ(Card(1).itemName->text, "BIGGER BACK 2");
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const platform::Rect card = Card(i).GetComponent<platform::RectTransform>()->WorldRect();
+        EXPECT_GE(card.y, window.y);
+        EXPECT_LE(card.y + card.height, window.y + window.height);
+        EXPECT_GE(card.y * scale, 0);
+        EXPECT_LE((card.y + card.height) * scale, static_cast<float>(h));
+        // The icon's middle is drawn, not left as the card's plain face.
+        const platform::Rect icon = Card(i).itemIcon->GetComponent<platform::RectTransform>()->WorldRect();
+        const int x = static_cast<int>((icon.x + icon.width / 2) * scale);
+        const int y = static_cast<int>((icon.y + icon.height / 2) * scale);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < w && y < h);
+        const uint8_t* middle = pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+        const platform::Rect face = card;
+        const int fx = static_cast<int>((face.x + 8) * scale), fy = static_cast<int>((face.y + 8) * scale);
+        const uint8_t* plain = pixels.data() + (static_cast<size_t>(fy) * w + fx) * 4;
+        EXPECT_GT(std::abs(middle[0] - plain[0]) + std::abs(middle[1] - plain[1]) +
+                      std::abs(middle[2] - plain[2]),
+                  60);
+    }
 }
 
 } // namespace

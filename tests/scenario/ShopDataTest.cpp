@@ -105,6 +105,14 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
         return R"({"items": [{"itemNameID": "guns", "itemType": "Upgrade", "maxedName": "M", )" + fields +
                "}]}";
     };
+    // The guns and a second item with `fields`, whose one level costs `cost`.
+    auto second = [&](const std::string& fields,
+                      const std::string& cost = R"({"compoundType": "money", "amount": 5})") {
+        return R"({"items": [{"itemNameID": "guns", "itemType": "Upgrade", "maxedName": "M", "upgrades": [)" +
+               level + R"(]}, {"itemNameID": "skin", "itemType": "Upgrade", "maxedName": "M", )" + fields +
+               R"(, "upgrades": [{"upgradeName": "S", "upgradeIcon": "heart", "upgradeCompounds": [)" + cost +
+               "]}]}]}";
+    };
     struct Case {
         std::string text;
         std::string field; // empty: the file is good
@@ -134,7 +142,8 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
          "items[0].upgrades[0].upgradeCompounds", "at least one"},
         {item(R"("upgrades": [)" + level + R"(, {"upgradeName": "B", "upgradeIcon": "gear",
               "upgradeCompounds": [{"compoundType": "gold", "amount": 1}]}])"),
-         "items[0].upgrades[1].upgradeCompounds[0].compoundType", "\"gold\" is not a kind (money, wood or iron)"},
+         "items[0].upgrades[1].upgradeCompounds[0].compoundType",
+         "\"gold\" is not a kind (money, wood or iron)"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gear",
               "upgradeCompounds": [{"compoundType": "wood", "amount": 0}]}])"),
          "items[0].upgrades[0].upgradeCompounds[0].amount", "at least 1"},
@@ -148,6 +157,20 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
              R"(]}, {"itemNameID": "a", "itemType": "Consumable", "maxedName": "M", "upgrades": [)" + level +
              "]}]}",
          "items[1].itemNameID", "used by an earlier item"},
+        // The items after the guns, each with its effect a level.
+        {second(R"("effect": "capacity", "perLevel": 2)"), "", ""},
+        {second(R"("effect": "pace", "perLevel": 0.8)"), "", ""},
+        {second(R"("effect": "health")"), "items[1].perLevel", "is missing"},
+        {second(R"("effect": "health", "perLevel": -20)"), "items[1].perLevel", "at least 1"},
+        {second(R"("effect": "capacity", "perLevel": 1.5)"), "items[1].perLevel", "whole number"},
+        {second(R"("effect": "pace", "perLevel": -0.5)"), "items[1].perLevel", "greater than 0"},
+        {second(R"("effect": "pace", "perLevel": 1.2)"), "items[1].perLevel", "below 1"},
+        {second(R"("effect": "flight", "perLevel": 1)"), "items[1].effect", "not an effect"},
+        {second(R"("effect": 3, "perLevel": 1)"), "items[1].effect", "a string"},
+        {item(R"("effect": "health", "perLevel": 20, "upgrades": [)" + level + "]"), "items[0].effect",
+         "arms the player"},
+        {second(R"("effect": "health", "perLevel": 20)", R"({"compoundType": "money", "amount": -3})"),
+         "items[1].upgrades[0].upgradeCompounds[0].amount", "at least 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

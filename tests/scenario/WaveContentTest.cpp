@@ -4,6 +4,7 @@
 // the bullet pool.
 #include "tests/support/GameFixture.h"
 
+#include "content/Balance.h"
 #include "content/Island.h"
 #include "content/Layers.h"
 #include "content/WavePad.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,17 @@ float DistanceXZ(Vector3 a, Vector3 b) {
 }
 
 int Total(const LevelContainer::LevelInfo& wave) {
-    return std::accumulate(wave.spawnAmounts.begin(), wave.spawnAmounts.end(), 0);
+    int total = std::accumulate(wave.spawnAmounts.begin(), wave.spawnAmounts.end(), 0);
+    for (const LevelContainer::KindAmounts& kind : wave.otherKinds)
+        total += std::accumulate(kind.spawnAmounts.begin(), kind.spawnAmounts.end(), 0);
+    return total;
+}
+
+// The shipped enemies (the default "Enemy", "Runner" and "Brute"), which a wave may name.
+void RegisterShippedBalance() {
+    std::string error;
+    ASSERT_TRUE(content::RegisterBalance(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/balance.json", error))
+        << error;
 }
 
 // --- the data file ----------------------------------------------------------------------------------
@@ -73,23 +85,35 @@ protected:
 };
 
 TEST_F(WaveDataTest, TheShippedTableGrowsWaveByWaveOverTheThreeSpawners) {
+    RegisterShippedBalance();
     content::WaveTable table;
     std::string error;
     ASSERT_TRUE(content::LoadWaveTable(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/waves.json",
                                        content::SPAWN_POINT_COUNT, table, error))
         << error;
     {
-        ASSERT_GE(table.levels.size(), 10u);
+        ASSERT_GT(table.levels.size(), 10u);
         EXPECT_LE(Total(table.levels[0]), 5) << "the first wave is a gentle one";
         int previous = 0;
+        std::set<std::string> kinds;
         for (size_t w = 0; w < table.levels.size(); ++w) {
             const LevelContainer::LevelInfo& wave = table.levels[w];
             ASSERT_EQ(wave.spawnAmounts.size(), 3u) << "wave " << w;
             for (int amount : wave.spawnAmounts)
                 EXPECT_GT(amount, 0) << "wave " << w << " comes from every corner";
-            EXPECT_GT(Total(wave), previous) << "wave " << w << " is bigger than the one before";
+            for (const LevelContainer::KindAmounts& kind : wave.otherKinds)
+                kinds.insert(kind.enemyPath);
+            // The first ten bring only the default kind, one size up each; the rest mix in the others.
+            if (w < 10) {
+                EXPECT_TRUE(wave.otherKinds.empty()) << "wave " << w;
+                EXPECT_GT(Total(wave), previous) << "wave " << w << " is bigger than the one before";
+            } else {
+                EXPECT_FALSE(wave.otherKinds.empty()) << "wave " << w << " brings another kind";
+                EXPECT_GE(Total(wave), Total(table.levels[9])) << "wave " << w;
+            }
             previous = Total(wave);
         }
+        EXPECT_EQ(kinds, (std::set<std::string>{"Brute", "Runner"}));
     }
 }
 
@@ -116,7 +140,20 @@ TEST_F(WaveDataTest, ABadTableNamesTheFileTheWaveAndTheReasonAndChangesNothing) 
         {R"({"waves": [{"spawnAmounts": []}]})", "waves[0].spawnAmounts", "at least one"},
         {R"({"waves": [{"amounts": [1, 1, 1]}]})", "waves[0].spawnAmounts", "is missing"},
         {R"({"waves": [[1, 1, 1]]})", "waves[0]", "must be an object"},
+        {R"({"waves": [{"spawnAmounts": [0, 0, 0], "enemies": {"Ghost": [1, 1, 1]}}]})",
+         "waves[0].enemies.Ghost", "not a kind of enemy"},
+        {R"({"waves": [{"spawnAmounts": [0, 0, 0], "enemies": {"Enemy": [1, 1, 1]}}]})",
+         "waves[0].enemies.Enemy", "is the default kind"},
+        {R"({"waves": [{"spawnAmounts": [0, 0, 0], "enemies": {"Runner": [1, -1, 1]}}]})",
+         "waves[0].enemies.Runner[1]", "at least 0"},
+        {R"({"waves": [{"spawnAmounts": [0, 0, 0], "enemies": {"Runner": [1, 1]}}]})",
+         "waves[0].enemies.Runner", "3 spawn points"},
+        {R"({"waves": [{"spawnAmounts": [0, 0, 0], "enemies": {"Runner": [0, 0, 0]}}]})",
+         "waves[0].spawnAmounts", "places no enemy"},
+        {R"({"waves": [{"spawnAmounts": [0, 0, 0], "enemies": [1, 1, 1]}]})", "waves[0].enemies",
+         "must be an object"},
     };
+    RegisterShippedBalance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const fs::path file = Write(c.text);

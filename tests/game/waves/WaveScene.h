@@ -12,6 +12,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningPanel.h"
+#include "game/ui/WaveNumberPanel.h"
 #include "game/waves/Enemy.h"
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/LevelContainer.h"
@@ -50,7 +51,8 @@ inline std::shared_ptr<AnimatorController> EnemyGraph() {
 
 class WaveScene : public player_scene::PlayerScene {
 public:
-    static constexpr const char* ENEMY_TEMPLATE = "Enemy"; // this scene's own enemy
+    static constexpr const char* ENEMY_TEMPLATE = "Enemy";   // this scene's own enemy
+    static constexpr const char* RUNNER_TEMPLATE = "Runner"; // a second kind, quicker and weaker
 
 protected:
     static inline const Vector3 SPAWN_AT[3] = {{-5, 0, 10}, {0, 0, 10}, {5, 0, 10}};
@@ -64,7 +66,8 @@ protected:
     Ref<MeshRenderer> clockRenderer;
     std::shared_ptr<Material> clockMaterial; // the authored one, shared with other clocks
     Ref<EnemyCountPanel> counter;
-    Ref<Text> counterText;
+    Ref<Text> counterText, hudWaveText;
+    Ref<TextMesh> padWaveText;
     Ref<ParticleManager> particles;
     std::vector<Ref<EnemySpawner>> spawners;
 
@@ -122,12 +125,22 @@ protected:
     }
 
     static void BuildTemplates() {
-        SceneObject* enemy = Resources::CreateTemplate(ENEMY_TEMPLATE, "Enemy");
+        BuildEnemyTemplate(ENEMY_TEMPLATE, 100, 3.5f);
+        BuildEnemyTemplate(RUNNER_TEMPLATE, 40, 6);
+
+        SceneObject* money = Resources::CreateTemplate(Enemy::MONEY_PATH, "money");
+        money->AddComponent<CompoundBase>()->compoundType = CompoundBase::CompoundType::money;
+        money->AddComponent<Rigidbody>();
+        money->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+    }
+
+    static void BuildEnemyTemplate(const char* path, float health, float speed) {
+        SceneObject* enemy = Resources::CreateTemplate(path, "Enemy");
         enemy->tag = "Enemy";
         enemy->SetLayer(content::ENEMY_LAYER);
         enemy->AddComponent<Animator>()->SetController(EnemyGraph());
         auto* agent = enemy->AddComponent<NavAgent>();
-        agent->speed = 3.5f;
+        agent->speed = speed;
         agent->radius = 0.5f;
         agent->stoppingDistance = 0.8f; // inside the two radii, so an arrived enemy touches
         enemy->AddComponent<Rigidbody>()->SetKinematic(true);
@@ -135,12 +148,7 @@ protected:
         capsule->SetRadius(0.45f);
         capsule->SetHeight(1.8f);
         capsule->SetCenter({0, 0.9f, 0});
-        enemy->AddComponent<Enemy>();
-
-        SceneObject* money = Resources::CreateTemplate(Enemy::MONEY_PATH, "money");
-        money->AddComponent<CompoundBase>()->compoundType = CompoundBase::CompoundType::money;
-        money->AddComponent<Rigidbody>();
-        money->AddComponent<BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+        enemy->AddComponent<Enemy>()->health = health;
     }
 
     void BuildEffects() {
@@ -173,6 +181,12 @@ protected:
         counter->counterText = counterText;
         counterObject->SetActive(false);
         gamePanel->enemyCountPanel = counter;
+        SceneObject* waveBox = SceneObject::Create("WaveNumber", &gameObject->GetTransform());
+        RectTransform::Ensure(*waveBox);
+        auto* wavePanel = waveBox->AddComponent<WaveNumberPanel>();
+        hudWaveText = waveBox->AddComponent<Text>();
+        wavePanel->waveText = hudWaveText;
+        gamePanel->waveNumberPanel = wavePanel;
         SceneObject* warnings = SceneObject::Create("Warnings", &gameObject->GetTransform());
         RectTransform::Ensure(*warnings);
         gamePanel->warningPanel = warnings->AddComponent<WarningPanel>();
@@ -197,6 +211,8 @@ protected:
         clockRenderer->SetMaterial(clockMaterial);
         timerText = SceneObject::Create("TimerText", &clockObject->GetTransform())->AddComponent<TextMesh>();
         pad->waveText = waveText;
+        padWaveText = SceneObject::Create("WaveNumber", &object->GetTransform())->AddComponent<TextMesh>();
+        pad->waveNumberText = padWaveText;
         pad->timerVisual = clock;
         pad->timerText = timerText;
         pad->clockSpriteRenderer = clockRenderer;

@@ -3,7 +3,9 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 
 namespace wavestest {
 namespace {
@@ -68,6 +70,114 @@ TEST_F(WavesTest, TheTableStartsOverAfterItsLastWave) {
     EXPECT_EQ(island->currentLevel, 0);
     EXPECT_EQ(Saved(), "0");
     EXPECT_EQ(waveText->text, "START NEXT WAVE\n1/1");
+}
+
+// The wave number counts every cleared wave, round the table and across a restart of the scene.
+TEST_F(WavesTest, TheWaveNumberCountsEveryClearedWaveAndSurvivesARestart) {
+    BuildWaves({{{1}}, {{2}}});
+    EXPECT_EQ(hudWaveText->text, "WAVE 1");
+    EXPECT_EQ(padWaveText->text, "WAVE 1");
+    for (int wave = 1; wave <= 3; ++wave) {
+        StartWave();
+        Seconds(0.3f);
+        while (!Alive().empty())
+            KillOne();
+    }
+    EXPECT_EQ(hudWaveText->text, "WAVE 4");
+    EXPECT_EQ(padWaveText->text, "WAVE 4");
+    EXPECT_EQ(store->GetInt(LevelContainer::WAVES_CLEARED, -99), 3);
+    EXPECT_EQ(Saved(), "1"); // the table's index stays what it was
+
+    NewEngine();
+    spawners.clear();
+    BuildWaves({{{1}}, {{2}}});
+    EXPECT_EQ(island->currentLevel, 1);
+    EXPECT_EQ(hudWaveText->text, "WAVE 4");
+    EXPECT_EQ(padWaveText->text, "WAVE 4");
+}
+
+TEST_F(WavesTest, AWaveCountMissingOrBelowTheTableIndexCountsFromTheIndex) {
+    struct Case {
+        int saved; // -1: not saved
+        const char* shown;
+        int warnings;
+    };
+    for (const Case& c :
+         {Case{-1, "WAVE 3", 0}, Case{0, "WAVE 3", 1}, Case{-7, "WAVE 3", 1}, Case{25, "WAVE 26", 0}}) {
+        SCOPED_TRACE(c.saved);
+        NewEngine();
+        spawners.clear();
+        store->SetInt("tutorial", 1);
+        store->SetInt(LevelContainer::CURRENT_LEVEL, 2);
+        if (c.saved == -1)
+            store->DeleteKey(LevelContainer::WAVES_CLEARED);
+        else
+            store->SetInt(LevelContainer::WAVES_CLEARED, c.saved);
+        LogCapture log;
+        BuildWaves({{{1}}, {{2}}, {{3}}});
+        EXPECT_EQ(hudWaveText->text, c.shown);
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+    }
+}
+
+// Each spawner places the kinds the wave names, and every time round the table the counts and the
+// enemies' numbers grow by the factors per cycle.
+TEST_F(WavesTest, AWaveBringsItsKindsPerSpawnerAndEachTimeRoundTheyGrowTougher) {
+    BuildWaves({Info{{1, 0, 0}, {{RUNNER_TEMPLATE, {0, 2, 0}}}}});
+    island->perCycle = {2, 1.5f, 3, 2};
+    struct Seen {
+        int spawner;
+        float health, speed, damage;
+        bool operator==(const Seen&) const = default;
+    };
+    // Each enemy where it first shows, the frame it is placed.
+    std::map<Enemy*, Seen> firstSeen;
+    const auto watch = [&](float seconds) {
+        for (int f = 0; f < static_cast<int>(seconds / STEP); ++f) {
+            for (Enemy* e : Alive())
+                for (int j = 0; j < 3 && !firstSeen.count(e); ++j)
+                    if ((e->GetTransform().Position() - SPAWN_AT[j]).Magnitude() < 1.5f)
+                        firstSeen[e] = {j, e->health, e->agent()->speed, e->damage};
+            Frame();
+        }
+        std::vector<Seen> all;
+        for (const auto& [enemy, s] : firstSeen)
+            all.push_back(s);
+        std::sort(all.begin(), all.end(), [](const Seen& a, const Seen& b) {
+            return a.spawner != b.spawner ? a.spawner < b.spawner : a.health < b.health;
+        });
+        return all;
+    };
+    const float d = Enemy::DAMAGE;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const float g = static_cast<float>(1 << cycle);               // 2 per cycle
+        const float s = cycle == 0 ? 1 : (cycle == 1 ? 1.5f : 2.25f); // 1.5 per cycle
+        const float h = cycle == 0 ? 1 : (cycle == 1 ? 3 : 9);        // 3 per cycle
+        const int grunts = static_cast<int>(g), runners = 2 * static_cast<int>(g);
+        const std::string total = std::to_string(grunts + runners);
+        EXPECT_EQ(waveText->text, "START NEXT WAVE\n" + total + "/" + total);
+        firstSeen.clear();
+        Rest();
+        Seconds(LevelStarter::TIME_LENGTH - 0.05f);
+        const std::vector<Seen> got = watch(1.2f);
+        std::vector<Seen> expected;
+        for (int k = 0; k < grunts; ++k)
+            expected.push_back({0, 100 * g, 3.5f * s, d * h});
+        for (int k = 0; k < runners; ++k)
+            expected.push_back({1, 40 * g, 6 * s, d * h});
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].spawner, expected[k].spawner) << k;
+            EXPECT_FLOAT_EQ(got[k].health, expected[k].health) << k;
+            EXPECT_NEAR(got[k].speed, expected[k].speed, 1e-4) << k;
+            EXPECT_FLOAT_EQ(got[k].damage, expected[k].damage) << k;
+        }
+        for (Enemy* e : Alive())
+            e->DealDamage(1e6f);
+        Frame();
+    }
+    EXPECT_EQ(hudWaveText->text, "WAVE 4");
 }
 
 TEST_F(WavesTest, TheWaveEndsAtTheFirstDeathThatEmptiesTheSpawnParent) {
