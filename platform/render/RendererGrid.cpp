@@ -4,6 +4,7 @@
 #include "platform/geometry/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -117,6 +118,10 @@ void RendererGrid::Enter(Handle index, uint32_t cellIndex) {
     Cell& cell = cells[cellIndex];
     entry.cell = cellIndex;
     entry.at = static_cast<uint32_t>(cell.entries.size());
+    // A crowd drifting over a cell line fills the next cell one by one: room for a few at once, so the
+    // cell reaches its high-water mark in a handful of steps rather than one per newcomer.
+    if (cell.entries.size() == cell.entries.capacity())
+        cell.entries.reserve(std::max<size_t>(32, 2 * cell.entries.size()));
     cell.entries.push_back(index);
     if (cell.listedAt == NONE) {
         cell.listedAt = static_cast<uint32_t>(occupied.size());
