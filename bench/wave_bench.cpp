@@ -1,15 +1,16 @@
-// One wave, three ways, side by side: N enemies chase a player at the middle of a 40 x 40 ground with
-// six boxes, a player's two guns fire pooled bullets at the two nearest, deaths drop money pieces and
-// respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against the
-// same workload written straight on Bullet and DetourCrowd: once with the engine's crowd settings
-// (a destination asked once, stopped agents without avoidance) and once naively (asked every frame,
-// low-quality avoidance for everyone, bodies added with Bullet's default filters). Repetitions are
-// interleaved; wall and process CPU time per run of 30 simulated seconds (1800 frames, physics at 50 Hz). For
-// N = 500 the engine's frame is split by timing its physics, navigation and render phases from systems
-// registered around them.
-// The engine moves 48 or more enemies sent to one point as a horde, so from N = 50 on its run is the
-// horde's: `wave_bench R 0 hordes [png-prefix]` sets it against the engine with every agent a crowd
-// agent and against the horde driven straight on the libraries, then measures how well each chases.
+// One wave, several ways, side by side: N enemies chase a player at the middle of a 40 x 40 ground
+// with six boxes, a player's two guns fire pooled bullets at the two nearest, deaths drop money pieces
+// and respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against
+// the same workload written straight on the libraries. The engine moves 48 or more enemies sent to one
+// point as a horde, so its run is set against a raw program that drives platform::Horde on the Detour
+// mesh; the engine with hordes off (every agent a crowd agent) against the raw program with the same
+// crowd rules on DetourCrowd (a destination asked once, stopped agents without avoidance); and a naive
+// raw run (asked every frame, low-quality avoidance for everyone, Bullet's default filters). The raw
+// programs draw nothing, so the engine's timed runs build no frames either. Repetitions are
+// interleaved; wall and process CPU time per run of 30 simulated seconds (1800 frames, physics at
+// 50 Hz). Then the horde's chase is judged against the crowd's, and for N = 500 the engine's frame is
+// split by timing its physics, navigation and render phases from systems registered around them.
+// `wave_bench R 0 hordes [png-prefix]` is the horde's own comparison, with pictures of the last frame.
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
