@@ -39,7 +39,7 @@ void PhysicsWorld::Impl::TransformMoved(Transform& transform) {
     if (!link) return;
     if (Body* body = bodies.Get(link->body)) QueueBody(link->body, *body);
     for (Handle h = link->first; Entry* entry = entries.Get(h); h = entry->nextOnTransform)
-        Queue(h, *entry);
+        Queue(h, *entry, true);
 }
 
 PhysicsWorld::Impl::TransformLink& PhysicsWorld::Impl::LinkFor(Transform& transform) {

@@ -50,6 +50,10 @@ void PhysicsWorld::Impl::PushChanges() {
 void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& collider) {
     ++counts.synced;
     const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
+    if (CarriedByOwnBody(entry, collider, matrix)) {
+        entry.matrix = matrix;
+        return;
+    }
     const Handle bodyHandle = BodyFor(collider);
     const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
     const bool mesh = shape.kind == Collider::WorldShape::Kind::Mesh;
@@ -153,6 +157,19 @@ void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& colli
             AddStatic(object, GROUP_STATIC, MASK_SOLID_STILL);
     }
     entry.inBullet = true;
+}
+
+// A solid part on its own body's transform that only moved with it: nothing nearer can carry it and
+// its shape, settings and place in the body stay, so the body's move is all there is. The common case
+// of a moving body, decided without looking for the body or rebuilding the shape's description.
+bool PhysicsWorld::Impl::CarriedByOwnBody(const Entry& entry, const Collider& collider,
+                                          const Matrix4x4& matrix) const {
+    if (!entry.movedOnly || entry.trigger || entry.child < 0 || !entry.btShape) return false;
+    const Body* body = bodies.Get(entry.body);
+    const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
+    return rigidbody && rigidbody->handle == entry.body &&
+           &rigidbody->GetTransform() == &collider.GetTransform() && collider.Center() == entry.center &&
+           (SameBasis(matrix, entry.matrix) || (IsRigid(matrix) && IsRigid(entry.matrix)));
 }
 
 // Settings, shape and placement of a body; its placement only when its transform moved by
