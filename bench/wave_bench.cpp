@@ -1184,8 +1184,9 @@ int main(int argc, char** argv) {
             for (int rep = 0; rep < repetitions; ++rep) {
                 const Result r =
                     kind < 2 ? RunEngine(count, nullptr, kind == 0) : RunRaw(count, false, kind == 2);
-                std::printf("N=%d %s wall_s=%.3f cpu_s=%.3f kills=%d\n", count, kinds[kind], r.wall, r.cpu,
-                            r.kills);
+                std::printf("N=%d %s wall_s=%.3f cpu_s=%.3f kills=%d allocations_after_warm_up=%llu\n", count,
+                            kinds[kind], r.wall, r.cpu, r.kills,
+                            static_cast<unsigned long long>(r.allocations));
             }
             return 0;
         }
