@@ -176,6 +176,15 @@ bool PhysicsWorld::Impl::CarriedByOwnBody(const Entry& entry, const Collider& co
 // anything other than the world's own write-back.
 void PhysicsWorld::Impl::PushBody(Body& body, const Rigidbody& rigidbody) {
     ++counts.synced;
+    const bool kinematic = rigidbody.kinematic;
+    // A kinematic body that only moved keeps its settings: each setter queues its body anew, and
+    // Bullet applies no gravity to a kinematic body.
+    if (!(body.movedOnly && body.inBullet && !body.shapeDirty && kinematic && body.kinematic))
+        PushSettings(body, rigidbody);
+    PlaceBody(body, rigidbody);
+}
+
+void PhysicsWorld::Impl::PushSettings(Body& body, const Rigidbody& rigidbody) {
     btRigidBody& object = *body.object;
     const bool kinematic = rigidbody.kinematic;
     const bool regroup = body.inBullet && (body.shapeDirty || kinematic != body.kinematic);
@@ -221,7 +230,11 @@ void PhysicsWorld::Impl::PushBody(Body& body, const Rigidbody& rigidbody) {
     object.setAngularFactor(btVector3(frozen & Rigidbody::FREEZE_ROTATION_X ? 0.0f : 1.0f,
                                       frozen & Rigidbody::FREEZE_ROTATION_Y ? 0.0f : 1.0f,
                                       frozen & Rigidbody::FREEZE_ROTATION_Z ? 0.0f : 1.0f));
+}
 
+void PhysicsWorld::Impl::PlaceBody(Body& body, const Rigidbody& rigidbody) {
+    btRigidBody& object = *body.object;
+    const bool kinematic = rigidbody.kinematic;
     const Transform& transform = rigidbody.GetTransform();
     const Matrix4x4& matrix = transform.LocalToWorldMatrix();
     if (body.placed && matrix == body.matrix) return;

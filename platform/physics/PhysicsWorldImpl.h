@@ -74,6 +74,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         Matrix4x4 matrix; // the placement last pushed in or written back
         bool inBullet = false;
         bool queued = false;
+        bool movedOnly = false;        // queued for nothing but its transform's move since the last push
         bool placed = false;           // Bullet holds a placement from its transform
         bool shapeDirty = true;        // children came or went: mass properties and membership to redo
         bool awake = false;            // moved in the last step, so its transform was written
@@ -195,9 +196,13 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         entry.movedOnly = moved;
         changed.push_back(handle);
     }
-    void QueueBody(Handle handle, Body& body) {
-        if (body.queued) return;
+    void QueueBody(Handle handle, Body& body, bool moved = false) {
+        if (body.queued) {
+            body.movedOnly &= moved;
+            return;
+        }
         body.queued = true;
+        body.movedOnly = moved;
         changedBodies.push_back(handle);
     }
 
@@ -277,6 +282,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     void PushChanges();
     void Push(Handle handle, Entry& entry, const Collider& collider);
     void PushBody(Body& body, const Rigidbody& rigidbody);
+    void PushSettings(Body& body, const Rigidbody& rigidbody);
+    void PlaceBody(Body& body, const Rigidbody& rigidbody);
     void QueueFollowers(Body& body);
     void MoveTriggerBodies(float dt);
     void ReadBack();
