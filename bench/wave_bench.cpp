@@ -1,15 +1,16 @@
-// One wave, three ways, side by side: N enemies chase a player at the middle of a 40 x 40 ground with
-// six boxes, a player's two guns fire pooled bullets at the two nearest, deaths drop money pieces and
-// respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against the
-// same workload written straight on Bullet and DetourCrowd: once with the engine's crowd settings
-// (a destination asked once, stopped agents without avoidance) and once naively (asked every frame,
-// low-quality avoidance for everyone, bodies added with Bullet's default filters). Repetitions are
-// interleaved; wall and process CPU time per run of 30 simulated seconds (1800 frames, physics at 50 Hz). For
-// N = 500 the engine's frame is split by timing its physics, navigation and render phases from systems
-// registered around them.
-// The engine moves 48 or more enemies sent to one point as a horde, so from N = 50 on its run is the
-// horde's: `wave_bench R 0 hordes [png-prefix]` sets it against the engine with every agent a crowd
-// agent and against the horde driven straight on the libraries, then measures how well each chases.
+// One wave, several ways, side by side: N enemies chase a player at the middle of a 40 x 40 ground
+// with six boxes, a player's two guns fire pooled bullets at the two nearest, deaths drop money pieces
+// and respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against
+// the same workload written straight on the libraries. The engine moves 48 or more enemies sent to one
+// point as a horde, so its run is set against a raw program that drives platform::Horde on the Detour
+// mesh; the engine with hordes off (every agent a crowd agent) against the raw program with the same
+// crowd rules on DetourCrowd (a destination asked once, stopped agents without avoidance); and a naive
+// raw run (asked every frame, low-quality avoidance for everyone, Bullet's default filters). The raw
+// programs draw nothing, so the engine's timed runs build no frames either. Repetitions are
+// interleaved; wall and process CPU time per run of 30 simulated seconds (1800 frames, physics at
+// 50 Hz). Then the horde's chase is judged against the crowd's, and for N = 500 the engine's frame is
+// split by timing its physics, navigation and render phases from systems registered around them.
+// `wave_bench R 0 hordes [png-prefix]` is the horde's own comparison, with pictures of the last frame.
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -498,6 +499,9 @@ Result RunEngine(int count, PhaseClock* phases, bool hordes = true, Chase* chase
     for (Rigidbody* pooled : player->coins)
         pooled->GetSceneObject().SetActive(false);
     engine.RunFrame(FRAME);
+    // The raw programs draw nothing, so the timed runs build no frames either: renderers still enter the
+    // grid and follow their objects, as they do in a game. The split builds them, to show their cost.
+    render->SetPaused(!phases);
     if (phases) phases->Attach(engine);
     if (chase) chase->Reserve(player->enemies.size());
     const double wall = WallSeconds(), cpu = CpuSeconds();
@@ -1015,20 +1019,113 @@ Result RunRaw(int count, bool naive, bool shared = false) {
 
 } // namespace
 
-void PrintChase(const char* name, int count, bool hordes, const char* picture) {
+// How well one engine run chased, in the figures the horde is held to against the crowd.
+struct ChaseFigures {
+    double overlaps = 0, median = 0, p90 = 0, stuck = 0, kills = 0;
+};
+
+ChaseFigures PrintChase(const char* name, int count, bool hordes, const char* picture) {
     Chase chase;
     chase.picture = picture;
     const Result r = RunEngine(count, nullptr, hordes, &chase);
     const size_t never = static_cast<size_t>(
         std::count(chase.contactTimes.begin(), chase.contactTimes.end(), static_cast<float>(INFINITY)));
+    ChaseFigures figures;
+    figures.overlaps = chase.overlapPairs / chase.frames;
+    figures.median = chase.Percentile(0.5f);
+    figures.p90 = chase.Percentile(0.9f);
+    figures.stuck = chase.stuckEpisodes;
+    figures.kills = r.kills;
     std::printf(
         "N=%3d  %-10s overlapping pairs per frame %9.3f  spawn to contact median %6.2f s, p90 %6.2f s "
         "(%zu spawns, %zu never)  stuck %d times (%.2f agents per frame)  in walls %.0f agent-frames  kills "
         "%d\n",
-        count, name, chase.overlapPairs / chase.frames, chase.Percentile(0.5f), chase.Percentile(0.9f),
-        chase.contactTimes.size(), never, chase.stuckEpisodes, chase.stuckAgentFrames / chase.frames,
-        chase.inWalls, r.kills);
+        count, name, figures.overlaps, figures.median, figures.p90, chase.contactTimes.size(), never,
+        chase.stuckEpisodes, chase.stuckAgentFrames / chase.frames, chase.inWalls, r.kills);
     std::fflush(stdout);
+    return figures;
+}
+
+// The horde's chase against the crowd's: no figure more than 10 % worse (fewer kills is worse, more of
+// anything else is). A crowd figure of 0 allows none.
+void ChaseTarget(int count) {
+    const ChaseFigures crowd = PrintChase("crowd", count, false, nullptr);
+    const ChaseFigures horde = PrintChase("horde", count, true, nullptr);
+    struct Figure {
+        const char* name;
+        double crowd, horde;
+        bool moreIsWorse;
+    } figures[] = {{"overlapping pairs per frame", crowd.overlaps, horde.overlaps, true},
+                   {"spawn to contact median s", crowd.median, horde.median, true},
+                   {"p90 s", crowd.p90, horde.p90, true},
+                   {"stuck", crowd.stuck, horde.stuck, true},
+                   {"kills", crowd.kills, horde.kills, false}};
+    std::string text, worse;
+    for (const Figure& f : figures) {
+        const bool bad = f.moreIsWorse ? f.horde > f.crowd * 1.1 : f.horde < f.crowd * 0.9;
+        text += bench::Format("%s%s %.3g (crowd %.3g)", text.empty() ? "" : ", ", f.name, f.horde, f.crowd);
+        if (bad) worse += std::string(worse.empty() ? "" : ", ") + f.name;
+    }
+    bench::Target(
+        bench::Format("wave: N=%d chase of the horde no worse than the crowd's by more than 10%%", count),
+        worse.empty(), text + (worse.empty() ? "" : "; worse: " + worse));
+}
+
+// One N: the engine with hordes against the raw program driving the horde, the engine with hordes off
+// against the raw program with the same crowd rules, the naive raw run; interleaved, best wall counts.
+void Table(int repetitions, int count) {
+    enum { HORDE, RAW_HORDE, CROWD, RAW_CROWD, NAIVE, KINDS };
+    Result best[KINDS];
+    for (Result& r : best)
+        r.wall = 1e30;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        const Result runs[KINDS] = {RunEngine(count, nullptr, true), RunRaw(count, false, true),
+                                    RunEngine(count, nullptr, false), RunRaw(count, false),
+                                    RunRaw(count, true)};
+        for (int k = 0; k < KINDS; ++k)
+            if (runs[k].wall < best[k].wall) best[k] = runs[k];
+    }
+    std::printf("N=%3d  engine %7.3f s (cpu %7.3f, %3d kills)  raw-horde %7.3f s (cpu %7.3f, %3d kills)  "
+                "engine-crowd %7.3f s (cpu %7.3f, %3d kills)  raw-crowd %7.3f s (cpu %7.3f, %3d kills)  "
+                "raw-naive %7.3f s (cpu %7.3f, %3d kills)  allocations after warm-up: engine %llu, "
+                "engine-crowd %llu (%s)\n",
+                count, best[HORDE].wall, best[HORDE].cpu, best[HORDE].kills, best[RAW_HORDE].wall,
+                best[RAW_HORDE].cpu, best[RAW_HORDE].kills, best[CROWD].wall, best[CROWD].cpu,
+                best[CROWD].kills, best[RAW_CROWD].wall, best[RAW_CROWD].cpu, best[RAW_CROWD].kills,
+                best[NAIVE].wall, best[NAIVE].cpu, best[NAIVE].kills,
+                static_cast<unsigned long long>(best[HORDE].allocations),
+                static_cast<unsigned long long>(best[CROWD].allocations), bench::CountingMethod());
+    std::fflush(stdout);
+    auto over = [&](int a, int b) {
+        return bench::Format("%.2fx: %.3f s against %.3f s", best[a].wall / best[b].wall, best[a].wall,
+                             best[b].wall);
+    };
+    bench::Target(
+        bench::Format("wave: N=%d engine with hordes at most 1.2x the raw program driving the horde", count),
+        best[HORDE].wall <= 1.2 * best[RAW_HORDE].wall, over(HORDE, RAW_HORDE));
+    bench::Target(
+        bench::Format("wave: N=%d engine with hordes off at most 1.2x the raw run with its crowd rules",
+                      count),
+        best[CROWD].wall <= 1.2 * best[RAW_CROWD].wall, over(CROWD, RAW_CROWD));
+    if (count == 200 || count == 500)
+        bench::Target(
+            bench::Format("wave: N=%d horde engine at least 2x faster than the crowd engine", count),
+            best[CROWD].wall >= 2 * best[HORDE].wall, over(CROWD, HORDE));
+    else
+        bench::Shown(bench::Format("wave: N=%d crowd engine over the horde engine", count),
+                     over(CROWD, HORDE));
+    if (count == 500)
+        bench::Target("wave: N=500 horde engine at least 3x faster than the naive raw run",
+                      best[NAIVE].wall >= 3 * best[HORDE].wall, over(NAIVE, HORDE));
+    else
+        bench::Shown(bench::Format("wave: N=%d naive raw run over the horde engine", count),
+                     over(NAIVE, HORDE));
+    for (int k : {HORDE, CROWD})
+        bench::Target(
+            bench::Format("wave: N=%d %s allocates 0 after warm-up", count,
+                          k == HORDE ? "engine with hordes" : "engine with hordes off"),
+            best[k].allocations == 0,
+            bench::Format("%llu allocations", static_cast<unsigned long long>(best[k].allocations)));
 }
 
 // The horde against the crowd: the engine as it was (every agent a crowd agent) and as it is (a shared
@@ -1087,8 +1184,9 @@ int main(int argc, char** argv) {
             for (int rep = 0; rep < repetitions; ++rep) {
                 const Result r =
                     kind < 2 ? RunEngine(count, nullptr, kind == 0) : RunRaw(count, false, kind == 2);
-                std::printf("N=%d %s wall_s=%.3f cpu_s=%.3f kills=%d\n", count, kinds[kind], r.wall, r.cpu,
-                            r.kills);
+                std::printf("N=%d %s wall_s=%.3f cpu_s=%.3f kills=%d allocations_after_warm_up=%llu\n", count,
+                            kinds[kind], r.wall, r.cpu, r.kills,
+                            static_cast<unsigned long long>(r.allocations));
             }
             return 0;
         }
@@ -1108,38 +1206,10 @@ int main(int argc, char** argv) {
     std::vector<int> counts{50, 200, 500};
     if (splitOnly) counts.clear();
     if (argc > 2 && !splitOnly) counts = {std::max(1, std::atoi(argv[2]))}; // one N only
-    for (int count : counts) {
-        Result best[3];
-        for (Result& r : best)
-            r.wall = 1e30;
-        for (int rep = 0; rep < repetitions; ++rep) {
-            const Result runs[3] = {RunEngine(count, nullptr), RunRaw(count, false), RunRaw(count, true)};
-            for (int k = 0; k < 3; ++k)
-                if (runs[k].wall < best[k].wall) best[k] = runs[k];
-        }
-        std::printf("N=%3d  engine %7.3f s (cpu %7.3f, %4d kills)  raw-same %7.3f s (cpu %7.3f, %4d kills)  "
-                    "raw-naive %7.3f s (cpu %7.3f, %4d kills)  engine/raw-same %.2f  naive/engine %.2f  "
-                    "engine allocations after warm-up %llu (%s)\n",
-                    count, best[0].wall, best[0].cpu, best[0].kills, best[1].wall, best[1].cpu, best[1].kills,
-                    best[2].wall, best[2].cpu, best[2].kills, best[0].wall / best[1].wall,
-                    best[2].wall / best[0].wall, static_cast<unsigned long long>(best[0].allocations),
-                    bench::CountingMethod());
-        std::fflush(stdout);
-        const double overRaw = best[0].wall / best[1].wall, overNaive = best[2].wall / best[0].wall;
-        bench::Target(bench::Format("wave: N=%d engine at most 1.2x the raw run with its crowd rules", count),
-                      overRaw <= 1.2,
-                      bench::Format("%.2fx: %.3f s against %.3f s", overRaw, best[0].wall, best[1].wall));
-        const std::string naive =
-            bench::Format("%.2fx: naive %.3f s, engine %.3f s", overNaive, best[2].wall, best[0].wall);
-        if (count == 500)
-            bench::Target("wave: N=500 engine at least 3x faster than the naive raw run", overNaive >= 3,
-                          naive);
-        else
-            bench::Shown(bench::Format("wave: N=%d naive raw run over the engine", count), naive);
-        bench::Target(
-            bench::Format("wave: N=%d engine allocates 0 after warm-up", count), best[0].allocations == 0,
-            bench::Format("%llu allocations", static_cast<unsigned long long>(best[0].allocations)));
-    }
+    for (int count : counts)
+        Table(repetitions, count);
+    for (int count : counts)
+        ChaseTarget(count);
     bench::PrintTargets();
     if (argc > 3 && !splitOnly) return 0; // no split
     const int splitCount = splitOnly ? std::max(1, std::atoi(argv[2])) : 500;

@@ -28,13 +28,10 @@ void Transform::Watch(int watcherBit, bool watched) {
     watchBits = watched ? static_cast<uint8_t>(watchBits | bit) : static_cast<uint8_t>(watchBits & ~bit);
 }
 
-const Matrix4x4& Transform::LocalToWorldMatrix() const {
-    if (worldDirty) {
-        Matrix4x4 local = Matrix4x4::TRS(localPosition, localRotation, localScale);
-        world = parent ? parent->LocalToWorldMatrix() * local : local;
-        worldDirty = false;
-    }
-    return world;
+void Transform::ComputeWorld() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition, localRotation, localScale);
+    world = parent ? parent->LocalToWorldMatrix() * local : local;
+    worldDirty = false;
 }
 
 void Transform::SetLocalPosition(const Vector3& value) {
@@ -53,10 +50,6 @@ void Transform::SetLocalScale(const Vector3& value) {
     localScale = value;
     worldDirty = false;
     MarkDirty();
-}
-
-Vector3 Transform::Position() const {
-    return LocalToWorldMatrix().GetPosition();
 }
 
 Quaternion Transform::Rotation() const {

@@ -40,7 +40,7 @@ public:
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     // World placement.
-    Vector3 Position() const;
+    Vector3 Position() const { return LocalToWorldMatrix().GetPosition(); }
     Quaternion Rotation() const;
     Vector3 LossyScale() const;
     void SetPosition(const Vector3& value);
@@ -53,7 +53,11 @@ public:
     Vector3 Up() const { return Rotation() * Vector3::Up(); }
     void SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
 
-    const Matrix4x4& LocalToWorldMatrix() const;
+    // Read on every hot path (physics, navigation, renderers, game code): the clean case stays inline.
+    const Matrix4x4& LocalToWorldMatrix() const {
+        if (worldDirty) ComputeWorld();
+        return world;
+    }
     Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
     Vector3 TransformPoint(const Vector3& point) const {
         return LocalToWorldMatrix().MultiplyPoint3x4(point);
@@ -76,6 +80,7 @@ public:
 private:
     friend class Scene;
     void MarkDirty();
+    void ComputeWorld() const;
     void DetachFromParent();
 
     Transform* parent = nullptr;

@@ -32,20 +32,24 @@ int Matrix4x4::ReportBadIndex(int row, int col) {
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale) {
-    Quaternion q = rotation.Normalized();
-    float x = q.x, y = q.y, z = q.z, w = q.w;
+    // 2 / |q|² in place of normalising first: the same matrix without a square root and four divisions,
+    // which every moved transform pays.
+    const float length2 = Quaternion::Dot(rotation, rotation);
+    const bool none = length2 < 1e-20f;
+    const float s = none ? 0 : 2 / length2;
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = none ? 1 : rotation.w;
     Matrix4x4 r;
-    r.m[0] = (1 - 2 * (y * y + z * z)) * scale.x;
-    r.m[1] = 2 * (x * y + w * z) * scale.x;
-    r.m[2] = 2 * (x * z - w * y) * scale.x;
+    r.m[0] = (1 - s * (y * y + z * z)) * scale.x;
+    r.m[1] = s * (x * y + w * z) * scale.x;
+    r.m[2] = s * (x * z - w * y) * scale.x;
     r.m[3] = 0;
-    r.m[4] = 2 * (x * y - w * z) * scale.y;
-    r.m[5] = (1 - 2 * (x * x + z * z)) * scale.y;
-    r.m[6] = 2 * (y * z + w * x) * scale.y;
+    r.m[4] = s * (x * y - w * z) * scale.y;
+    r.m[5] = (1 - s * (x * x + z * z)) * scale.y;
+    r.m[6] = s * (y * z + w * x) * scale.y;
     r.m[7] = 0;
-    r.m[8] = 2 * (x * z + w * y) * scale.z;
-    r.m[9] = 2 * (y * z - w * x) * scale.z;
-    r.m[10] = (1 - 2 * (x * x + y * y)) * scale.z;
+    r.m[8] = s * (x * z + w * y) * scale.z;
+    r.m[9] = s * (y * z - w * x) * scale.z;
+    r.m[10] = (1 - s * (x * x + y * y)) * scale.z;
     r.m[11] = 0;
     r.m[12] = position.x;
     r.m[13] = position.y;

@@ -84,6 +84,17 @@ Vector3 Quaternion::EulerAngles() const {
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.Normalized();
     if (f == Vector3::Zero()) return Identity();
+    if (f.y == 0 && up.x == 0 && up.y > 0 && up.z == 0 && (f.x != 0 || f.z != 0)) {
+        // A turn about y alone (whatever walks on the ground does this every few frames): the basis
+        // below comes to this, with its sign chosen the same way, without building it.
+        const float length = std::sqrt(f.x * f.x + f.z * f.z), x = f.x / length, z = f.z / length;
+        if (z >= 0) {
+            const float w = std::sqrt((1 + z) * 0.5f);
+            return {0, x / (2 * w), 0, w};
+        }
+        const float y = std::sqrt((1 - z) * 0.5f);
+        return {0, y, 0, x / (2 * y)};
+    }
     Vector3 right = Vector3::Cross(up, f);
     if (right.SqrMagnitude() < 1e-12f) return FromToRotation(Vector3::Forward(), f);
     right.Normalize();

@@ -16,6 +16,12 @@ constexpr float STAY_DISTANCE = 0.02f;
 void PhysicsWorld::Impl::CollectPairs(bool stepped) {
     found.clear();
     const int manifolds = stepped ? dispatcher.getNumManifolds() : 0;
+    // found and touching swap every step and begins/ends hold at most both: give all four room to
+    // twice the most they could hold now (and a few hundred from the start), so a pile that keeps
+    // touching more pairs settles on a high-water mark early instead of growing now and then.
+    const size_t most = static_cast<size_t>(manifolds) + touching.size();
+    for (std::vector<Pair>* list : {&found, &touching, &begins, &ends})
+        if (list->capacity() < most) list->reserve(std::max<size_t>(256, 2 * most));
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
         const btManifoldPoint* deepest = nullptr;

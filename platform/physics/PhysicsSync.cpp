@@ -50,6 +50,10 @@ void PhysicsWorld::Impl::PushChanges() {
 void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& collider) {
     ++counts.synced;
     const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
+    if (CarriedByOwnBody(entry, collider, matrix)) {
+        entry.matrix = matrix;
+        return;
+    }
     const Handle bodyHandle = BodyFor(collider);
     const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
     const bool mesh = shape.kind == Collider::WorldShape::Kind::Mesh;
@@ -155,10 +159,32 @@ void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& colli
     entry.inBullet = true;
 }
 
+// A solid part on its own body's transform that only moved with it: nothing nearer can carry it and
+// its shape, settings and place in the body stay, so the body's move is all there is. The common case
+// of a moving body, decided without looking for the body or rebuilding the shape's description.
+bool PhysicsWorld::Impl::CarriedByOwnBody(const Entry& entry, const Collider& collider,
+                                          const Matrix4x4& matrix) const {
+    if (!entry.movedOnly || entry.trigger || entry.child < 0 || !entry.btShape) return false;
+    const Body* body = bodies.Get(entry.body);
+    const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
+    return rigidbody && rigidbody->handle == entry.body &&
+           &rigidbody->GetTransform() == &collider.GetTransform() && collider.Center() == entry.center &&
+           (SameBasis(matrix, entry.matrix) || (IsRigid(matrix) && IsRigid(entry.matrix)));
+}
+
 // Settings, shape and placement of a body; its placement only when its transform moved by
 // anything other than the world's own write-back.
 void PhysicsWorld::Impl::PushBody(Body& body, const Rigidbody& rigidbody) {
     ++counts.synced;
+    const bool kinematic = rigidbody.kinematic;
+    // A kinematic body that only moved keeps its settings: each setter queues its body anew, and
+    // Bullet applies no gravity to a kinematic body.
+    if (!(body.movedOnly && body.inBullet && !body.shapeDirty && kinematic && body.kinematic))
+        PushSettings(body, rigidbody);
+    PlaceBody(body, rigidbody);
+}
+
+void PhysicsWorld::Impl::PushSettings(Body& body, const Rigidbody& rigidbody) {
     btRigidBody& object = *body.object;
     const bool kinematic = rigidbody.kinematic;
     const bool regroup = body.inBullet && (body.shapeDirty || kinematic != body.kinematic);
@@ -204,7 +230,11 @@ void PhysicsWorld::Impl::PushBody(Body& body, const Rigidbody& rigidbody) {
     object.setAngularFactor(btVector3(frozen & Rigidbody::FREEZE_ROTATION_X ? 0.0f : 1.0f,
                                       frozen & Rigidbody::FREEZE_ROTATION_Y ? 0.0f : 1.0f,
                                       frozen & Rigidbody::FREEZE_ROTATION_Z ? 0.0f : 1.0f));
+}
 
+void PhysicsWorld::Impl::PlaceBody(Body& body, const Rigidbody& rigidbody) {
+    btRigidBody& object = *body.object;
+    const bool kinematic = rigidbody.kinematic;
     const Transform& transform = rigidbody.GetTransform();
     const Matrix4x4& matrix = transform.LocalToWorldMatrix();
     if (body.placed && matrix == body.matrix) return;

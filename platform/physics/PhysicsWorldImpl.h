@@ -56,11 +56,12 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         float friction = 0.5f;
         bool trigger = false;
         bool inBullet = false;
-        bool listed = false;   // among Bullet's world objects (carried triggers); static ones are not
-        bool queued = false;   // in `changed`
-        bool rejected = false; // a mesh on or under a body, kept out of the world and in `rejected`
-        Handle body;           // the body it is part of (solid) or carried by (trigger); none when static
-        int child = -1;        // its index in the body's compound shape; -1 when it is its own object
+        bool listed = false;    // among Bullet's world objects (carried triggers); static ones are not
+        bool queued = false;    // in `changed`
+        bool movedOnly = false; // queued for nothing but its transform's move since the last push
+        bool rejected = false;  // a mesh on or under a body, kept out of the world and in `rejected`
+        Handle body;            // the body it is part of (solid) or carried by (trigger); none when static
+        int child = -1;         // its index in the body's compound shape; -1 when it is its own object
         btTransform local = btTransform::getIdentity(); // its placement in the body, while a child
         std::unique_ptr<btCollisionShape> btShape;
         std::unique_ptr<btCollisionObject> object; // its own Bullet object, unused while a child
@@ -73,6 +74,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         Matrix4x4 matrix; // the placement last pushed in or written back
         bool inBullet = false;
         bool queued = false;
+        bool movedOnly = false;        // queued for nothing but its transform's move since the last push
         bool placed = false;           // Bullet holds a placement from its transform
         bool shapeDirty = true;        // children came or went: mass properties and membership to redo
         bool awake = false;            // moved in the last step, so its transform was written
@@ -185,14 +187,22 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         return link.generation == transformId.generation ? &link : nullptr;
     }
 
-    void Queue(Handle handle, Entry& entry) {
-        if (entry.queued) return;
+    void Queue(Handle handle, Entry& entry, bool moved = false) {
+        if (entry.queued) {
+            entry.movedOnly &= moved;
+            return;
+        }
         entry.queued = true;
+        entry.movedOnly = moved;
         changed.push_back(handle);
     }
-    void QueueBody(Handle handle, Body& body) {
-        if (body.queued) return;
+    void QueueBody(Handle handle, Body& body, bool moved = false) {
+        if (body.queued) {
+            body.movedOnly &= moved;
+            return;
+        }
         body.queued = true;
+        body.movedOnly = moved;
         changedBodies.push_back(handle);
     }
 
@@ -265,12 +275,15 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     void Accept(Handle handle, Entry& entry);
     void ReleaseBody(Handle handle, Body& body);
     Handle BodyFor(const Collider& collider) const;
+    bool CarriedByOwnBody(const Entry& entry, const Collider& collider, const Matrix4x4& matrix) const;
     void Release(Handle handle, Entry& entry);
 
     // PhysicsSync.cpp
     void PushChanges();
     void Push(Handle handle, Entry& entry, const Collider& collider);
     void PushBody(Body& body, const Rigidbody& rigidbody);
+    void PushSettings(Body& body, const Rigidbody& rigidbody);
+    void PlaceBody(Body& body, const Rigidbody& rigidbody);
     void QueueFollowers(Body& body);
     void MoveTriggerBodies(float dt);
     void ReadBack();

@@ -44,7 +44,13 @@ Font* RenderSystem::GetFont(bool bold) const {
 }
 
 void RenderSystem::Render() {
-    if (paused) return;
+    if (paused) {
+        // No frame, but the grid catches up with its renderers now and then, so its change queue
+        // stays short however long the pause (a pooled renderer switched off and on queues again).
+        if (RendererGrid* grid = engine->BuiltIn<RendererGrid>(); grid && ++pausedFrames % 30 == 0)
+            grid->Refresh();
+        return;
+    }
     int width = 0, height = 0;
     if (backend->TargetSize(width, height) && width > 0 && height > 0 &&
         (width != Device::ScreenWidth() || height != Device::ScreenHeight()))

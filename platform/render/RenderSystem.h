@@ -65,6 +65,7 @@ private:
     RenderFrame frame;
     RenderStats stats;
     bool paused = false;
+    uint32_t pausedFrames = 0;
 
     // The UI system the screen list comes from, looked up again only when the engine's changes.
     EngineSystem* screenSystem = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/geometry/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -123,6 +124,11 @@ void RendererGrid::Enter(Handle index, uint32_t cellIndex) {
     Cell& cell = cells[cellIndex];
     entry.cell = cellIndex;
     entry.at = static_cast<uint32_t>(cell.entries.size());
+    // A crowd drifting over a cell line fills the next cell one by one, and a pile that spreads later
+    // brings a cell more than it ever held: a cell starts with room for 64 and grows fourfold, so it
+    // soon has room for its most.
+    if (cell.entries.size() == cell.entries.capacity())
+        cell.entries.reserve(std::max<size_t>(64, 4 * cell.entries.size()));
     cell.entries.push_back(index);
     if (cell.listedAt == NONE) {
         cell.listedAt = static_cast<uint32_t>(occupied.size());

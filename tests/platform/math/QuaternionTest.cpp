@@ -99,6 +99,21 @@ TEST(QuaternionTest, LookRotationPointsForwardAlongTheDirection) {
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation({0, -1, 1}), Quaternion::Euler(45, 0, 0)));
 }
 
+// A level direction takes a shortcut; it must give the very quaternion, sign included, that a direction
+// a hair off level gets from the full basis, all the way round.
+TEST(QuaternionTest, LookRotationOfALevelDirectionMatchesTheFullBasis) {
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        SCOPED_TRACE(degrees);
+        const float a = static_cast<float>(degrees) * Mathf::Deg2Rad;
+        const Quaternion level = Quaternion::LookRotation({2 * std::sin(a), 0, 2 * std::cos(a)});
+        const Quaternion tilted = Quaternion::LookRotation({2 * std::sin(a), 1e-6f, 2 * std::cos(a)});
+        EXPECT_NEAR(level.x, tilted.x, 1e-5f);
+        EXPECT_NEAR(level.y, tilted.y, 1e-5f);
+        EXPECT_NEAR(level.z, tilted.z, 1e-5f);
+        EXPECT_NEAR(level.w, tilted.w, 1e-5f);
+    }
+}
+
 TEST(QuaternionTest, LookRotationDegenerateInputs) {
     EXPECT_EQ(Quaternion::LookRotation(Vector3::Zero()), Quaternion::Identity());
     // Straight up with the default up: no roll reference, but forward still points there.

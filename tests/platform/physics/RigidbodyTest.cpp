@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace platform;
@@ -130,6 +131,48 @@ TEST_F(Bodies, AKinematicBodysOffsetShapeTurnsWithItsTransform) {
                       0)
                 << "not on the far side";
         }
+    }
+}
+
+// A kinematic body moved every frame, with its collider's centre, its collider's size and then its
+// kind changed in a frame that also moves it, before or after the move: each change is taken.
+TEST_F(Bodies, AMovingKinematicBodyTakesWhatChangesInTheFrameOfAMove) {
+    for (const bool changeFirst : {true, false}) {
+        SCOPED_TRACE(changeFirst ? "changed, then moved" : "moved, then changed");
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        SceneObject* object = SceneObject::Create("Mover");
+        auto* ball = object->AddComponent<SphereCollider>();
+        ball->SetRadius(0.25f);
+        Rigidbody* body = object->AddComponent<Rigidbody>();
+        body->SetKinematic(true);
+        float x = 0;
+        auto step = [&](const std::function<void()>& change) {
+            x += 0.1f;
+            if (changeFirst) change();
+            object->GetTransform().SetPosition({x, 1, 0});
+            if (!changeFirst) change();
+            Frames(1);
+        };
+        std::vector<Collider*> found;
+        auto hits = [&](Vector3 at) {
+            return Physics::OverlapSphere(at, 0.05f, LayerMask::EVERYTHING, found);
+        };
+        for (int i = 0; i < 3; ++i)
+            step([] {});
+        EXPECT_EQ(hits({x, 1, 0}), 1);
+
+        step([&] { ball->SetCenter({1, 0, 0}); });
+        EXPECT_EQ(hits({x + 1, 1, 0}), 1) << "the new centre";
+        EXPECT_EQ(hits({x, 1, 0}), 0);
+
+        step([&] { ball->SetRadius(0.6f); });
+        EXPECT_EQ(hits({x + 1.5f, 1, 0}), 1) << "the new size";
+
+        step([&] { body->SetKinematic(false); });
+        const float from = PositionOf(body).y;
+        Frames(30);
+        EXPECT_LT(PositionOf(body).y, from - 1) << "a dynamic body now, it falls";
     }
 }
 
