@@ -190,7 +190,7 @@ GunShopPanel* BuildGunShopPanel(Transform& gamePanel) {
     AddImage(*window, nullptr, WINDOW_COLOR, true);
     Transform& inside = window->GetTransform();
     SceneObject* title = Rect("Title", inside, {0.5f, 1}, {0.5f, 1}, {0, -30}, {700, 100});
-    AddText(*title, "GUN SHOP", 72, TextAnchor::MiddleCenter, Color::White());
+    AddText(*title, "SHOP", 72, TextAnchor::MiddleCenter, Color::White());
 
     SceneObject* close = Rect("CloseButton", inside, {1, 1}, {1, 1}, {-24, -24}, {110, 110});
     auto* closeButton = close->AddComponent<platform::Button>();
