@@ -4,7 +4,8 @@
 
 (function () {
     const SAVE_DIR = '/save'; // the game's data directory is $XDG_DATA_HOME/islehold
-    const PERSIST_EVERY_MS = 2000;
+    // How often what the game holds is copied into IndexedDB (tests stretch it to see the hide path).
+    const PERSIST_EVERY_MS = Number(new URLSearchParams(location.search).get('persistEvery')) || 2000;
     const LOCK_NAME = 'islehold-store';
 
     const canvas = document.getElementById('canvas');
@@ -96,6 +97,18 @@
             }
         };
         for (const type of ['pointerdown', 'touchend', 'keydown']) window.addEventListener(type, resume, true);
+    }
+
+    // A new pixel ratio (a zoom, a move to another screen) changes no size, so no resize event says so.
+    function followPixelRatio() {
+        const watch = () => {
+            const query = matchMedia('(resolution: ' + devicePixelRatio + 'dppx)');
+            query.addEventListener('change', () => {
+                window.dispatchEvent(new Event('resize'));
+                watch();
+            }, { once: true });
+        };
+        watch();
     }
 
     function blockBrowserGestures() {
@@ -264,6 +277,7 @@
             return;
         }
         blockBrowserGestures();
+        followPixelRatio();
         resumeSoundOnFirstTouch();
         const storageProblem = await probeStorage();
         // One tab at a time on the saves: a second one would overwrite the first one's progress.

@@ -44,10 +44,12 @@ bool ShowsNothingUnasked(const std::string& driver) {
 constexpr bool IN_BROWSER = true;
 // Frames follow the display: the loop waits for the page's next animation frame (none while the tab
 // is hidden). ASYNCIFY lets this wait return into the frame loop.
+// clang-format off
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
     if (Module.isleholdFrame) Module.isleholdFrame();
-    await new Promise(resolve = > requestAnimationFrame(resolve));
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
 });
+// clang-format on
 #else
 constexpr bool IN_BROWSER = false;
 #endif
