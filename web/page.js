@@ -51,7 +51,8 @@
     function gameArguments() {
         const asked = new URLSearchParams(location.search).get('args');
         const args = asked ? asked.split(' ').filter(word => word.length > 0) : [];
-        if (!args.includes('--platform')) args.push('--platform', platformOf(navigator.userAgent));
+        // `prefs ...` edits the saves and takes no game options.
+        if (args[0] !== 'prefs' && !args.includes('--platform')) args.push('--platform', platformOf(navigator.userAgent));
         return args;
     }
 
@@ -67,12 +68,12 @@
     // from memory and says so.
     function probeStorage() {
         return new Promise(resolve => {
-            if (!window.indexedDB) {
-                resolve('this browser offers no storage');
-                return;
-            }
             let request;
             try {
+                if (!window.indexedDB) {
+                    resolve('this browser offers no storage');
+                    return;
+                }
                 request = indexedDB.open('islehold-probe');
             } catch (e) {
                 resolve('storage is blocked (' + e.name + ')');

@@ -90,12 +90,16 @@ export async function launch({ profile, width = 540, height = 960, scale = 1 } =
     return { browser, userDataDir };
 }
 
-// Opens the page and waits until it reached `state` (or a failure state), returning the page.
-export async function openGame(browser, url, { args, files, timeout = 120000, mobile = false, width = 540, height = 960, scale = 1 } = {}) {
+// Opens the page with the game's arguments, files written into its file system before it starts,
+// and the page's persist interval.
+export async function openGame(browser, url, { args, files, persistEvery, mobile = false, width = 540, height = 960, scale = 1 } = {}) {
     const page = await browser.newPage();
     await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: mobile, hasTouch: mobile });
     if (files) await page.evaluateOnNewDocument(f => { window.isleholdFiles = f; }, files);
-    const query = args ? '?args=' + encodeURIComponent(args) : '';
+    const params = new URLSearchParams();
+    if (args) params.set('args', args);
+    if (persistEvery) params.set('persistEvery', String(persistEvery));
+    const query = params.size ? '?' + params.toString() : '';
     await page.goto(url + query, { waitUntil: 'load' });
     return page;
 }

@@ -150,14 +150,22 @@ test('what the game holds when its tab is hidden survives the browser being kill
     let expected;
     {
         const { browser } = await launch({ profile });
+        // A player past the tutorial: before it, every start begins from scratch.
+        const setup = await openGame(browser, url, { args: 'prefs set tutorial int 1' });
+        assert.equal(await waitForState(setup, ['exited', ...FAILED_STATES]), 'exited');
+        await waitFor(setup, () => window.islehold.persisted > 0, 20000);
+        await setup.close();
         const page = await openGame(browser, url, {
             // No timed copies: only hiding the tab may save what follows.
+            persistEvery: 3600000,
             args: '--platform desktop --script /chop.script',
             files: { '/chop.script': readScript('chop.script') + 'frames 100000\n' },
         });
-        const [, last] = await waitForSnapshots(page, 2);
+        const [last] = await waitForSnapshots(page, 1);
         expected = last.prefs;
-        assert.equal(expected.stacker_items.string, '0,0', 'the script carries two pieces of wood');
+        // Carried wood is written to the store without a flush: only the hidden tab's copy keeps it.
+        assert.match(expected.stacker_items.string, /^0(,0)*$/, 'the script carries wood');
+        assert.equal(expected.tutorial.int, 1);
         const persisted = await page.evaluate(() => window.islehold.persisted);
         const other = await browser.newPage();
         await other.bringToFront(); // the game's tab is hidden now, as when a phone switches apps
