@@ -24,6 +24,7 @@
         exitCode: null,
         timings: { start: performance.now() },
         frames: 0,
+        frameTimes: [],
         persisted: 0,
     });
 
@@ -152,6 +153,7 @@
         let persisting = false;
         let persistAgain = false;
         let saving = !storageProblem;
+        let frameStart = null;
         const parts = { wasm: [0, 1], data: [0, 1] };
         const showProgress = () => {
             const done = parts.wasm[0] + parts.data[0];
@@ -241,9 +243,19 @@
                 syncToStorage();
             },
             onAbort: what => fail('The game stopped with an error: ' + what, 'crashed'),
-            isleholdFrame: () => {
+            // Each frame's time on the main thread, from the display's call to the wait for the next
+            // one (the last 600 frames; for measurements).
+            isleholdFrameStart: () => {
+                frameStart = performance.now();
+            },
+            isleholdFrameEnd: () => {
+                const now = performance.now();
+                if (frameStart !== null) {
+                    page.frameTimes.push(now - frameStart);
+                    if (page.frameTimes.length > 600) page.frameTimes.shift();
+                }
                 if (page.frames++ === 0) {
-                    page.timings.firstFrame = performance.now();
+                    page.timings.firstFrame = now;
                     loading.hidden = true;
                 }
             },

@@ -46,8 +46,9 @@ constexpr bool IN_BROWSER = true;
 // is hidden). ASYNCIFY lets this wait return into the frame loop.
 // clang-format off
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
-    if (Module.isleholdFrame) Module.isleholdFrame();
+    if (Module.isleholdFrameEnd) Module.isleholdFrameEnd();
     await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+    if (Module.isleholdFrameStart) Module.isleholdFrameStart();
 });
 // clang-format on
 #else
