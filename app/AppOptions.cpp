@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "platform/core/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,10 +16,14 @@ constexpr const char* USAGE =
     "  --headless           no window, no display needed; every frame lasts 1/60 s of game time\n"
     "  --frames N           run N frames (after the script, if one is given)\n"
     "  --seconds S          run S seconds of game time (after the script, if one is given)\n"
-    "  --script FILE        play the commands in FILE, then end\n"
+    "  --script FILE        play the commands in FILE, then end; FILE - reads them from standard input\n"
+    "                       as they arrive, each dump printed at once, so another program can play\n"
+    "                       turn by turn (its screenshot command works when --screenshot is given too)\n"
     "  --screenshot FILE    write the run's last frame to FILE as a PNG (drawn offscreen, so it also\n"
     "                       works headless where OpenGL 3.3 can be had without a display)\n"
     "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/islehold)\n"
+    "  --content DIR        where the game's content lies, the folder holding data/ (default: beside\n"
+    "                       the program, ../share/islehold in an installed tree)\n"
     "  --seed N             seed the random source (0 .. 4294967295)\n"
     "  --platform P         pretend to run on desktop, android or ios\n"
     "  --screen W H         the headless screen in pixels (default 540 960)\n"
@@ -61,9 +67,13 @@ constexpr const char* USAGE =
     "                       rightWeapon, leftHand, rightHand (held entry, \"\" for none), state\n"
     "                       (the animator's); null without a character\n"
     "  stack                pieces (kinds bottom to top), inFlight, max; null without a stacker\n"
-    "  pieces               loose pieces per kind: money, wood, iron\n"
-    "  trees                per tree: name, health, active, collider (enabled), scale\n"
-    "  buildings            per building: name, kind (processing, disposal, gun), busy\n"
+    "  pieces               pieces per kind, neither carried nor flying: money, wood, iron; and loose,\n"
+    "                       those lying on the land: kind, position\n"
+    "  trees                per tree: name, health, active, collider (enabled), scale, position\n"
+    "  buildings            per building: name, kind (processing, disposal, gun, pad: the wave pad),\n"
+    "                       busy, position\n"
+    "  bridge               angle (about x: 0 down, -75 raised), collider (the shore is closed); null\n"
+    "                       without the main island\n"
     "  shop                 per shop item: itemNameID, currentUpgrade, remainUpgrades\n"
     "  wave                 currentLevel, totalEnemies, isWaveActive, alive (enemies under the spawn\n"
     "                       parent), padText (the pad's text), waves (the table's length); null\n"
@@ -78,10 +88,11 @@ constexpr const char* USAGE =
     "                       was removed), goal (the goal arrow's target's name or null), goalPosition\n"
     "                       ([x, y, z] or null)\n"
     "  hash                 16 hex digits over the game state; two runs that played alike print the same\n"
-    "Angles are degrees in (-180, 180].\n"
+    "Positions are [x, y, z] in world units; angles are degrees in (-180, 180].\n"
     "\n"
     "Standard output carries only state snapshots; the log goes to standard error.\n"
-    "Exit status: 0 success, 1 the game could not start, 2 a wrong command line or script.\n";
+    "Exit status: 0 success, 1 the game could not start, 2 a wrong command line or script, or no\n"
+    "content found.\n";
 
 std::optional<uint64_t> ParseUnsigned(const std::string& text) {
     uint64_t value = 0;
@@ -133,10 +144,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
                           option == "--autoplay";
         const bool valued = option == "--frames" || option == "--seconds" || option == "--script" ||
                             option == "--data-dir" || option == "--seed" || option == "--platform" ||
-                            option == "--screen" || option == "--screenshot" || option == "--until-wave";
+                            option == "--screen" || option == "--screenshot" || option == "--until-wave" ||
+                            option == "--content";
         if (!flag && !valued) {
-            if (option.starts_with("-")) return fail("unknown option '" + option + "'");
-            return fail("unexpected argument '" + option + "'");
+            if (option.starts_with("-"))
+                return fail("unknown option '" + platform::Log::Excerpt(option) + "'");
+            return fail("unexpected argument '" + platform::Log::Excerpt(option) + "'");
         }
         for (const std::string& earlier : seen)
             if (earlier == option) return fail(option + " is given twice");
@@ -174,13 +187,21 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         const std::string& value = args[++i];
         if (option == "--frames") {
             std::optional<uint64_t> n = ParseUnsigned(value);
-            if (!n || *n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                return fail("--frames needs a whole number of frames (0 or more), not '" + value + "'");
+            if (!n)
+                return fail("--frames needs a whole number of frames (0 or more), not '" +
+                            platform::Log::Excerpt(value) + "'");
+            if (*n > static_cast<uint64_t>(AppOptions::MAX_RUN_FRAMES))
+                return fail("--frames " + value + " is more than a year of game time (at most " +
+                            std::to_string(AppOptions::MAX_RUN_FRAMES) + " frames)");
             options.frames = static_cast<int64_t>(*n);
         } else if (option == "--seconds") {
             options.seconds = ParseSeconds(value);
             if (!options.seconds)
-                return fail("--seconds needs a number of seconds (0 or more), not '" + value + "'");
+                return fail("--seconds needs a number of seconds (0 or more), not '" +
+                            platform::Log::Excerpt(value) + "'");
+            if (*options.seconds > AppOptions::MAX_RUN_SECONDS)
+                return fail("--seconds " + value + " is more than a year of game time (at most " +
+                            std::to_string(static_cast<int64_t>(AppOptions::MAX_RUN_SECONDS)) + " seconds)");
         } else if (option == "--until-wave") {
             std::optional<uint64_t> n = ParseUnsigned(value);
             if (!n || *n < 1 || *n > static_cast<uint64_t>(AppOptions::MAX_UNTIL_WAVE))
@@ -202,6 +223,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
             options.script = value;
         } else if (option == "--screenshot") {
             options.screenshot = value;
+        } else if (option == "--content") {
+            options.content = value;
         } else {
             options.dataDir = value;
         }

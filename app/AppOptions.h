@@ -15,6 +15,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshot; // a PNG of the run's last frame
     std::optional<std::filesystem::path> dataDir;    // DefaultDataDirectory() when absent
+    std::optional<std::filesystem::path> content; // FindContentFolder() looks beside the program when absent
     std::optional<uint32_t> seed;
     std::optional<platform::RuntimePlatform> platform;
     int screenWidth = DEFAULT_SCREEN_WIDTH; // pixels of the headless screen
@@ -32,6 +33,9 @@ struct AppOptions {
     static constexpr int DEFAULT_SCREEN_HEIGHT = 960;
     static constexpr int MAX_SCREEN_SIDE = 16384;
     static constexpr int MAX_UNTIL_WAVE = 1000000;
+    // A run longer than a year of game time is a typo, not a plan.
+    static constexpr double MAX_RUN_SECONDS = 365.0 * 24 * 3600;
+    static constexpr int64_t MAX_RUN_FRAMES = static_cast<int64_t>(MAX_RUN_SECONDS) * 60;
 
     // args exclude the program name. Returns nullopt with a one-line reason in *error for a wrong line.
     static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string* error);

@@ -1,11 +1,13 @@
 #include "app/GameApp.h"
 
 #include "app/AppOptions.h"
+#include "app/ContentFolder.h"
 #include "app/GameSession.h"
 #include "app/PrefsCommand.h"
 #include "app/Script.h"
 #include "app/autoplay/Autoplay.h"
 
+#include <istream>
 #include <optional>
 #include <string_view>
 
@@ -18,7 +20,8 @@ int UsageError(std::ostream& err, const std::string& what) {
 
 } // namespace
 
-int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int GameApp::Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     if (!args.empty() && args[0] == "prefs")
         return RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 
@@ -30,9 +33,15 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         return EXIT_OK;
     }
 
+    // Before anything starts: a game without its content would write a save for nothing.
+    std::optional<std::filesystem::path> content = FindContentFolder(options->content, &error);
+    if (!content) return UsageError(err, error);
+    options->content = content;
+
     // The whole script is checked before the game starts: a bad line plays nothing.
     std::optional<Script> script;
-    if (options->script) {
+    const bool live = options->script && *options->script == LIVE_SCRIPT;
+    if (options->script && !live) {
         std::optional<std::string> text = Script::ReadFile(*options->script, &error);
         if (!text) return UsageError(err, error);
         script = Script::Parse(*text, options->script->string(), &error);
@@ -55,6 +64,8 @@ int GameApp::Run(const std::vector<std::string>& args, std::ostream& out, std::o
         Autoplay(err).Run(session, {options->untilWave, options->frames, options->seconds});
     } else if (script) {
         script->Run(session);
+    } else if (live) {
+        Script::RunLive(in, "standard input", session);
     }
     if (!session.Failure().empty()) {
         err << "islehold: " << session.Failure() << "\n";

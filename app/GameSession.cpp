@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "app/AppOptions.h"
+#include "app/ContentFolder.h"
 #include "app/OffscreenCapture.h"
 #include "app/StopSignals.h"
 #include "app/WindowedRun.h"
@@ -32,6 +33,9 @@ bool GameSession::Start(const AppOptions& options, std::string* error, bool scre
         *error = "the session has already started";
         return false;
     }
+    // Nothing is opened or written for a game without its content.
+    const std::optional<std::filesystem::path> content = FindContentFolder(options.content, error);
+    if (!content) return false;
     // Before the store starts its writer thread, which must inherit the blocked signals.
     signals = std::make_unique<StopSignals>();
     // The window (or the offscreen context) first: without one nothing may be written.
@@ -69,7 +73,7 @@ bool GameSession::Start(const AppOptions& options, std::string* error, bool scre
     else
         platform::Device::SetScreenSize(options.screenWidth, options.screenHeight);
     if (options.seed) platform::Random::InitState(*options.seed);
-    if (!content::RegisterContent()) {
+    if (!content::RegisterContent(*content)) {
         *error = "the game's content could not be loaded (the log above says why)";
         Finish();
         return false;

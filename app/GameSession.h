@@ -30,11 +30,12 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // Opens the window (unless headless), creates the engine, opens the store, registers the content and
-    // asks for the island scene (built at the first frame). A headless run that will take screenshots
+    // Opens the window (unless headless), creates the engine, opens the store, registers the content (from
+    // options.content, else found beside the program) and asks for the island scene (built at the first
+    // frame). A headless run that will take screenshots
     // gets an offscreen GL context for them. False with the reason in *error when the window, that
-    // context, the store or the content cannot be had; a missing window or context is found before
-    // anything is written.
+    // context, the store or the content cannot be had; missing content, window or context is found
+    // before anything is written.
     bool Start(const AppOptions& options, std::string* error, bool screenshots = false);
     // Shuts the game down, then commits and closes the store. False when saves could not be written.
     bool Finish();

@@ -1,13 +1,10 @@
 #include "app/GameSnapshotFields.h"
 
+#include "app/SceneReader.h"
 #include "app/StateSnapshot.h"
 #include "app/UiSnapshotFields.h"
 #include "game/economy/CompoundBase.h"
-#include "game/economy/DisposeBuilding.h"
-#include "game/economy/GunBuilding.h"
-#include "game/economy/IronBuilding.h"
 #include "game/economy/Stacker.h"
-#include "game/economy/Tree.h"
 #include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHand.h"
@@ -18,12 +15,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/physics/Collider.h"
 
-#include <array>
 #include <cmath>
 #include <functional>
-#include <initializer_list>
+#include <memory>
 #include <vector>
 
 using OrvoTemplate::LevelManager;
@@ -54,13 +49,6 @@ template <class T> T* FindFirst() {
         if (!found) found = object.GetComponent<T>();
     });
     return found;
-}
-
-bool IsUnder(const Transform& transform, const Transform* parent) {
-    if (!parent) return false;
-    for (const Transform* up = transform.Parent(); up; up = up->Parent())
-        if (up == parent) return true;
-    return false;
 }
 
 PlayerController* FindPlayer() {
@@ -140,71 +128,79 @@ void WriteStack(JsonWriter& json) {
     json.EndObject();
 }
 
-void WritePieces(JsonWriter& json) {
-    using Kind = CompoundBase::CompoundType;
-    const Stacker* stacker = FindStacker();
-    const Transform* column = stacker ? stacker->stackParent.Get() : nullptr;
-    const Transform* flight = stacker ? stacker->globalParent.Get() : nullptr;
-    std::array<std::pair<Kind, int64_t>, 3> counts{{{Kind::money, 0}, {Kind::wood, 0}, {Kind::iron, 0}}};
-    platform::Engine::Current().GetScene().ForEachObject([&](SceneObject& object) {
-        const CompoundBase* piece = object.GetComponent<CompoundBase>();
-        if (!piece) return;
-        const Transform& transform = object.GetTransform();
-        if (IsUnder(transform, column) || IsUnder(transform, flight)) return;
-        for (auto& [kind, count] : counts)
-            if (kind == piece->compoundType) ++count;
-    });
+void WritePosition(JsonWriter& json, const platform::Vector3& at) {
+    json.Key("position");
+    json.Numbers({at.x, at.y, at.z});
+}
+
+void WritePieces(JsonWriter& json, const SceneReader& world) {
     json.BeginObject();
-    for (const auto& [kind, count] : counts) {
-        json.Key(CompoundBase::NameOf(kind));
-        json.Int(count);
+    for (const CompoundBase::KindDef& kind : CompoundBase::KINDS) {
+        json.Key(kind.name);
+        json.Int(world.pieces[static_cast<size_t>(SceneReader::Slot(kind.type))]);
     }
+    json.Key("loose");
+    json.BeginArray();
+    for (const SceneReader::Piece& piece : world.loose) {
+        json.BeginObject();
+        json.Key("kind");
+        json.String(CompoundBase::NameOf(piece.kind));
+        WritePosition(json, piece.position);
+        json.EndObject();
+    }
+    json.EndArray();
     json.EndObject();
 }
 
-void WriteTrees(JsonWriter& json) {
+void WriteTrees(JsonWriter& json, const SceneReader& world) {
     json.BeginArray();
-    VisitHierarchy([&](SceneObject& object) {
-        const Tree* tree = object.GetComponent<Tree>();
-        if (!tree) return;
-        const platform::Collider* collider = object.GetComponent<platform::Collider>();
+    for (const SceneReader::Tree& tree : world.trees) {
+        const SceneObject* object = tree.object.Get();
         json.BeginObject();
         json.Key("name");
-        json.String(object.name);
+        json.String(object ? object->name : std::string());
         json.Key("health");
-        json.Int(tree->health);
+        json.Int(tree.health);
         json.Key("active");
-        json.Bool(object.ActiveInHierarchy());
+        json.Bool(tree.active);
         json.Key("collider");
-        json.Bool(collider && collider->Enabled());
+        json.Bool(tree.collider);
         json.Key("scale");
-        json.Number(object.GetTransform().LocalScale().x);
+        json.Number(tree.scale);
+        WritePosition(json, tree.position);
         json.EndObject();
-    });
+    }
     json.EndArray();
 }
 
-void WriteBuilding(JsonWriter& json, const SceneObject& object, const char* kind, bool busy) {
-    json.BeginObject();
-    json.Key("name");
-    json.String(object.name);
-    json.Key("kind");
-    json.String(kind);
-    json.Key("busy");
-    json.Bool(busy);
-    json.EndObject();
-}
-
-void WriteBuildings(JsonWriter& json) {
+void WriteBuildings(JsonWriter& json, const SceneReader& world) {
     json.BeginArray();
-    VisitHierarchy([&](SceneObject& object) {
-        if (const auto* processing = object.GetComponent<IronBuilding>())
-            WriteBuilding(json, object, "processing", processing->IsBusy());
-        if (const auto* disposal = object.GetComponent<DisposeBuilding>())
-            WriteBuilding(json, object, "disposal", disposal->IsBusy());
-        if (object.GetComponent<GunBuilding>()) WriteBuilding(json, object, "gun", false);
-    });
+    for (const SceneReader::Building& building : world.buildings) {
+        const SceneObject* object = building.object.Get();
+        json.BeginObject();
+        json.Key("name");
+        json.String(object ? object->name : std::string());
+        json.Key("kind");
+        json.String(SceneReader::NameOf(building.kind));
+        json.Key("busy");
+        json.Bool(building.busy);
+        WritePosition(json, building.position);
+        json.EndObject();
+    }
     json.EndArray();
+}
+
+void WriteBridge(JsonWriter& json, const SceneReader& world) {
+    if (!world.bridge.present) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    json.Key("angle");
+    json.Number(SignedDegrees(world.bridge.angle) + 0.0f); // never -0
+    json.Key("collider");
+    json.Bool(world.bridge.collider);
+    json.EndObject();
 }
 
 const GunShopPanel* FindShop() {
@@ -235,11 +231,12 @@ void WriteShop(JsonWriter& json) {
 
 } // namespace
 
-void AddGameSnapshotFields(StateSnapshot& snapshot) {
+void AddGameSnapshotFields(StateSnapshot& snapshot, std::shared_ptr<const SceneReader> world) {
     snapshot.AddField("player", &WritePlayer);
     snapshot.AddField("stack", &WriteStack);
-    snapshot.AddField("pieces", &WritePieces);
-    snapshot.AddField("trees", &WriteTrees);
-    snapshot.AddField("buildings", &WriteBuildings);
+    snapshot.AddField("pieces", [world](JsonWriter& json) { WritePieces(json, *world); });
+    snapshot.AddField("trees", [world](JsonWriter& json) { WriteTrees(json, *world); });
+    snapshot.AddField("buildings", [world](JsonWriter& json) { WriteBuildings(json, *world); });
+    snapshot.AddField("bridge", [world](JsonWriter& json) { WriteBridge(json, *world); });
     snapshot.AddField("shop", &WriteShop);
 }

@@ -3,12 +3,14 @@
 #include "app/GameSession.h"
 #include "app/InputCommands.h"
 #include "app/UiCommands.h"
+#include "platform/core/Log.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <limits>
 #include <sstream>
 
@@ -120,11 +122,11 @@ std::optional<std::string> ParseArguments(const Script::Command& command, std::s
         }
         if (!value)
             return std::string(arg.name) + " of '" + command.name + "' must be " + want + ", not '" +
-                   std::string(word) + "'";
+                   platform::Log::Excerpt(word) + "'";
         line.values.push_back({*value, count, {}});
     }
     if (!Trim(rest).empty())
-        return "'" + Usage(command) + "' has extra words: '" + std::string(Trim(rest)) + "'";
+        return "'" + Usage(command) + "' has extra words: '" + platform::Log::Excerpt(Trim(rest)) + "'";
     return std::nullopt;
 }
 
@@ -138,6 +140,12 @@ std::optional<std::string> Script::ReadFile(const std::filesystem::path& file, s
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         *error = "cannot read script " + file.string() + ": it is a directory";
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > MAX_FILE_BYTES) {
+        *error = "cannot read script " + file.string() + ": it holds " + std::to_string(size) +
+                 " bytes, more than the " + std::to_string(MAX_FILE_BYTES) + " a script may";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -154,36 +162,43 @@ std::optional<std::string> Script::ReadFile(const std::filesystem::path& file, s
     return text.str();
 }
 
+std::optional<Script::Line> Script::ParseLine(std::string_view text, int number, std::string* error) {
+    if (const size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    Line line;
+    line.number = number;
+    const std::string_view name = NextWord(text);
+    if (name.empty()) return line; // blank or a comment
+    for (const Command& candidate : COMMANDS)
+        if (name == candidate.name) line.command = &candidate;
+    if (!line.command) {
+        std::string known;
+        for (const Command& candidate : COMMANDS)
+            known += (known.empty() ? "" : ", ") + Usage(candidate);
+        *error = "unknown command '" + platform::Log::Excerpt(name) + "' (known: " + known + ")";
+        return std::nullopt;
+    }
+    if (std::optional<std::string> why = ParseArguments(*line.command, text, line)) {
+        *error = *why;
+        return std::nullopt;
+    }
+    return line;
+}
+
 std::optional<Script> Script::Parse(std::string_view text, std::string_view sourceName, std::string* error) {
     Script script;
     int number = 0;
     while (!text.empty()) {
         ++number;
         const size_t newline = text.find('\n');
-        std::string_view rest = text.substr(0, newline);
+        const std::string_view rest = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (const size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
-        const std::string_view name = NextWord(rest);
-        if (name.empty()) continue;
-
-        auto fail = [&](const std::string& why) -> std::optional<Script> {
+        std::string why;
+        std::optional<Line> line = ParseLine(rest, number, &why);
+        if (!line) {
             *error = std::string(sourceName) + ":" + std::to_string(number) + ": " + why;
             return std::nullopt;
-        };
-        const Command* command = nullptr;
-        for (const Command& candidate : COMMANDS)
-            if (name == candidate.name) command = &candidate;
-        if (!command) {
-            std::string known;
-            for (const Command& candidate : COMMANDS)
-                known += (known.empty() ? "" : ", ") + Usage(candidate);
-            return fail("unknown command '" + std::string(name) + "' (known: " + known + ")");
         }
-        Line line;
-        line.number = number;
-        line.command = command;
-        if (std::optional<std::string> why = ParseArguments(*command, rest, line)) return fail(*why);
-        script.lines.push_back(std::move(line));
+        if (line->command) script.lines.push_back(std::move(*line));
     }
     return script;
 }
@@ -192,5 +207,15 @@ void Script::Run(GameSession& session) const {
     for (const Line& line : lines) {
         if (session.Stopped()) return;
         line.command->run(session, line);
+    }
+}
+
+void Script::RunLive(std::istream& in, std::string_view sourceName, GameSession& session) {
+    int number = 0;
+    for (std::string text; !session.Stopped() && std::getline(in, text);) {
+        std::string why;
+        const std::optional<Line> line = ParseLine(text, ++number, &why);
+        if (!line) return session.Fail(std::string(sourceName) + ":" + std::to_string(number) + ": " + why);
+        if (line->command) line->command->run(session, *line);
     }
 }

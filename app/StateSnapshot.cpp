@@ -3,11 +3,14 @@
 #include "app/GameSnapshotFields.h"
 #include "app/HashSnapshotField.h"
 #include "app/InputSnapshotFields.h"
+#include "app/SceneReader.h"
 #include "app/StandardSnapshotFields.h"
 #include "app/TutorialSnapshotFields.h"
 #include "app/UiSnapshotFields.h"
 #include "app/WaveSnapshotFields.h"
 #include "platform/core/Log.h"
+
+#include <memory>
 
 void StateSnapshot::AddField(std::string name, FieldWriter writer) {
     for (Field& field : fields)
@@ -29,7 +32,13 @@ std::vector<std::string> StateSnapshot::FieldNames() const {
     return names;
 }
 
+void StateSnapshot::AddPrepare(Prepare prepare) {
+    prepares.push_back(std::move(prepare));
+}
+
 std::string StateSnapshot::ToJson() const {
+    for (const Prepare& prepare : prepares)
+        prepare();
     JsonWriter json;
     json.BeginObject();
     for (const Field& field : fields) {
@@ -51,11 +60,13 @@ std::string StateSnapshot::ToJson() const {
 
 StateSnapshot StateSnapshot::Standard() {
     StateSnapshot snapshot;
+    auto world = std::make_shared<SceneReader>();
+    snapshot.AddPrepare([world] { world->Read(); });
     AddStandardSnapshotFields(snapshot);
     AddInputSnapshotFields(snapshot);
     AddUiSnapshotFields(snapshot);
-    AddGameSnapshotFields(snapshot);
-    AddWaveSnapshotFields(snapshot);
+    AddGameSnapshotFields(snapshot, world);
+    AddWaveSnapshotFields(snapshot, world);
     AddTutorialSnapshotFields(snapshot);
     AddHashSnapshotField(snapshot);
     return snapshot;

@@ -12,15 +12,19 @@ public:
     // Writes exactly one JSON value: the field's content.
     using FieldWriter = std::function<void(JsonWriter&)>;
 
+    // Runs before the fields of every line: fields that share one reading of the scene refresh it here.
+    using Prepare = std::function<void()>;
+
     // Appends a field; a name already present keeps its place and gets the new writer.
     void AddField(std::string name, FieldWriter writer);
+    void AddPrepare(Prepare prepare);
     bool RemoveField(const std::string& name);
     std::vector<std::string> FieldNames() const;
 
     std::string ToJson() const; // one line, no trailing newline
 
     // The snapshot every run starts with: frame, time, scene, platform, money, level, prefs, components,
-    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, shop,
+    // then screen, input, camera, ui, then player, stack, pieces, trees, buildings, bridge, shop,
     // then wave, enemies, bullets, warnings, goal, then tutorial, then hash.
     static StateSnapshot Standard();
 
@@ -30,4 +34,5 @@ private:
         FieldWriter writer;
     };
     std::vector<Field> fields;
+    std::vector<Prepare> prepares;
 };

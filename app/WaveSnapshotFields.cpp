@@ -1,5 +1,6 @@
 #include "app/WaveSnapshotFields.h"
 
+#include "app/SceneReader.h"
 #include "app/StateSnapshot.h"
 #include "app/UiSnapshotFields.h"
 #include "game/flow/LevelManager.h"
@@ -8,7 +9,6 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningArrow.h"
 #include "game/ui/WarningPanel.h"
-#include "game/waves/Enemy.h"
 #include "game/waves/LevelContainer.h"
 #include "game/waves/LevelStarter.h"
 #include "platform/core/Engine.h"
@@ -42,11 +42,6 @@ const WarningPanel* FindWarningPanel() {
     return FindAny<WarningPanel>();
 }
 
-const Transform* SpawnParent() {
-    const LevelContainer* level = FindLevel();
-    return level ? level->spawnParent.Get() : nullptr;
-}
-
 void WriteWave(JsonWriter& json) {
     const LevelContainer* level = FindLevel();
     if (!level) {
@@ -75,21 +70,16 @@ void WriteWave(JsonWriter& json) {
     json.EndObject();
 }
 
-void WriteEnemies(JsonWriter& json) {
+void WriteEnemies(JsonWriter& json, const SceneReader& world) {
     json.BeginArray();
-    if (const Transform* spawnParent = SpawnParent())
-        for (size_t i = 0; i < spawnParent->ChildCount(); ++i) {
-            const Transform& child = *spawnParent->GetChild(i);
-            const Enemy* enemy = child.GetSceneObject().GetComponent<Enemy>();
-            if (!enemy) continue;
-            const platform::Vector3 position = child.Position();
-            json.BeginObject();
-            json.Key("position");
-            json.Numbers({position.x, position.y, position.z});
-            json.Key("health");
-            json.Number(enemy->health);
-            json.EndObject();
-        }
+    for (const SceneReader::Enemy& enemy : world.enemies) {
+        json.BeginObject();
+        json.Key("position");
+        json.Numbers({enemy.position.x, enemy.position.y, enemy.position.z});
+        json.Key("health");
+        json.Number(enemy.health);
+        json.EndObject();
+    }
     json.EndArray();
 }
 
@@ -171,9 +161,9 @@ void WriteGoal(JsonWriter& json) {
 
 } // namespace
 
-void AddWaveSnapshotFields(StateSnapshot& snapshot) {
+void AddWaveSnapshotFields(StateSnapshot& snapshot, std::shared_ptr<const SceneReader> world) {
     snapshot.AddField("wave", &WriteWave);
-    snapshot.AddField("enemies", &WriteEnemies);
+    snapshot.AddField("enemies", [world](JsonWriter& json) { WriteEnemies(json, *world); });
     snapshot.AddField("bullets", &WriteBullets);
     snapshot.AddField("warnings", &WriteWarnings);
     snapshot.AddField("goal", &WriteGoal);

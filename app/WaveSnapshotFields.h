@@ -12,6 +12,10 @@
 //                "angle": the icon's z rotation in degrees, in (-180, 180]}]: the enemy markers in order.
 //   "goal":     {"shown": a goal is set and its marker is not closing, "position", "angle"} (position
 //               and angle null without a marker), or null without the warning layer.
+// Enemies are the world's reading (SceneReader), refreshed before each line.
+#include <memory>
+
+class SceneReader;
 class StateSnapshot;
 
-void AddWaveSnapshotFields(StateSnapshot& snapshot);
+void AddWaveSnapshotFields(StateSnapshot& snapshot, std::shared_ptr<const SceneReader> world);

@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
+#include "support/Targets.h"
 #include "tests/alloc/BusyScene.h"
 
 #include <benchmark/benchmark.h>
@@ -140,6 +141,9 @@ void BM_HookDispatchOverPlainLoop(benchmark::State& state) {
     state.counters["plain_same_objects_ns"] = sameNs;
     state.counters["ratio"] = loopNs > 0 ? dispatchNs / loopNs : 0;
     state.counters["ratio_same_objects"] = sameNs > 0 ? dispatchNs / sameNs : 0;
+    const double ratio = loopNs > 0 ? dispatchNs / loopNs : 0;
+    bench::Target("core: hook dispatch at most 2x a plain loop of virtual calls", ratio <= 2,
+                  bench::Format("%.2fx: %.2f ns against %.2f ns per behaviour", ratio, dispatchNs, loopNs));
 }
 BENCHMARK(BM_HookDispatchOverPlainLoop);
 
@@ -160,4 +164,6 @@ BENCHMARK(BM_RunFrameBusyScene)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

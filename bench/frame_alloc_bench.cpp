@@ -1,6 +1,7 @@
 // Allocations per steady-state frame of the busy scene (the figure should be zero), with the frame's
 // cost alongside. The allocation test asserts the same count.
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include "platform/core/Engine.h"
 
@@ -27,9 +28,17 @@ void BM_BusySceneFrameAllocations(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["driver_allocations"] = static_cast<double>(driver); // none headless
+    bench::Target(bench::Format("frame allocations: busy scene of %lld behaviours allocates 0 per frame",
+                                static_cast<long long>(state.range(0))),
+                  allocations == 0,
+                  bench::Format("%llu allocations over %lld frames",
+                                static_cast<unsigned long long>(allocations),
+                                static_cast<long long>(state.iterations())));
 }
 BENCHMARK(BM_BusySceneFrameAllocations)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

@@ -4,12 +4,17 @@
 // and drawn with GL offscreen
 // (SDL's offscreen driver); and the joystick's raycast against 0, 500 and 2,000 static colliders.
 // Every case is one line, all in one run; a table at the end sets each against its case with 0.
-// Targets: 2,000 inert objects cost at most 1.3x the frame with none, with as many draw calls; a
-// raycast against 2,000 static colliders at most 3x one against none. Times are wall time, CPU time is
-// the whole process's (the GL driver draws on threads of its own).
+// Targets: 2,000 inert objects cost the headless frame at most 1.1x the frame with none (static
+// colliders cost nothing per step), the GL frame at most 1.3x, with as many draw calls; a raycast
+// against 2,000 static colliders at most 3x one against none. The same 2,000 objects are also set
+// around the character, in the camera's view and among the character's body and its triggers, so a
+// cost that grows with statics nearby is shown too (it has no bound: those are drawn and touched). Times are
+// wall time, CPU time is the whole process's (the GL driver draws on threads of its own).
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include "content/Content.h"
+#include "content/InputAndCamera.h"
 #include "content/Island.h"
 #include "content/Layers.h"
 #include "platform/core/Engine.h"
@@ -59,7 +64,7 @@ struct IslandRig {
     std::unique_ptr<RenderSystem> render;
     std::string error;
 
-    IslandRig(bool gl, int inert) {
+    IslandRig(bool gl, int inert, bool nearby = false) {
         Log::SetEchoLevel(LogLevel::Warning);
         std::unique_ptr<RenderBackend> backend;
         if (gl) {
@@ -76,14 +81,17 @@ struct IslandRig {
         Device::SetScreenSize(540, 960);
         Prefs::Use(store.get());
         Prefs::SetInt("tutorial", 1); // a returning player: no tutorial overlay
-        if (!content::RegisterContent()) {
+        if (!content::RegisterContent(ISLEHOLD_CONTENT_DIR)) {
             error = "the island's content could not be loaded";
             render.reset();
             return;
         }
         SceneManager::LoadScene(content::ISLAND_SCENE);
         engine.RunFrame(FRAME);
-        AddInert(inert);
+        if (nearby)
+            AddNearby(inert);
+        else
+            AddInert(inert);
     }
 
     ~IslandRig() {
@@ -100,26 +108,48 @@ struct IslandRig {
     // would be part of the picture. This far they lie beyond the camera's far plane from anywhere
     // on the island and far outside the shadow map, which covers only tens of metres around the view.
     void AddInert(int count) {
-        if (count == 0) return;
         const Vector3 corner{-2000, 0.5f, -2000};
-        auto mesh = Mesh::Box();
-        auto material = std::make_shared<Material>("Inert", Color(0.6f, 0.6f, 0.65f));
-        Transform& parent = SceneObject::Create("Inert")->GetTransform();
         for (int i = 0; i < count; ++i) {
-            SceneObject* object = SceneObject::Create("Crate", &parent);
             const float column = static_cast<float>(i % 50), row = static_cast<float>(i / 50);
-            object->GetTransform().SetPosition(corner + Vector3{column * 2, 0, row * 2});
-            auto* renderer = object->AddComponent<MeshRenderer>();
-            renderer->SetMesh(mesh);
-            renderer->SetMaterial(material);
-            object->AddComponent<BoxCollider>();
+            AddCrate(corner + Vector3{column * 2, 0, row * 2}, 1);
         }
     }
+
+    // Half-metre crates a metre apart on a 45 m square centred on the character, all but the cells
+    // it stands in: in view, inside its enemy detector's reach, and around its body in the broadphase.
+    void AddNearby(int count) {
+        const SceneObject* player = engine.GetScene().FindObject(content::PLAYER_NAME);
+        const Vector3 centre = player ? player->GetTransform().Position() : Vector3::Zero();
+        for (int cell = 0, placed = 0; placed < count; ++cell) {
+            const int column = cell % 45 - 22, row = cell / 45 - 22;
+            if (std::abs(column) <= 1 && std::abs(row) <= 1) continue;
+            AddCrate(centre + Vector3{static_cast<float>(column), 0.25f, static_cast<float>(row)}, 0.5f);
+            ++placed;
+        }
+    }
+
+    void AddCrate(Vector3 position, float size) {
+        if (!crates) {
+            crates = &SceneObject::Create("Inert")->GetTransform();
+            crateMesh = Mesh::Box();
+            crateMaterial = std::make_shared<Material>("Inert", Color(0.6f, 0.6f, 0.65f));
+        }
+        SceneObject* object = SceneObject::Create("Crate", crates);
+        object->GetTransform().SetPosition(position);
+        object->GetTransform().SetLocalScale(Vector3::One() * size);
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->SetMesh(crateMesh);
+        renderer->SetMaterial(crateMaterial);
+        object->AddComponent<BoxCollider>();
+    }
+    Transform* crates = nullptr;
+    std::shared_ptr<Mesh> crateMesh;
+    std::shared_ptr<Material> crateMaterial;
 };
 
-void IslandFrame(benchmark::State& state, bool gl) {
+void IslandFrame(benchmark::State& state, bool gl, bool nearby = false) {
     const int inert = static_cast<int>(state.range(0));
-    IslandRig rig(gl, inert);
+    IslandRig rig(gl, inert, nearby);
     if (!rig.Ready()) {
         state.SkipWithError(rig.error.c_str());
         return;
@@ -158,6 +188,19 @@ void InertCases(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_IslandFrameHeadless)->Apply(InertCases);
 BENCHMARK(BM_IslandFrameGL)->Apply(InertCases);
+
+void BM_IslandFrameNearbyHeadless(benchmark::State& state) {
+    IslandFrame(state, false, true);
+}
+void BM_IslandFrameNearbyGL(benchmark::State& state) {
+    IslandFrame(state, true, true);
+}
+void NearbyCases(benchmark::internal::Benchmark* b) {
+    b->ArgName("nearby")->Arg(0)->Arg(2000)->MinWarmUpTime(0.5);
+    b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_IslandFrameNearbyHeadless)->Apply(NearbyCases);
+BENCHMARK(BM_IslandFrameNearbyGL)->Apply(NearbyCases);
 
 // A ground and rows of static boxes and balls over the island, none of them moving.
 struct StaticWorld {
@@ -245,12 +288,16 @@ public:
         const struct {
             const char* function;
             const char* title;
-            double target;
+            double target; // 0: shown, with no bound
             bool drawCalls;
         } groups[] = {
-            {"BM_IslandFrameHeadless", "island frame, render lists built (headless)", 1.3, true},
+            {"BM_IslandFrameHeadless", "island frame, render lists built (headless)", 1.1, true},
             {"BM_IslandFrameGL", "island frame, drawn with GL offscreen", 1.3, true},
             {"BM_JoystickRaycast", "joystick raycast against static colliders", 3.0, false},
+            {"BM_IslandFrameNearbyHeadless", "island frame, the crates around the character (headless)", 0,
+             true},
+            {"BM_IslandFrameNearbyGL", "island frame, the crates around the character (GL offscreen)", 0,
+             true},
         };
         for (const auto& group : groups) {
             auto found = families.find(group.function);
@@ -286,20 +333,27 @@ public:
             if (largest == 0) continue;
             const Case& last = cases.at(largest);
             const double ratio = last.wall / base.wall;
-            std::printf("  target: +%lld at most %.1fx the case with 0: %s (%.2fx)",
-                        static_cast<long long>(largest), group.target,
-                        ratio <= group.target ? "met" : "missed", ratio);
+            std::string figures =
+                bench::Format("%.2fx: %.2f -> %.2f %s wall", ratio, base.wall, last.wall, base.unit);
+            bool flat = true;
             if (group.drawCalls) {
-                auto flatness = [&](const char* name) {
+                auto flatness = [&](const char* label, const char* name) {
                     const double from = counter(base, name), to = counter(last, name);
-                    std::printf(" %.0f -> %.0f (%s)", from, to, from == to ? "flat" : "grow");
+                    flat = flat && from == to;
+                    figures += bench::Format("; %s %.0f -> %.0f (%s)", label, from, to,
+                                             from == to ? "flat" : "grow");
                 };
-                std::printf("; draw calls");
-                flatness("drawCalls");
-                std::printf(", shadow pass");
-                flatness("shadowCalls");
+                flatness("draw calls", "drawCalls");
+                flatness("shadow pass", "shadowCalls");
             }
-            std::printf("\n");
+            const std::string what =
+                bench::Format("growth: %s, +%lld", group.title, static_cast<long long>(largest));
+            if (group.target > 0)
+                bench::Target(bench::Format("%s at most %.1fx the case with 0%s", what.c_str(), group.target,
+                                            group.drawCalls ? ", draw calls flat" : ""),
+                              ratio <= group.target && flat, figures);
+            else
+                bench::Shown(what, figures);
         }
     }
 };
@@ -312,6 +366,7 @@ int main(int argc, char** argv) {
     GrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintTable();
+    bench::PrintTargets();
     benchmark::Shutdown();
     return 0;
 }

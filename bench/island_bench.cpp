@@ -54,7 +54,7 @@ struct Rig {
         Device::SetScreenSize(540, 960);
         Prefs::Use(store.get());
         Prefs::SetInt("tutorial", 1); // a returning player: no tutorial overlay
-        if (!content::RegisterContent()) return;
+        if (!content::RegisterContent(ISLEHOLD_CONTENT_DIR)) return;
         SceneManager::LoadScene(content::ISLAND_SCENE);
         engine.RunFrame(FRAME);
         built = true;

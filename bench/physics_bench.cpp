@@ -3,6 +3,7 @@
 // does), and that a still scene allocates nothing.
 #include "support/BulletWorld.h"
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include "content/Layers.h"
 #include "platform/core/Engine.h"
@@ -12,6 +13,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 
@@ -124,8 +126,10 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         Physics::OverlapSphere({1, 1, 1}, 3, LayerMask::EVERYTHING, found);
         allocations += scope.Count();
     }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    const double perFrame = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = benchmark::Counter(perFrame);
+    bench::Target("physics: allocations per steady frame (queries and a step over 500 colliders) 0",
+                  allocations == 0, bench::Format("%.3f per frame", perFrame));
 }
 BENCHMARK(BM_SteadyStateAllocations);
 
@@ -147,21 +151,47 @@ Vector3 CharacterAt(int step) {
 
 using WallClock = std::chrono::steady_clock;
 
+// Where the static colliders of the cases with statics stand: small boxes on the ground in a grid a
+// metre apart, on all of the ground but the middle, where the heap is and the character walks (and
+// what the character pushes out of the heap stays clear of them).
+constexpr int STATICS = 2000;
+constexpr float STATIC_SIZE = 0.5f, CLEAR = 8;
+// Steps of the world with only the character in it before the pieces come, in every run: a world
+// whose statics were just added spends its first hundred steps sorting them into Bullet's tree of
+// things that stand still, and the scene the case stands for was loaded long before.
+constexpr int SETTLE_STEPS = 100;
+Vector3 StaticAt(int i) {
+    for (int cell = 0, found = 0;; ++cell) {
+        const float x = static_cast<float>(cell % 60) - 29.5f, z = static_cast<float>(cell / 60) - 29.5f;
+        if (std::abs(x) < CLEAR && std::abs(z) < CLEAR) continue;
+        if (found++ == i) return {x, STATIC_SIZE / 2, z};
+    }
+}
+
 // The engine's run: wall time of the steps alone, set-up and tear-down left out.
-WallClock::duration PiecesThroughTheEngine() {
+WallClock::duration PiecesThroughTheEngine(int statics) {
     auto engine = std::make_unique<Engine>();
     SceneObject* ground = SceneObject::Create("Ground");
     ground->GetTransform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+    for (int i = 0; i < statics; ++i) {
+        SceneObject* rock = SceneObject::Create("Rock");
+        rock->GetTransform().SetPosition(StaticAt(i));
+        rock->AddComponent<BoxCollider>()->SetSize(Vector3::One() * STATIC_SIZE);
+    }
+    SceneObject* character = SceneObject::Create("Character");
+    character->GetTransform().SetPosition(CharacterAt(0));
+    character->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
+    character->AddComponent<Rigidbody>()->SetKinematic(true);
+    for (int step = 0; step < SETTLE_STEPS; ++step)
+        engine->RunFrame(STEP);
     for (int i = 0; i < PIECES; ++i) {
         SceneObject* piece = SceneObject::Create("Piece");
         piece->GetTransform().SetPosition(PieceStart(i));
         piece->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
         piece->AddComponent<Rigidbody>();
     }
-    SceneObject* character = SceneObject::Create("Character");
-    character->AddComponent<BoxCollider>()->SetSize({0.6f, 1.8f, 0.6f});
-    character->AddComponent<Rigidbody>()->SetKinematic(true);
+    PhysicsWorld::Get().SyncColliders();
     const auto start = WallClock::now();
     for (int step = 0; step < STEPS; ++step) {
         character->GetTransform().SetPosition(CharacterAt(step));
@@ -173,16 +203,34 @@ WallClock::duration PiecesThroughTheEngine() {
 }
 
 // The same bodies in Bullet directly, their placements read out as the engine reads them back.
-WallClock::duration PiecesInBulletDirectly() {
+// The statics as a plain Bullet program adds them: collision objects with the static filter.
+WallClock::duration PiecesInBulletDirectly(int statics) {
     bench::BulletWorld physics;
     btDiscreteDynamicsWorld& world = physics.world;
     btBoxShape groundShape({30, 0.5f, 30}), pieceShape({0.25f, 0.25f, 0.25f}),
-        characterShape({0.3f, 0.9f, 0.3f});
+        characterShape({0.3f, 0.9f, 0.3f}), rockShape(btVector3(1, 1, 1) * STATIC_SIZE / 2);
     btCollisionObject groundObject;
     groundObject.setCollisionShape(&groundShape);
     groundObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
     world.addCollisionObject(&groundObject, btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    std::vector<std::unique_ptr<btCollisionObject>> rocks;
+    for (int i = 0; i < statics; ++i) {
+        const Vector3 p = StaticAt(i);
+        rocks.push_back(std::make_unique<btCollisionObject>());
+        rocks.back()->setCollisionShape(&rockShape);
+        rocks.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z}));
+        world.addCollisionObject(rocks.back().get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    }
+    btRigidBody character(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &characterShape));
+    character.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    character.setActivationState(DISABLE_DEACTIVATION);
+    const Vector3 c0 = CharacterAt(0);
+    character.setWorldTransform(btTransform(btQuaternion::getIdentity(), {c0.x, c0.y, c0.z}));
+    world.addRigidBody(&character);
+    for (int step = 0; step < SETTLE_STEPS; ++step)
+        world.stepSimulation(STEP, 0);
     std::vector<std::unique_ptr<btRigidBody>> pieces;
     btVector3 inertia;
     pieceShape.calculateLocalInertia(1, inertia);
@@ -193,10 +241,6 @@ WallClock::duration PiecesInBulletDirectly() {
         pieces.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(pieces.back().get());
     }
-    btRigidBody character(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &characterShape));
-    character.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-    character.setActivationState(DISABLE_DEACTIVATION);
-    world.addRigidBody(&character);
     std::vector<btTransform> placements(PIECES);
     const auto start = WallClock::now();
     for (int step = 0; step < STEPS; ++step) {
@@ -212,8 +256,16 @@ WallClock::duration PiecesInBulletDirectly() {
     for (auto& piece : pieces)
         world.removeRigidBody(piece.get());
     world.removeRigidBody(&character);
+    for (auto& rock : rocks)
+        world.removeCollisionObject(rock.get());
     world.removeCollisionObject(&groundObject);
     return spent;
+}
+WallClock::duration PiecesThroughTheEngine() {
+    return PiecesThroughTheEngine(0);
+}
+WallClock::duration PiecesInBulletDirectly() {
+    return PiecesInBulletDirectly(0);
 }
 
 void SetStepCounter(benchmark::State& state) {
@@ -240,7 +292,7 @@ BENCHMARK(BM_PiecesStepBulletDirect)->UseManualTime()->Unit(benchmark::kMillisec
 // Both, alternating run by run so that the machine's state weighs on each alike; the ratio is the
 // figure the target is about (engine at most 1.3x Bullet directly). Wall time per physics step.
 template <WallClock::duration (*Engine)(), WallClock::duration (*Direct)()>
-void SideBySide(benchmark::State& state, int steps) {
+void SideBySide(benchmark::State& state, int steps, const char* target) {
     Log::SetEcho(false);
     WallClock::duration engine{}, direct{};
     for (auto _ : state) {
@@ -253,13 +305,48 @@ void SideBySide(benchmark::State& state, int steps) {
     };
     state.counters["engine_us_per_step"] = perStepUs(engine);
     state.counters["direct_us_per_step"] = perStepUs(direct);
-    state.counters["ratio"] = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
+    const double ratio = direct.count() > 0 ? static_cast<double>(engine.count()) / direct.count() : 0;
+    state.counters["ratio"] = ratio;
+    bench::Target(target, ratio <= 1.3,
+                  bench::Format("%.2fx: engine %.1f us per step, Bullet directly %.1f us", ratio,
+                                perStepUs(engine), perStepUs(direct)));
 }
 
 void BM_PiecesEngineOverBulletDirect(benchmark::State& state) {
-    SideBySide<PiecesThroughTheEngine, PiecesInBulletDirectly>(state, STEPS);
+    SideBySide<PiecesThroughTheEngine, PiecesInBulletDirectly>(
+        state, STEPS, "physics: 200 pieces and a kinematic character, engine at most 1.3x Bullet directly");
 }
 BENCHMARK(BM_PiecesEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same 200 pieces with 2,000 static colliders standing around the heap, against the same without
+// them, through the engine and in Bullet directly, all four runs alternated. Static colliders that
+// nothing touches should cost the engine's step nothing (target: at most 1.1x the step without).
+void BM_PiecesAmongStatics(benchmark::State& state) {
+    Log::SetEcho(false);
+    WallClock::duration engine[2]{}, direct[2]{};
+    for (auto _ : state)
+        for (int with = 0; with < 2; ++with) {
+            engine[with] += PiecesThroughTheEngine(with ? STATICS : 0);
+            direct[with] += PiecesInBulletDirectly(with ? STATICS : 0);
+        }
+    const double runs = static_cast<double>(state.iterations());
+    auto perStepUs = [runs](WallClock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / runs / STEPS;
+    };
+    const double ratio = perStepUs(engine[1]) / perStepUs(engine[0]);
+    const double directRatio = perStepUs(direct[1]) / perStepUs(direct[0]);
+    state.counters["engine_us_per_step"] = perStepUs(engine[0]);
+    state.counters["engine_statics_us_per_step"] = perStepUs(engine[1]);
+    state.counters["direct_us_per_step"] = perStepUs(direct[0]);
+    state.counters["direct_statics_us_per_step"] = perStepUs(direct[1]);
+    state.counters["ratio"] = ratio;
+    bench::Target("physics: 200 pieces + 2,000 static colliders, engine step at most 1.1x without them",
+                  ratio <= 1.1,
+                  bench::Format("%.2fx: %.1f -> %.1f us per step; Bullet directly %.1f -> %.1f us (%.2fx)",
+                                ratio, perStepUs(engine[0]), perStepUs(engine[1]), perStepUs(direct[0]),
+                                perStepUs(direct[1]), directRatio));
+}
+BENCHMARK(BM_PiecesAmongStatics)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The full economy stack: 200 loose pieces (boxes and balls) settling on the ground, the character
 // (a capsule body, rotation frozen, its own velocity set every step to walk a circle at 5 units/s
@@ -397,10 +484,13 @@ WallClock::duration FullStackInBulletDirectly() {
 
 // The character with a full column among the loose pieces, the same way.
 void BM_FullStackEngineOverBulletDirect(benchmark::State& state) {
-    SideBySide<FullStackThroughTheEngine, FullStackInBulletDirectly>(state, STACK_STEPS);
+    SideBySide<FullStackThroughTheEngine, FullStackInBulletDirectly>(
+        state, STACK_STEPS, "physics: the full stack among 200 pieces, engine at most 1.3x Bullet directly");
 }
 BENCHMARK(BM_FullStackEngineOverBulletDirect)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

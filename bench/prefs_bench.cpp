@@ -1,10 +1,12 @@
 // What a flush costs the frame that calls it, next to doing the same durable commit on that thread.
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "support/Targets.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -12,6 +14,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Wall time per iteration of each side's last run, for the target line: microseconds.
+double flushUs = 0, commitUs = 0;
+
+double MicrosSince(std::chrono::steady_clock::time_point start, benchmark::State& state) {
+    const auto spent = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(state.iterations());
+}
 
 fs::path MakeTempDir() {
     std::string pattern = (fs::temp_directory_path() / "islehold-prefs-bench-XXXXXX").string();
@@ -29,11 +39,13 @@ void BM_SetIntAndFlushOnTheMainThread(benchmark::State& state) {
     }
     const std::string keys[] = {"coins", "wave", "wood", "stone"};
     int i = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         store->SetInt(keys[i & 3], i);
         store->Flush();
         ++i;
     }
+    flushUs = MicrosSince(start, state);
     store->Close();
     fs::remove_all(dir);
 }
@@ -63,6 +75,7 @@ void BM_SynchronousDurableCommit(benchmark::State& state) {
     sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
     const std::string keys[] = {"coins", "wave", "wood", "stone"};
     int i = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         sqlite3_step(begin);
         sqlite3_reset(begin);
@@ -78,6 +91,7 @@ void BM_SynchronousDurableCommit(benchmark::State& state) {
         sqlite3_reset(commit);
         ++i;
     }
+    commitUs = MicrosSince(start, state);
     sqlite3_finalize(begin);
     sqlite3_finalize(upsert);
     sqlite3_finalize(commit);
@@ -89,4 +103,15 @@ BENCHMARK(BM_SynchronousDurableCommit)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (flushUs > 0 && commitUs > 0)
+        bench::Target("prefs: SetInt + Flush on the main thread at least 50x faster than a durable commit",
+                      commitUs / flushUs >= 50,
+                      bench::Format("%.0fx: %.2f us against %.1f us", commitUs / flushUs, flushUs, commitUs));
+    bench::PrintTargets();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // What advancing many tweens costs next to a hand-written loop doing the same easing, and whether
 // tween churn (tweens made and finished every frame) allocates once the pool has warmed up.
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -114,7 +115,11 @@ void BM_TweensOverHandWrittenRatio(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["tween_us"] = tweenSeconds / n * 1e6;
     state.counters["hand_us"] = handSeconds / n * 1e6;
-    state.counters["ratio"] = handSeconds > 0 ? tweenSeconds / handSeconds : 0;
+    const double ratio = handSeconds > 0 ? tweenSeconds / handSeconds : 0;
+    state.counters["ratio"] = ratio;
+    bench::Target("tweens: advancing 10,000 tweens at most 1.5x a hand-written loop", ratio <= 1.5,
+                  bench::Format("%.2fx: %.1f us against %.1f us", ratio, tweenSeconds / n * 1e6,
+                                handSeconds / n * 1e6));
 }
 BENCHMARK(BM_TweensOverHandWrittenRatio);
 
@@ -145,10 +150,15 @@ void BM_TweenChurnAllocations(benchmark::State& state) {
     state.counters["allocations"] = allocations;
     state.counters["allocations_per_frame"] = allocations / static_cast<double>(state.iterations());
     state.counters["pool"] = static_cast<double>(TweenSystem::Existing()->PoolSize());
+    bench::Target("tweens: churn of 100 tweens and 10 sequences a frame allocates 0", allocations == 0,
+                  bench::Format("%.0f allocations over %lld frames", allocations,
+                                static_cast<long long>(state.iterations())));
     benchmark::DoNotOptimize(completions);
 }
 BENCHMARK(BM_TweenChurnAllocations);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

@@ -3,15 +3,20 @@
 // respawn the enemy. The engine's run (scene objects, NavSurface, NavAgents, Rigidbodies) against the
 // same workload written straight on Bullet and DetourCrowd: once with the engine's crowd settings
 // (a destination asked once, stopped agents without avoidance) and once naively (asked every frame,
-// low-quality avoidance for everyone). Repetitions are interleaved; wall and process CPU time per run
-// of 30 simulated seconds (1800 frames, physics at 50 Hz). For N = 500 the engine's frame is split by
-// timing its physics, navigation and render phases from systems registered around them.
+// low-quality avoidance for everyone, bodies added with Bullet's default filters). Repetitions are
+// interleaved; wall and process CPU time per run of 30 simulated seconds (1800 frames, physics at 50 Hz). For
+// N = 500 the engine's frame is split by timing its physics, navigation and render phases from systems
+// registered around them.
+// The engine moves 48 or more enemies sent to one point as a horde, so from N = 50 on its run is the
+// horde's: `wave_bench R 0 hordes [png-prefix]` sets it against the engine with every agent a crowd
+// agent and against the horde driven straight on the libraries, then measures how well each chases.
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/geometry/Mesh.h"
+#include "platform/navigation/Horde.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavSurface.h"
@@ -28,12 +33,14 @@
 #include "platform/render/RenderSystem.h"
 #include "support/BulletWorld.h"
 #include "support/CountingAllocator.h"
+#include "support/Targets.h"
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +51,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -104,6 +112,7 @@ struct Result {
 class Enemy : public Behaviour {
 public:
     int health = HEALTH;
+    bool spawned = true; // (again) since the chase was last looked at
 };
 
 class Bullet : public Behaviour {
@@ -161,6 +170,7 @@ public:
             body->SetAngularVelocity(Vector3{3 * c.x, 3, 3 * c.y} * (180 / 3.14159265f));
         }
         enemy.health = HEALTH;
+        enemy.spawned = true;
         enemy.GetTransform().SetPosition(dice->Spawn()); // the agent is placed there
     }
 
@@ -242,7 +252,158 @@ struct PhaseClock {
     }
 };
 
-Result RunEngine(int count, PhaseClock* phases) {
+// How well the enemies chase, looked at after every frame (outside the timed runs: it costs O(N²)).
+// Contact: within TOUCH (the engine's contact gap) of the player's stopping circle, or of an enemy in
+// contact (a pile counts as touching from its rim). Stuck: standing over a second away from both the
+// player and any other enemy. In walls: enemy centres closer to a box than its own radius allows.
+struct Chase {
+    static constexpr float TOUCH = 0.25f, OVERLAP = 0.8f * 2 * 0.5f, STILL = 0.1f;
+    double overlapPairs = 0;
+    std::vector<float> contactTimes; // s from spawn to first contact; infinite when none came
+    int stuckEpisodes = 0;
+    double stuckAgentFrames = 0;
+    double inWalls = 0; // agent-frames
+    int frames = 0;
+    const char* picture = nullptr; // the last frame, drawn from above, when set
+
+    std::vector<int> spawnFrame, parent;
+    std::vector<float> standing;
+    std::vector<Vector3> positions;
+    std::vector<char> contacted, near, holding;
+
+    void Reserve(size_t n) {
+        spawnFrame.assign(n, 0);
+        standing.assign(n, 0);
+        parent.assign(n + 1, 0);
+        positions.assign(n, {});
+        contacted.assign(n, 0);
+        near.assign(n, 0);
+        holding.assign(n, 0);
+        contactTimes.reserve(n * 8);
+    }
+    int Find(int i) {
+        while (parent[static_cast<size_t>(i)] != i)
+            i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        return i;
+    }
+    // A spawn that never made contact counts as infinitely slow if it had a fair chance (10 s).
+    void Close(size_t i) {
+        if (!contacted[i] && spawnFrame[i] <= FRAMES - 600) contactTimes.push_back(INFINITY);
+    }
+    void Observe(const std::vector<Enemy*>& enemies) {
+        const size_t n = enemies.size();
+        for (size_t i = 0; i < n; ++i) {
+            Enemy& e = *enemies[i];
+            if (e.spawned) { // a spawn killed before it reached the pile says nothing about the chase
+                e.spawned = false;
+                spawnFrame[i] = frames;
+                contacted[i] = 0;
+                standing[i] = 0;
+            }
+            positions[i] = e.GetTransform().Position();
+            near[i] = 0;
+            for (const auto& b : BOXES) { // a body more than 0.1 m into a box
+                const float dx = std::max(std::abs(positions[i].x - b[0]) - 1, 0.0f),
+                            dz = std::max(std::abs(positions[i].z - b[1]) - 1, 0.0f);
+                if (dx * dx + dz * dz < 0.4f * 0.4f) ++inWalls;
+            }
+            parent[i] = static_cast<int>(i);
+        }
+        parent[n] = static_cast<int>(n);
+        const float touching = (2 * 0.5f + TOUCH) * (2 * 0.5f + TOUCH);
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = i + 1; j < n; ++j) {
+                const float dx = positions[i].x - positions[j].x, dz = positions[i].z - positions[j].z;
+                const float d2 = dx * dx + dz * dz;
+                if (d2 < OVERLAP * OVERLAP) ++overlapPairs;
+                if (d2 <= touching) {
+                    near[i] = near[j] = 1;
+                    parent[static_cast<size_t>(Find(static_cast<int>(i)))] = Find(static_cast<int>(j));
+                }
+            }
+            if (std::hypot(positions[i].x, positions[i].z) <= STOP + TOUCH)
+                parent[static_cast<size_t>(Find(static_cast<int>(i)))] = Find(static_cast<int>(n));
+        }
+        const int player = Find(static_cast<int>(n));
+        for (size_t i = 0; i < n; ++i) {
+            const NavAgent* agent = enemies[i]->GetComponent<NavAgent>();
+            holding[i] = agent->HasArrived();
+            if (!contacted[i] && Find(static_cast<int>(i)) == player) {
+                contacted[i] = 1;
+                contactTimes.push_back(static_cast<float>(frames - spawnFrame[i]) * FRAME);
+            }
+            const Vector3 v = agent->Velocity();
+            const bool still = std::hypot(v.x, v.z) < STILL;
+            const bool free = !near[i] && std::hypot(positions[i].x, positions[i].z) > STOP + TOUCH;
+            const bool wasStuck = standing[i] > 1;
+            standing[i] = still && free ? standing[i] + FRAME : 0;
+            if (standing[i] > 1) {
+                ++stuckAgentFrames;
+                if (!wasStuck) ++stuckEpisodes;
+            }
+        }
+        ++frames;
+        if (frames == FRAMES && picture) Draw(n);
+    }
+    void Finish(size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            Close(i);
+    }
+    float Percentile(float q) {
+        if (contactTimes.empty()) return 0;
+        std::sort(contactTimes.begin(), contactTimes.end());
+        return contactTimes[std::min(contactTimes.size() - 1, static_cast<size_t>(q * contactTimes.size()))];
+    }
+    // From above: ground grey, boxes dark, the player blue, enemies red when standing for the player
+    // and orange while walking; circles are the bodies' true size, so overlaps show.
+    void Draw(size_t n) const {
+        constexpr int SIZE = 640;
+        constexpr float SCALE = SIZE / 44.0f; // px per m over 44 m
+        std::vector<unsigned char> image(SIZE * SIZE * 3, 40);
+        auto pixel = [&](float x, float z, int& px, int& pz) {
+            px = static_cast<int>((x + 22) * SCALE);
+            pz = static_cast<int>((22 - z) * SCALE);
+        };
+        auto rect = [&](float x0, float z0, float x1, float z1, unsigned char r, unsigned char g,
+                        unsigned char b) {
+            int a0, b0, a1, b1;
+            pixel(x0, z1, a0, b0);
+            pixel(x1, z0, a1, b1);
+            for (int y = std::max(0, b0); y < std::min(SIZE, b1); ++y)
+                for (int x = std::max(0, a0); x < std::min(SIZE, a1); ++x) {
+                    unsigned char* p = &image[static_cast<size_t>((y * SIZE + x) * 3)];
+                    p[0] = r, p[1] = g, p[2] = b;
+                }
+        };
+        auto disc = [&](const Vector3& c, float radius, unsigned char r, unsigned char g, unsigned char b) {
+            int cx, cz;
+            pixel(c.x, c.z, cx, cz);
+            const int rp = static_cast<int>(radius * SCALE);
+            for (int y = -rp; y <= rp; ++y)
+                for (int x = -rp; x <= rp; ++x) {
+                    const int d2 = x * x + y * y;
+                    if (d2 > rp * rp || cx + x < 0 || cx + x >= SIZE || cz + y < 0 || cz + y >= SIZE)
+                        continue;
+                    unsigned char* p = &image[static_cast<size_t>(((cz + y) * SIZE + cx + x) * 3)];
+                    const bool rim = d2 > (rp - 1) * (rp - 1);
+                    p[0] = rim ? r / 2 : r, p[1] = rim ? g / 2 : g, p[2] = rim ? b / 2 : b;
+                }
+        };
+        rect(-20, -20, 20, 20, 150, 150, 140);
+        for (const auto& b : BOXES)
+            rect(b[0] - 1, b[1] - 1, b[0] + 1, b[1] + 1, 70, 70, 80);
+        disc({0, 0, 0}, 0.5f, 60, 110, 230);
+        for (size_t i = 0; i < n; ++i)
+            if (holding[i])
+                disc(positions[i], 0.5f, 200, 40, 40);
+            else
+                disc(positions[i], 0.5f, 250, 150, 40);
+        if (!stbi_write_png(picture, SIZE, SIZE, 3, image.data(), SIZE * 3))
+            std::fprintf(stderr, "wave_bench: could not write %s\n", picture);
+    }
+};
+
+Result RunEngine(int count, PhaseClock* phases, bool hordes = true, Chase* chase = nullptr) {
     Result result;
     Engine engine;
     Log::SetEchoLevel(LogLevel::Error);
@@ -282,6 +443,7 @@ Result RunEngine(int count, PhaseClock* phases) {
     }
     auto* surface = world->AddComponent<NavSurface>();
     if (!surface->Build()) std::fprintf(stderr, "wave_bench: the navigation mesh did not build\n");
+    if (!hordes) NavigationSystem::Find()->SetHordeSize(0); // every agent a crowd agent, as before hordes
 
     SceneObject* playerObject = SceneObject::Create("Player");
     Player* player = playerObject->AddComponent<Player>();
@@ -337,15 +499,21 @@ Result RunEngine(int count, PhaseClock* phases) {
         pooled->GetSceneObject().SetActive(false);
     engine.RunFrame(FRAME);
     if (phases) phases->Attach(engine);
+    if (chase) chase->Reserve(player->enemies.size());
     const double wall = WallSeconds(), cpu = CpuSeconds();
-    for (int i = 0; i < WARM_UP_FRAMES; ++i)
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
         engine.RunFrame(FRAME);
+        if (chase) chase->Observe(player->enemies);
+    }
     {
         bench::AllocationScope scope;
-        for (int i = WARM_UP_FRAMES; i < FRAMES; ++i)
+        for (int i = WARM_UP_FRAMES; i < FRAMES; ++i) {
             engine.RunFrame(FRAME);
+            if (chase) chase->Observe(player->enemies);
+        }
         result.allocations = scope.Count();
     }
+    if (chase) chase->Finish(player->enemies.size());
     result.wall = WallSeconds() - wall;
     result.cpu = CpuSeconds() - cpu;
     result.kills = player->kills;
@@ -456,7 +624,9 @@ dtNavMesh* BuildRawMesh() {
     return mesh;
 }
 
-Result RunRaw(int count, bool naive) {
+// `shared`: the enemies move as one Horde (the engine's scheme for a shared destination), driven
+// straight on the mesh, instead of as crowd agents.
+Result RunRaw(int count, bool naive, bool shared = false) {
     Result result;
     Dice dice;
     RawMesh nav;
@@ -464,6 +634,8 @@ Result RunRaw(int count, bool naive) {
     dtNavMeshQuery* query = dtAllocNavMeshQuery();
     query->init(nav.mesh, 2048);
     dtQueryFilter filter;
+    Horde horde;
+    if (shared) horde.SetMesh(nav.mesh, query, &filter);
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(count, 0.5f, nav.mesh);
     const unsigned char shapes[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
@@ -508,7 +680,11 @@ Result RunRaw(int count, bool naive) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapesOwned.back().get());
         info.m_startWorldTransform.setOrigin(at);
         statics.push_back(std::make_unique<btRigidBody>(info));
-        world.addRigidBody(statics.back().get(), STATIC, -1);
+        // The naive program adds its ground and boxes as Bullet's defaults have it (static filter).
+        if (naive)
+            world.addRigidBody(statics.back().get());
+        else
+            world.addRigidBody(statics.back().get(), STATIC, -1);
     };
     addStatic({20, 0.5f, 20}, {0, -0.5f, 0});
     for (const auto& b : BOXES)
@@ -548,6 +724,14 @@ Result RunRaw(int count, bool naive) {
         float p[3] = {at.x, at.y, at.z}, snapped[3];
         dtPolyRef ref;
         query->findNearestPoly(p, extents, &filter, &ref, snapped);
+        if (shared) {
+            if (e.agent >= 0) horde.Remove(e.agent);
+            e.agent = horde.Add(V3(snapped), ref);
+            horde[e.agent].speed = SPEED;
+            horde[e.agent].stoppingDistance = STOP;
+            horde.Walk(e.agent, V3(goal), goalRef);
+            return;
+        }
         if (e.agent >= 0) crowd->removeAgent(e.agent);
         e.state = State::Moving;
         e.queryRange = rangeOf(e);
@@ -615,9 +799,14 @@ Result RunRaw(int count, bool naive) {
         e.body->setActivationState(DISABLE_DEACTIVATION);
         e.body->setUserIndex(static_cast<int>(i));
         e.body->setUserIndex2(ENEMY);
-        // Kinematic enemies meet only what moves under the solver, as the engine's do; the naive run
-        // keeps Bullet's default of meeting everything.
-        world.addRigidBody(e.body.get(), ENEMY, naive ? -1 : BULLET | MONEY);
+        // Kinematic enemies meet only what moves under the solver, as the engine's do. The naive run
+        // adds them with Bullet's default filter, as a plain program would: a kinematic body is in the
+        // static group and meets everything but that group, so enemies pass through each other and
+        // the ground there too.
+        if (naive)
+            world.addRigidBody(e.body.get());
+        else
+            world.addRigidBody(e.body.get(), ENEMY, BULLET | MONEY);
         place(e, dice.Spawn());
     }
     struct RawBullet {
@@ -654,7 +843,9 @@ Result RunRaw(int count, bool naive) {
     std::vector<std::pair<int, int>> hits;
     hits.reserve(256);
 
-    auto positionOf = [&](const RawEnemy& e) { return V3(crowd->getAgent(e.agent)->npos); };
+    auto positionOf = [&](const RawEnemy& e) {
+        return shared ? horde[e.agent].position : V3(crowd->getAgent(e.agent)->npos);
+    };
     auto kill = [&](RawEnemy& e) {
         ++result.kills;
         const Vector3 at = positionOf(e);
@@ -760,7 +951,9 @@ Result RunRaw(int count, bool naive) {
             }
         }
         // Destinations and stops.
+        if (shared) horde.Step(FRAME);
         for (RawEnemy& e : enemies) {
+            if (shared) break;
             const dtCrowdAgent* ag = crowd->getAgent(e.agent);
             if (naive) {
                 if (std::hypot(ag->npos[0] - goal[0], ag->npos[2] - goal[2]) > STOP)
@@ -796,12 +989,12 @@ Result RunRaw(int count, bool naive) {
                 crowd->updateAgentParameters(e.agent, &ps);
             }
         }
-        crowd->update(FRAME, nullptr);
+        if (!shared) crowd->update(FRAME, nullptr);
         for (RawEnemy& e : enemies) {
-            const float* p = crowd->getAgent(e.agent)->npos;
+            const Vector3 p = positionOf(e);
             btTransform t;
             t.setIdentity();
-            t.setOrigin({p[0], p[1] + 1, p[2]});
+            t.setOrigin({p.x, p.y + 1, p.z});
             e.body->setWorldTransform(t);
         }
     }
@@ -822,6 +1015,59 @@ Result RunRaw(int count, bool naive) {
 
 } // namespace
 
+void PrintChase(const char* name, int count, bool hordes, const char* picture) {
+    Chase chase;
+    chase.picture = picture;
+    const Result r = RunEngine(count, nullptr, hordes, &chase);
+    const size_t never = static_cast<size_t>(
+        std::count(chase.contactTimes.begin(), chase.contactTimes.end(), static_cast<float>(INFINITY)));
+    std::printf(
+        "N=%3d  %-10s overlapping pairs per frame %9.3f  spawn to contact median %6.2f s, p90 %6.2f s "
+        "(%zu spawns, %zu never)  stuck %d times (%.2f agents per frame)  in walls %.0f agent-frames  kills "
+        "%d\n",
+        count, name, chase.overlapPairs / chase.frames, chase.Percentile(0.5f), chase.Percentile(0.9f),
+        chase.contactTimes.size(), never, chase.stuckEpisodes, chase.stuckAgentFrames / chase.frames,
+        chase.inWalls, r.kills);
+    std::fflush(stdout);
+}
+
+// The horde against the crowd: the engine as it was (every agent a crowd agent) and as it is (a shared
+// destination makes a horde), and the same two schemes driven straight on the libraries, interleaved;
+// then how well each engine run chases. `picture`: a prefix for PNGs of the last frame at N = 500.
+int Hordes(int repetitions, const std::vector<int>& counts, const char* picture) {
+    std::printf("wave_bench hordes: 30 simulated s, %d interleaved repetitions, best wall (its CPU)\n",
+                repetitions);
+    for (int count : counts) {
+        Result best[4];
+        for (Result& r : best)
+            r.wall = 1e30;
+        for (int rep = 0; rep < repetitions; ++rep) {
+            const Result runs[4] = {RunEngine(count, nullptr, false), RunEngine(count, nullptr, true),
+                                    RunRaw(count, false), RunRaw(count, false, true)};
+            for (int k = 0; k < 4; ++k)
+                if (runs[k].wall < best[k].wall) best[k] = runs[k];
+        }
+        std::printf("N=%3d  engine-crowd %7.3f s (cpu %7.3f, %3d kills)  engine-horde %7.3f s (cpu %7.3f, "
+                    "%3d kills)  "
+                    "raw-crowd %7.3f s  raw-horde %7.3f s  crowd/horde %.2f  engine-horde/raw-horde %.2f  "
+                    "engine-horde allocations after warm-up %llu\n",
+                    count, best[0].wall, best[0].cpu, best[0].kills, best[1].wall, best[1].cpu, best[1].kills,
+                    best[2].wall, best[3].wall, best[0].wall / best[1].wall, best[1].wall / best[3].wall,
+                    static_cast<unsigned long long>(best[1].allocations));
+        std::fflush(stdout);
+    }
+    for (int count : counts) {
+        std::string before, after;
+        if (picture && count == 500) {
+            before = std::string(picture) + "-crowd-500.png";
+            after = std::string(picture) + "-horde-500.png";
+        }
+        PrintChase("crowd", count, false, before.empty() ? nullptr : before.c_str());
+        PrintChase("horde", count, true, after.empty() ? nullptr : after.c_str());
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int repetitions =
         7; // a shared machine's speed swings by a third from run to run; the best of seven holds
@@ -830,6 +1076,34 @@ int main(int argc, char** argv) {
         "wave_bench: 30 simulated s (1800 frames, 1500 physics steps), %d interleaved repetitions, best "
         "wall (its CPU)\n",
         repetitions);
+    if (argc > 3) {
+        // One run of one kind per repetition, for pairing with an outside program run by run, or a profile.
+        const char* kinds[4] = {"engine", "engine-crowd", "raw-horde", "raw-crowd"};
+        int kind = -1;
+        for (int k = 0; k < 4; ++k)
+            if (std::strcmp(argv[3], kinds[k]) == 0) kind = k;
+        if (kind >= 0) {
+            const int count = std::max(1, std::atoi(argv[2]));
+            for (int rep = 0; rep < repetitions; ++rep) {
+                const Result r =
+                    kind < 2 ? RunEngine(count, nullptr, kind == 0) : RunRaw(count, false, kind == 2);
+                std::printf("N=%d %s wall_s=%.3f cpu_s=%.3f kills=%d\n", count, kinds[kind], r.wall, r.cpu,
+                            r.kills);
+            }
+            return 0;
+        }
+    }
+    if (argc > 3 && std::strcmp(argv[3], "chase") == 0) { // the chase only, crowd and horde
+        const int count = std::max(1, std::atoi(argv[2]));
+        PrintChase("crowd", count, false, nullptr);
+        PrintChase("horde", count, true, argc > 4 ? argv[4] : nullptr);
+        return 0;
+    }
+    if (argc > 3 && std::strcmp(argv[3], "hordes") == 0) {
+        std::vector<int> counts{50, 200, 500};
+        if (std::atoi(argv[2]) > 0) counts = {std::atoi(argv[2])};
+        return Hordes(repetitions, counts, argc > 4 ? argv[4] : nullptr);
+    }
     const bool splitOnly = argc > 3 && std::strcmp(argv[3], "split") == 0;
     std::vector<int> counts{50, 200, 500};
     if (splitOnly) counts.clear();
@@ -851,7 +1125,22 @@ int main(int argc, char** argv) {
                     best[2].wall / best[0].wall, static_cast<unsigned long long>(best[0].allocations),
                     bench::CountingMethod());
         std::fflush(stdout);
+        const double overRaw = best[0].wall / best[1].wall, overNaive = best[2].wall / best[0].wall;
+        bench::Target(bench::Format("wave: N=%d engine at most 1.2x the raw run with its crowd rules", count),
+                      overRaw <= 1.2,
+                      bench::Format("%.2fx: %.3f s against %.3f s", overRaw, best[0].wall, best[1].wall));
+        const std::string naive =
+            bench::Format("%.2fx: naive %.3f s, engine %.3f s", overNaive, best[2].wall, best[0].wall);
+        if (count == 500)
+            bench::Target("wave: N=500 engine at least 3x faster than the naive raw run", overNaive >= 3,
+                          naive);
+        else
+            bench::Shown(bench::Format("wave: N=%d naive raw run over the engine", count), naive);
+        bench::Target(
+            bench::Format("wave: N=%d engine allocates 0 after warm-up", count), best[0].allocations == 0,
+            bench::Format("%llu allocations", static_cast<unsigned long long>(best[0].allocations)));
     }
+    bench::PrintTargets();
     if (argc > 3 && !splitOnly) return 0; // no split
     const int splitCount = splitOnly ? std::max(1, std::atoi(argv[2])) : 500;
     PhaseClock phases;

@@ -1,6 +1,7 @@
 #include "content/Balance.h"
 
 #include "content/DataFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 
 #include <memory>
@@ -22,12 +23,22 @@ void Read(const json& root, Balance& out) {
     const json& processing = Member(root, "", "processing");
     out.processing.transferInterval = Positive(processing, "processing", "transferInterval");
 
-    const json& enemy = Member(root, "", "enemy");
-    out.enemy.health = Positive(enemy, "enemy", "health");
-    // No damage makes a harmless enemy, which a test island may want; below zero would heal.
-    out.enemy.damage = ReadNumber(Member(enemy, "enemy", "damage"), "enemy.damage", 0);
-    out.enemy.speed = Positive(enemy, "enemy", "speed");
-    out.enemy.moneyDrop = ReadWhole(Member(enemy, "enemy", "moneyDrop"), "enemy.moneyDrop", 0);
+    const json& enemies = ReadList(Member(root, "", "enemies"), "enemies");
+    for (size_t e = 0; e < enemies.size(); ++e) {
+        const std::string field = At("enemies", e);
+        const json& entry = enemies[e];
+        EnemyDef kind;
+        kind.name = ReadText(Member(entry, field, "name"), Join(field, "name"), false);
+        for (const EnemyDef& earlier : out.enemies)
+            if (earlier.name == kind.name)
+                throw DataError{Join(field, "name"), "\"" + kind.name + "\" is used by an earlier enemy"};
+        kind.health = Positive(entry, field, "health");
+        // No damage makes a harmless enemy, which a test island may want; below zero would heal.
+        kind.damage = ReadNumber(Member(entry, field, "damage"), Join(field, "damage"), 0);
+        kind.speed = Positive(entry, field, "speed");
+        kind.moneyDrop = ReadWhole(Member(entry, field, "moneyDrop"), Join(field, "moneyDrop"), 0);
+        out.enemies.push_back(std::move(kind));
+    }
 }
 
 } // namespace
@@ -38,15 +49,16 @@ bool LoadBalance(const std::filesystem::path& file, Balance& out, std::string& e
 
 bool RegisterBalance(const std::filesystem::path& file, std::string& error) {
     auto balance = std::make_shared<Balance>();
-    const bool loaded = LoadBalance(file, *balance, error);
+    if (!LoadBalance(file, *balance, error)) return false;
     balance->name = BALANCE_PATH;
     platform::Resources::Register(BALANCE_PATH, balance);
-    return loaded;
+    return true;
 }
 
-Balance GetBalance() {
-    if (auto balance = platform::Resources::Load<Balance>(BALANCE_PATH)) return *balance;
-    return {};
+std::shared_ptr<const Balance> FindBalance() {
+    auto balance = platform::Resources::Load<Balance>(BALANCE_PATH);
+    if (!balance) platform::Log::Error(std::string("No balance registered as \"") + BALANCE_PATH + "\"");
+    return balance;
 }
 
 } // namespace content

@@ -227,9 +227,10 @@ PlayerController& BuildCharacter(Vector3 position) {
     pc->stacker = stacker;
     BuildStack(*stacker, root);
 
-    EquipmentKit kit = EquipmentKit::Make(material);
-    for (EquipmentKit::Gun& gun : kit.guns) // the tuned values live in the guns' data file
-        gun.data = GunData(gun.name);
+    const auto guns = FindGuns();
+    EquipmentKit kit = EquipmentKit::Make(material, guns ? guns->guns : GunTable().guns);
+    for (const EquipmentKit::Gun& gun : kit.guns)
+        pc->weaponOrder.push_back(gun.name);
     auto* leftHand = handL.GetSceneObject().AddComponent<PlayerHand>();
     auto* rightHand = handR.GetSceneObject().AddComponent<PlayerHand>();
     GunPivot& leftPivot = BuildGunPivot(CharacterNames::GUN_PIVOT_L, root, -1);

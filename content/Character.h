@@ -1,9 +1,9 @@
 #pragma once
 // The player's character: a low-poly figure (cap, face, torso, arms in shoulder, elbow and hand, legs
 // in hip and knee) on a rigid body with the agreed capsule, its animator graph and hand IK bones, both
-// hands with the axe and the three guns, the gun pivots, the carried column's base on its back and the
-// in-flight parent "StackFlight" at the scene root, the pick-up trigger, the enemy detector (the
-// firing range) and a health bar above the head.
+// hands with the axe and every gun of the guns' data, the gun pivots, the carried column's base on its
+// back and the in-flight parent "StackFlight" at the scene root, the pick-up trigger, the enemy
+// detector (the firing range) and a health bar above the head.
 // Runs inside the island's builder, after the HUD (the carried counter starts before the character).
 #include "platform/math/Vector3.h"
 

@@ -22,10 +22,6 @@
 namespace content {
 namespace {
 
-std::filesystem::path DataFile(const char* name) {
-    return std::filesystem::path(ISLEHOLD_CONTENT_DIR) / "data" / name;
-}
-
 void RegisterMaterials(const IslandData& data) {
     for (const IslandData::NamedColor& material : data.materials)
         platform::Resources::Register("materials/" + material.name,
@@ -34,27 +30,23 @@ void RegisterMaterials(const IslandData& data) {
 
 } // namespace
 
-bool RegisterContent() {
+bool RegisterContent(const std::filesystem::path& contentDir) {
+    const auto file = [&contentDir](const char* name) { return contentDir / "data" / name; };
+    const auto bad = [](const std::string& error) {
+        platform::Log::Error("Bad content file: " + error);
+        return false;
+    };
     NameLayers();
     auto island = std::make_shared<IslandData>();
     std::string error;
-    if (!LoadIslandData(DataFile("island.json"), *island, error)) {
-        platform::Log::Error("Bad content file: " + error);
-        return false;
-    }
+    if (!LoadIslandData(file("island.json"), *island, error)) return bad(error);
     RegisterMaterials(*island);
     RegisterSprites();
-    if (!RegisterShop(DataFile("shop.json"), error)) { // its icons are sprites
-        platform::Log::Error("Bad content file: " + error);
-        return false;
-    }
-    // Over a bad tuning file the game plays its built-in numbers rather than refuse to start.
-    if (!RegisterGuns(DataFile("guns.json"), error)) // before the scene: the character's guns read it
-        platform::Log::Error("Bad content file: " + error + "; the built-in guns are used");
-    if (!RegisterWaves(DataFile("waves.json"), error))
-        platform::Log::Error("Bad content file: " + error + "; the built-in waves are used");
-    if (!RegisterBalance(DataFile("balance.json"), error))
-        platform::Log::Error("Bad content file: " + error + "; the built-in numbers are used");
+    // The guns before the shop and the scene: the shop's first item and the character's hands read them.
+    if (!RegisterGuns(file("guns.json"), error)) return bad(error);
+    if (!RegisterShop(file("shop.json"), error)) return bad(error); // its icons are sprites
+    if (!RegisterWaves(file("waves.json"), error)) return bad(error);
+    if (!RegisterBalance(file("balance.json"), error)) return bad(error);
     RegisterEnemy();
     RegisterSounds();
     platform::Engine::Current().GetSceneLoader().Register(ISLAND_SCENE, ISLAND_SCENE_NAME,

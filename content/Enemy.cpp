@@ -122,11 +122,8 @@ Shapes MakeShapes() {
     return s;
 }
 
-} // namespace
-
-void RegisterEnemy() {
-    const Balance::Enemies numbers = GetBalance().enemy;
-    SceneObject* enemy = platform::Resources::CreateTemplate(ENEMY_PATH, "Enemy");
+void BuildEnemy(const EnemyDef& numbers) {
+    SceneObject* enemy = platform::Resources::CreateTemplate(numbers.name, "Enemy");
     enemy->tag = ENEMY_TAG;
     enemy->SetLayer(ENEMY_LAYER);
     Transform& root = enemy->GetTransform();
@@ -172,6 +169,15 @@ void RegisterEnemy() {
     component->health = numbers.health;
     component->damage = numbers.damage;
     component->moneyDrop = numbers.moneyDrop;
+}
+
+} // namespace
+
+void RegisterEnemy() {
+    const auto balance = FindBalance();
+    if (!balance) return;
+    for (const EnemyDef& kind : balance->enemies)
+        BuildEnemy(kind);
 }
 
 } // namespace content

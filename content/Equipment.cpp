@@ -4,10 +4,15 @@
 #include "content/PartMesh.h"
 #include "game/player/GunGeneral.h"
 #include "game/player/GunPivot.h"
+#include "game/player/GunScriptable.h"
 #include "game/player/PlayerHand.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/render/Material.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace content {
 namespace {
@@ -41,7 +46,7 @@ EquipmentKit::Gun Pistol() {
         .Add(*Mesh::Box({0.05f, 0.14f, 0.065f}), WALNUT, {0, -0.01f, -0.01f}, Pitch(-12))
         .Add(*Mesh::Box({0.055f, 0.02f, 0.07f}), DARK, {0, -0.085f, -0.025f}, Pitch(-12))
         .Add(*Mesh::Cylinder(0.018f, 0.04f, 8), DARK, {0, 0.08f, 0.205f}, Pitch(90));
-    return {EquipmentNames::PISTOL, mesh.Build(), {0, 0.08f, 0.23f}};
+    return {"", mesh.Build(), {0, 0.08f, 0.23f}};
 }
 
 // A boxy machine pistol: a black block with a stubby barrel and a long orange-based magazine straight
@@ -53,7 +58,7 @@ EquipmentKit::Gun Mac() {
         .Add(*Mesh::Box({0.065f, 0.035f, 0.07f}), ORANGE, {0, -0.22f, 0})
         .Add(*Mesh::Cylinder(0.022f, 0.12f, 8), STEEL, {0, 0.09f, 0.28f}, Pitch(90))
         .Add(*Mesh::Box({0.02f, 0.03f, 0.02f}), ORANGE, {0, 0.145f, 0.19f});
-    return {EquipmentNames::MAC, mesh.Build(), {0, 0.09f, 0.34f}};
+    return {"", mesh.Build(), {0, 0.09f, 0.34f}};
 }
 
 // A long olive gun: a pistol grip behind a curved magazine that sweeps forward, a long barrel and a
@@ -68,8 +73,14 @@ EquipmentKit::Gun Scorpion() {
         .Add(*Mesh::Box({0.015f, 0.015f, 0.3f}), STEEL, {0.025f, 0.1f, -0.2f})
         .Add(*Mesh::Box({0.015f, 0.015f, 0.3f}), STEEL, {-0.025f, 0.06f, -0.2f})
         .Add(*Mesh::Box({0.07f, 0.12f, 0.03f}), OLIVE, {0, 0.07f, -0.36f});
-    return {EquipmentNames::SCORPION, mesh.Build(), {0, 0.09f, 0.47f}};
+    return {"", mesh.Build(), {0, 0.09f, 0.47f}};
 }
+
+// Each gun's mesh by the name the guns' data gives it.
+constexpr struct {
+    std::string_view name;
+    EquipmentKit::Gun (*make)();
+} SHAPES[] = {{"pistol", Pistol}, {"mac", Mac}, {"scorpion", Scorpion}};
 
 // The haft runs down the arm's line from the fist; the red head's blade faces across the body (-x),
 // the way the swing goes.
@@ -88,9 +99,27 @@ SceneObject& Part(const std::string& name, Transform& parent, const std::shared_
 
 } // namespace
 
-EquipmentKit EquipmentKit::Make(std::shared_ptr<platform::Material> material) {
+bool EquipmentKit::HasShape(std::string_view gunName) {
+    for (const auto& shape : SHAPES)
+        if (shape.name == gunName) return true;
+    return false;
+}
+
+EquipmentKit EquipmentKit::Make(std::shared_ptr<platform::Material> material,
+                                const std::vector<std::shared_ptr<GunScriptable>>& guns) {
     EquipmentKit kit;
-    kit.guns = {Pistol(), Mac(), Scorpion()};
+    for (const std::shared_ptr<GunScriptable>& data : guns) {
+        const auto shape = std::find_if(std::begin(SHAPES), std::end(SHAPES),
+                                        [&data](const auto& s) { return data && s.name == data->name; });
+        if (shape == std::end(SHAPES)) {
+            platform::Log::Error("The gun \"" + (data ? data->name : std::string()) + "\" has no mesh");
+            continue;
+        }
+        Gun gun = shape->make();
+        gun.name = data->name;
+        gun.data = data;
+        kit.guns.push_back(std::move(gun));
+    }
     kit.axe = Axe();
     kit.material = std::move(material);
     return kit;

@@ -1,11 +1,12 @@
 #pragma once
-// What the character's hands hold: the axe (carried in the right hand itself) and the three guns
-// "pistol", "mac" and "scorpion", each built once per hand under that hand's gun pivot so the hand can
-// reach for its grip. Every entry starts inactive. Runs inside the character's builder.
+// What the character's hands hold: the axe (carried in the right hand itself) and every gun of the guns'
+// data (Guns.h), each built once per hand under that hand's gun pivot so the hand can reach for its
+// grip. Every entry starts inactive. Runs inside the character's builder.
 #include "platform/math/Vector3.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -23,9 +24,6 @@ namespace content {
 
 namespace EquipmentNames {
 constexpr const char* AXE = "axe";
-constexpr const char* PISTOL = "pistol";
-constexpr const char* MAC = "mac";
-constexpr const char* SCORPION = "scorpion";
 constexpr const char* GRIP = "Grip";        // a gun's ikPosition
 constexpr const char* MUZZLE = "Muzzle";    // a gun's firePoint
 constexpr const char* HOLDER = "GunHolder"; // a pivot's gun holder
@@ -39,13 +37,17 @@ struct EquipmentKit {
         std::string name;
         std::shared_ptr<platform::Mesh> mesh;          // the grip at the origin, the barrel along +z
         platform::Vector3 muzzle;                      // where bullets leave, in the mesh's space
-        std::shared_ptr<GunScriptable> data = nullptr; // from the guns' data file, set by the character
+        std::shared_ptr<GunScriptable> data = nullptr; // from the guns' data file
     };
-    std::vector<Gun> guns; // in upgrade order
+    std::vector<Gun> guns; // in the order of the guns' data
     std::shared_ptr<platform::Mesh> axe;
     std::shared_ptr<platform::Material> material; // white: the colours are on the vertices
 
-    static EquipmentKit Make(std::shared_ptr<platform::Material> material);
+    // One gun per entry of `guns`, with its mesh; a gun without one is left out (logged).
+    static EquipmentKit Make(std::shared_ptr<platform::Material> material,
+                             const std::vector<std::shared_ptr<GunScriptable>>& guns);
+    // Whether a gun of this name has a mesh.
+    static bool HasShape(std::string_view gunName);
 };
 
 // A hand's gun pivot under the character, straight below that side's shoulder so turning it never

@@ -63,8 +63,9 @@ constexpr float DECK_HALF_WIDTH = 1.1f;                                         
 constexpr float GROUND_THICKNESS = 1;
 constexpr float WALL_THICKNESS = 0.4f;
 constexpr float WALL_TOP = 5.0f, WALL_BOTTOM = -0.5f;
-constexpr float BRIDGE_OVERLAP_HOME = 0.4f; // the deck's ground runs this far back onto the home floor
-constexpr float BRIDGE_OVERLAP_MAIN = 0.8f; // and this far onto the main island's shore
+constexpr float BRIDGE_OVERLAP_HOME = 0.4f;  // the deck's ground runs this far back onto the home floor
+constexpr float BRIDGE_OVERLAP_MAIN = 0.8f;  // and this far onto the main island's shore
+constexpr float DECK_NAV_WALL_HEIGHT = 2.5f; // the deck walls' height as the navigation mesh sees them
 constexpr int MAIN_ISLAND_SLICES = 8;
 // Each tree's building box, round the trunk from the ground up: a character touching it is well within
 // the player's 0.8 reach, and a log dropped 2 above the tree's origin falls clear of it.
@@ -205,10 +206,11 @@ void BuildTrees(const Palette& palette, const Shapes& shapes) {
         {{-1.4f, 0, 19.6f}, 1.0f},   {{1.6f, 0, 16.2f}, 0.9f},   {{-3.6f, 0, 19.0f}, 0.95f},
         {{1.0f, 0, 20.6f}, 1.05f},
     };
-    const Balance::Trees numbers = GetBalance().trees;
+    const auto balance = FindBalance();
+    if (!balance) return;
     int number = 1;
     for (const Place& place : places)
-        BuildTree(trees, number++, place.at, place.size, numbers, palette, shapes);
+        BuildTree(trees, number++, place.at, place.size, balance->trees, palette, shapes);
 }
 
 void BuildWaveArea(const Palette& palette, const Shapes& shapes) {
@@ -398,11 +400,20 @@ void BuildGround(Transform* root) {
     const float from = -BRIDGE_OVERLAP_HOME, to = BRIDGE_LENGTH + BRIDGE_OVERLAP_MAIN;
     StaticBox("DeckGround", pivot, {0, -0.15f, (from + to) / 2},
               {2 * DECK_HALF_WIDTH + 0.2f, 0.3f, to - from}, GROUND_LAYER);
-    for (float side : {-1.0f, 1.0f})
-        StaticBox(
+    for (float side : {-1.0f, 1.0f}) {
+        const Vector3 size{WALL_THICKNESS, WALL_TOP - WALL_BOTTOM, to - from};
+        SceneObject* wall = StaticBox(
             side < 0 ? "DeckWallLeft" : "DeckWallRight", pivot,
             {side * (DECK_HALF_WIDTH + WALL_THICKNESS / 2), (WALL_TOP + WALL_BOTTOM) / 2, (from + to) / 2},
-            {WALL_THICKNESS, WALL_TOP - WALL_BOTTOM, to - from}, WALL_LAYER);
+            size, WALL_LAYER);
+        // Raised, a wall as tall as a log flies lies back across the home shore, low enough to walk
+        // into, and walls off the corner by spawn point 2 whenever a wave starts before the bridge is
+        // down. Walkers need it only as tall as they are.
+        const float navTop = WALL_BOTTOM + DECK_NAV_WALL_HEIGHT;
+        if (auto* source = wall->GetComponent<platform::NavMeshSource>())
+            source->mesh = Moved(*Mesh::Box({size.x, DECK_NAV_WALL_HEIGHT, size.z}),
+                                 {0, (WALL_BOTTOM + navTop) / 2 - (WALL_TOP + WALL_BOTTOM) / 2, 0});
+    }
 }
 
 void BuildSun() {

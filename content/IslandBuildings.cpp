@@ -105,7 +105,7 @@ void BuildProcessing(Transform* parent, const Palette& p, const Shapes& s) {
     auto* building = Building<IronBuilding>(parent, IslandNames::PROCESSING, PROCESSING_AT, size);
     building->requireInfo = CompoundBase::CompoundType::wood;
     building->outputInfo = CompoundBase::CompoundType::iron;
-    building->transferInterval = GetBalance().processing.transferInterval;
+    if (const auto balance = FindBalance()) building->transferInterval = balance->processing.transferInterval;
     Transform* t = &building->GetTransform();
 
     Look look{p, s, {}};

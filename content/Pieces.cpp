@@ -4,6 +4,7 @@
 #include "content/Layers.h"
 #include "game/economy/CompoundBase.h"
 #include "game/economy/CompoundMagnet.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneObject.h"
 #include "platform/geometry/Mesh.h"
@@ -12,6 +13,8 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -81,9 +84,21 @@ void BuildIngot() {
 } // namespace
 
 void RegisterPieces() {
-    if (!platform::Resources::Load(CompoundBase::TemplatePath(Type::money))) BuildCoin();
-    if (!platform::Resources::Load(CompoundBase::TemplatePath(Type::wood))) BuildLog();
-    if (!platform::Resources::Load(CompoundBase::TemplatePath(Type::iron))) BuildIngot();
+    // The look of each kind; the kinds themselves are CompoundBase::KINDS.
+    const struct {
+        Type type;
+        void (*build)();
+    } looks[] = {{Type::money, BuildCoin}, {Type::wood, BuildLog}, {Type::iron, BuildIngot}};
+    for (const CompoundBase::KindDef& kind : CompoundBase::KINDS) {
+        if (platform::Resources::Load(CompoundBase::TemplatePath(kind.type))) continue;
+        const auto look = std::find_if(std::begin(looks), std::end(looks),
+                                       [&kind](const auto& l) { return l.type == kind.type; });
+        if (look == std::end(looks)) {
+            platform::Log::Error("The kind \"" + std::string(kind.name) + "\" has no piece to drop");
+            continue;
+        }
+        look->build();
+    }
 }
 
 } // namespace content

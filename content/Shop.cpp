@@ -1,4 +1,5 @@
 #include "content/Shop.h"
+#include "content/Guns.h"
 
 #include "content/ShopData.h"
 #include "content/Sprites.h"
@@ -143,7 +144,8 @@ void RegisterCardTemplate() {
 
 bool RegisterShop(const std::filesystem::path& shopFile, std::string& error) {
     auto catalog = std::make_shared<ShopCatalog>();
-    if (!LoadShopCatalog(shopFile, *catalog, error)) return false;
+    const auto guns = FindGuns();
+    if (!LoadShopCatalog(shopFile, guns ? guns->guns.size() : 0, *catalog, error)) return false;
     catalog->name = SHOP_CATALOG_PATH;
     for (const ShopCatalog::Entry& entry : catalog->entries)
         platform::Resources::Register("items/" + entry.item->itemNameID, entry.item);
@@ -156,10 +158,8 @@ bool RegisterShop(const std::filesystem::path& shopFile, std::string& error) {
 CompoundContainer* BuildCompoundContainer() {
     auto* container = SceneObject::Create("CompoundContainer")->AddComponent<CompoundContainer>();
     container->nullSprite = GetSprite(SpriteNames::CIRCLE);
-    using Kind = CompoundBase::CompoundType;
-    container->compoundHolders = {{Kind::money, GetSprite(SpriteNames::MONEY)},
-                                  {Kind::wood, GetSprite(SpriteNames::WOOD)},
-                                  {Kind::iron, GetSprite(SpriteNames::IRON)}};
+    for (const CompoundBase::KindDef& kind : CompoundBase::KINDS) // each icon is named as its kind
+        container->compoundHolders.push_back({kind.type, GetSprite(std::string(kind.name))});
     return container;
 }
 

@@ -17,6 +17,7 @@ constexpr const char* SHOP_ITEM_TEMPLATE = "UI/ShopItem";
 
 // Reads the shop data and registers the item assets and both templates. Needs the sprites registered.
 // A bad file returns false with the file, the field and the reason in `error`.
+// Register the guns first: the first item arms the player with them.
 bool RegisterShop(const std::filesystem::path& shopFile, std::string& error);
 
 // The scene's table from kind to icon: money, wood and iron.

@@ -3,7 +3,6 @@
 #include "content/DataFile.h"
 
 #include "content/Sprites.h"
-#include "game/player/PlayerController.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Sprite.h"
 
@@ -36,7 +35,7 @@ CompoundBase::CompundInfo ReadCost(const json& value, const std::string& field) 
     const std::string typeField = Join(field, "compoundType");
     const std::string kind = ReadText(Member(value, field, "compoundType"), typeField, false);
     if (!CompoundBase::TryParse(kind, cost.compoundType))
-        throw DataError{typeField, "\"" + kind + "\" is not a kind (money, wood or iron)"};
+        throw DataError{typeField, "\"" + kind + "\" is not a kind (" + CompoundBase::KindNames() + ")"};
     const std::string amountField = Join(field, "amount");
     const json& amount = Member(value, field, "amount");
     if (!amount.is_number_integer()) throw DataError{amountField, "must be a whole number"};
@@ -62,7 +61,7 @@ ItemScriptable::ItemInfo ReadLevel(const json& value, const std::string& field) 
     return level;
 }
 
-void Read(const json& root, ShopCatalog& out) {
+void Read(const json& root, size_t guns, ShopCatalog& out) {
     const json& items = ReadList(Member(root, "", "items"), "items");
     std::set<std::string> ids;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -81,10 +80,9 @@ void Read(const json& root, ShopCatalog& out) {
             const std::string levelsField = Join(field, "upgrades");
             const json& levels = ReadList(Member(entry, field, "upgrades"), levelsField);
             // Each level of the first item earns the player one gun in one hand.
-            const size_t guns = PlayerController::WEAPON_ORDER.size() * 2;
-            if (i == 0 && levels.size() > guns)
+            if (i == 0 && levels.size() > guns * 2)
                 throw DataError{levelsField, "the first item arms the player and may have at most " +
-                                                 std::to_string(guns) + " levels"};
+                                                 std::to_string(guns * 2) + " levels, two per gun"};
             for (size_t l = 0; l < levels.size(); ++l)
                 item->upgrades.push_back(ReadLevel(levels[l], At(levelsField, l)));
         } catch (DataError& problem) {
@@ -98,11 +96,11 @@ void Read(const json& root, ShopCatalog& out) {
 
 } // namespace
 
-bool LoadShopCatalog(const std::filesystem::path& file, ShopCatalog& out, std::string& error) {
+bool LoadShopCatalog(const std::filesystem::path& file, size_t guns, ShopCatalog& out, std::string& error) {
     std::vector<ShopCatalog::Entry> entries;
-    auto read = [](const json& root, std::vector<ShopCatalog::Entry>& into) {
+    auto read = [guns](const json& root, std::vector<ShopCatalog::Entry>& into) {
         ShopCatalog catalog;
-        Read(root, catalog);
+        Read(root, guns, catalog);
         into = std::move(catalog.entries);
     };
     if (!LoadFile(file, entries, error, read)) return false;

@@ -22,8 +22,9 @@ struct ShopCatalog : platform::Asset {
 
 constexpr const char* SHOP_CATALOG_PATH = "data/shop";
 
-// Reads and checks the file; icons must name registered sprites (register the sprites first).
+// Reads and checks the file; icons must name registered sprites (register the sprites first), and the
+// first item, which arms the player, has at most two levels per gun of the game (`guns`).
 // On failure returns false and says which file, which field and why.
-bool LoadShopCatalog(const std::filesystem::path& file, ShopCatalog& out, std::string& error);
+bool LoadShopCatalog(const std::filesystem::path& file, size_t guns, ShopCatalog& out, std::string& error);
 
 } // namespace content

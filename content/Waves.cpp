@@ -2,6 +2,7 @@
 
 #include "content/DataFile.h"
 
+#include "content/Balance.h"
 #include "content/Island.h"
 #include "content/Layers.h"
 #include "content/WavePad.h"
@@ -63,19 +64,11 @@ bool LoadWaveTable(const std::filesystem::path& file, int spawners, WaveTable& o
     return true;
 }
 
-WaveTable BuiltInWaves() {
-    static_assert(SPAWN_POINT_COUNT == 3);
-    WaveTable table;
-    table.levels = {{{1, 1, 1}}, {{2, 2, 1}}, {{3, 2, 2}}, {{3, 3, 3}}, {{4, 4, 3}},
-                    {{5, 4, 4}}, {{5, 5, 5}}, {{6, 6, 5}}, {{7, 6, 6}}, {{7, 7, 7}}};
-    return table;
-}
-
 bool RegisterWaves(const std::filesystem::path& file, std::string& error) {
-    auto table = std::make_shared<WaveTable>(BuiltInWaves());
-    const bool loaded = LoadWaveTable(file, SPAWN_POINT_COUNT, *table, error);
+    auto table = std::make_shared<WaveTable>();
+    if (!LoadWaveTable(file, SPAWN_POINT_COUNT, *table, error)) return false;
     platform::Resources::Register(WAVE_TABLE_PATH, table);
-    return loaded;
+    return true;
 }
 
 void BuildWaves(LevelContainer& level) {
@@ -87,6 +80,8 @@ void BuildWaves(LevelContainer& level) {
     // The living enemies hang here and nowhere else: the level counts them by its children.
     level.spawnParent = &SceneObject::Create(SPAWN_PARENT_NAME)->GetTransform();
 
+    const auto balance = FindBalance();
+    const std::string enemyPath = balance && !balance->enemies.empty() ? balance->enemies.front().name : "";
     SceneObject* area = Find(IslandNames::SPAWN_AREA);
     for (int n = 1; n <= SPAWN_POINT_COUNT; ++n) {
         const std::string name = IslandNames::SPAWN_POINT + std::to_string(n);
@@ -97,6 +92,7 @@ void BuildWaves(LevelContainer& level) {
         }
         SceneObject* object = SceneObject::Create("Spawner" + std::to_string(n), &level.GetTransform());
         auto* spawner = object->AddComponent<EnemySpawner>();
+        spawner->enemyPath = enemyPath;
         spawner->spawnPoint = point;
         spawner->spawnRadius = SPAWN_RADIUS;
         level.spawners.push_back(spawner);

@@ -24,10 +24,8 @@ constexpr float SPAWN_RADIUS = 1; // world units round each spawn point
 // Reads and checks the file; on failure returns false, leaves `out` as it was and says which file,
 // which wave and why.
 bool LoadWaveTable(const std::filesystem::path& file, int spawners, WaveTable& out, std::string& error);
-// The table the game plays when the file is bad: ten waves growing from 3 to 21 enemies.
-WaveTable BuiltInWaves();
-// Loads the table for the island's spawn points and registers it. A bad file is reported in `error`,
-// returns false and registers the built-in table, so the island still has its waves.
+// Loads the table for the island's spawn points and registers it. A bad file registers nothing,
+// returns false and says why in `error`: the game does not start on it.
 bool RegisterWaves(const std::filesystem::path& file, std::string& error);
 
 // Wires the level in the island scene being built: runs after the island and the pad exist.

@@ -52,8 +52,10 @@
     function gameArguments() {
         const asked = new URLSearchParams(location.search).get('args');
         const args = asked ? asked.split(' ').filter(word => word.length > 0) : [];
-        // `prefs ...` edits the saves and takes no game options.
-        if (args[0] !== 'prefs' && !args.includes('--platform')) args.push('--platform', platformOf(navigator.userAgent));
+        // `prefs ...` edits the saves and takes no game options. The data files are preloaded at /content.
+        if (args[0] === 'prefs') return args;
+        if (!args.includes('--platform')) args.push('--platform', platformOf(navigator.userAgent));
+        if (!args.includes('--content')) args.push('--content', '/content');
         return args;
     }
 

@@ -1,6 +1,7 @@
 #include "app/autoplay/Autoplay.h"
 
 #include "app/GameSession.h"
+#include "game/flow/LevelManager.h"
 #include "game/player/PlayerController.h"
 
 #include <cstdio>
@@ -66,16 +67,18 @@ void Autoplay::Observe() {
 }
 
 const char* Autoplay::GunName(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= PlayerController::WEAPON_ORDER.size()) return "none";
-    return PlayerController::WEAPON_ORDER[static_cast<size_t>(index)];
+    const OrvoTemplate::LevelManager* level = OrvoTemplate::LevelManager::instance.Get();
+    const PlayerController* pc = level ? level->pc.Get() : nullptr;
+    if (!pc || index < 0 || static_cast<size_t>(index) >= pc->weaponOrder.size()) return "none";
+    return pc->weaponOrder[static_cast<size_t>(index)].c_str();
 }
 
 void Autoplay::ReportWave() {
     std::ostringstream line;
     line << "autoplay: wave " << stats.wavesCleared << " cleared at " << std::fixed << std::setprecision(1)
-         << stats.seconds << " s: money " << facts.carried[static_cast<int>(AutoplayFacts::Kind::money)]
-         << ", guns " << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health "
-         << std::setprecision(0) << facts.health << ", kills " << stats.kills << "\n";
+         << stats.seconds << " s: money " << facts.Carried(AutoplayFacts::Kind::money) << ", guns "
+         << GunName(facts.leftGun) << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0)
+         << facts.health << ", kills " << stats.kills << "\n";
     report << line.str() << std::flush;
 }
 
@@ -91,8 +94,8 @@ void Autoplay::ReportSummary(const Limits& limits) {
     if (limits.untilWave) line << " of " << *limits.untilWave;
     line << " waves cleared in " << std::fixed << std::setprecision(1) << stats.seconds << " game seconds ("
          << stats.frames << " frames), " << stats.deaths << " deaths, " << stats.kills << " kills, money "
-         << facts.carried[static_cast<int>(AutoplayFacts::Kind::money)] << ", guns " << GunName(facts.leftGun)
-         << " + " << GunName(facts.rightGun) << ", health " << std::setprecision(0) << facts.health
-         << ", resident " << ResidentKilobytes() << " kB\n";
+         << facts.Carried(AutoplayFacts::Kind::money) << ", guns " << GunName(facts.leftGun) << " + "
+         << GunName(facts.rightGun) << ", health " << std::setprecision(0) << facts.health << ", resident "
+         << ResidentKilobytes() << " kB\n";
     report << line.str() << std::flush;
 }

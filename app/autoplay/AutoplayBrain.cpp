@@ -120,9 +120,9 @@ AutoplayBrain::Need AutoplayBrain::NextPurchase(const AutoplayFacts& facts) {
     Need need;
     for (const AutoplayFacts::Card& card : facts.cards) {
         if (card.maxed) continue;
-        need.money = card.owed[static_cast<int>(Kind::money)];
-        need.wood = card.owed[static_cast<int>(Kind::wood)];
-        need.iron = card.owed[static_cast<int>(Kind::iron)];
+        need.money = card.Owed(Kind::money);
+        need.wood = card.Owed(Kind::wood);
+        need.iron = card.Owed(Kind::iron);
         break;
     }
     return need;
@@ -192,14 +192,14 @@ void AutoplayBrain::ShopTaps(const AutoplayFacts& facts, AutoplayFinger& finger)
     if (!CanTap(facts)) return;
     // The tutorial may want a certain button pressed: its hint gets the first chance.
     if (facts.tutorialRunning && facts.frame - shopOpened < SHOP_HINT_FRAMES) return;
-    const int money = facts.carried[static_cast<int>(Kind::money)];
-    const int wood = facts.carried[static_cast<int>(Kind::wood)];
-    const int iron = facts.carried[static_cast<int>(Kind::iron)];
+    const int money = facts.Carried(Kind::money);
+    const int wood = facts.Carried(Kind::wood);
+    const int iron = facts.Carried(Kind::iron);
     for (const AutoplayFacts::Card& card : facts.cards) {
         if (card.maxed) continue;
-        const bool payable = (money > 0 && card.owed[static_cast<int>(Kind::money)] > 0) ||
-                             (wood > 0 && card.owed[static_cast<int>(Kind::wood)] > 0) ||
-                             (iron > 0 && card.owed[static_cast<int>(Kind::iron)] > 0);
+        const bool payable = (money > 0 && card.Owed(Kind::money) > 0) ||
+                             (wood > 0 && card.Owed(Kind::wood) > 0) ||
+                             (iron > 0 && card.Owed(Kind::iron) > 0);
         if (payable && card.buttonReady && retries < MAX_BUY_TAPS) {
             finger.Tap(card.button);
             Tapped(facts);
@@ -220,9 +220,9 @@ AutoplayBrain::State AutoplayBrain::Choose(const AutoplayFacts& facts) {
     if (NearestUsefulPiece(facts) >= 0) return State::Collect;
 
     const Need need = NextPurchase(facts);
-    const int wood = facts.carried[static_cast<int>(Kind::wood)];
-    const int iron = facts.carried[static_cast<int>(Kind::iron)];
-    const int money = facts.carried[static_cast<int>(Kind::money)];
+    const int wood = facts.Carried(Kind::wood);
+    const int iron = facts.Carried(Kind::iron);
+    const int money = facts.Carried(Kind::money);
     const int ironShort = std::max(0, need.iron - iron);
     const int woodWanted = std::max(0, need.wood + ironShort - wood); // for the shop and for the iron
     const bool treeLeft = NearestTree(facts) >= 0;
@@ -314,7 +314,7 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
     }
     case State::Process: {
         const AutoplayFacts::Building* building = facts.Find(BuildingKind::processing);
-        const int wood = facts.carried[static_cast<int>(Kind::wood)];
+        const int wood = facts.Carried(Kind::wood);
         if (!building || wood == 0 || startWood - wood >= woodToProcess) {
             state = State::Starting;
             return;
@@ -373,11 +373,11 @@ void AutoplayBrain::Act(const AutoplayFacts& facts, AutoplayFinger& finger) {
 void AutoplayBrain::HandOver(const AutoplayFacts& facts) {
     constexpr float SAME_PLACE = 0.5f;
     for (const AutoplayFacts::Building& building : facts.buildings) {
-        if (FlatDistance(building.position, goalSeen) > SAME_PLACE) continue;
+        if (!building.active || FlatDistance(building.position, goalSeen) > SAME_PLACE) continue;
         switch (building.kind) {
         case BuildingKind::processing:
             Begin(State::Process, facts);
-            startWood = facts.carried[static_cast<int>(Kind::wood)];
+            startWood = facts.Carried(Kind::wood);
             woodToProcess = startWood;
             return;
         case BuildingKind::disposal:
@@ -404,8 +404,8 @@ void AutoplayBrain::Fight(const AutoplayFacts& facts, AutoplayFinger& finger) {
     const Vector3 p = facts.player;
     Vector2 away;
     float nearest = std::numeric_limits<float>::max();
-    for (const Vector3& enemy : facts.enemies) {
-        const Vector2 d = Flat(p - enemy);
+    for (const AutoplayFacts::Enemy& enemy : facts.enemies) {
+        const Vector2 d = Flat(p - enemy.position);
         const float distance = d.Magnitude();
         nearest = std::min(nearest, distance);
         if (distance < KEEP_DISTANCE * 1.5f) away = away + d * (1.0f / (distance * distance + 0.01f));
@@ -514,8 +514,8 @@ int AutoplayBrain::NearestTree(const AutoplayFacts& facts) const {
 
 int AutoplayBrain::NearestUsefulPiece(const AutoplayFacts& facts) const {
     const Need need = NextPurchase(facts);
-    const int wood = facts.carried[static_cast<int>(Kind::wood)];
-    const int iron = facts.carried[static_cast<int>(Kind::iron)];
+    const int wood = facts.Carried(Kind::wood);
+    const int iron = facts.Carried(Kind::iron);
     const bool room = facts.Room() > 0;
     // Any wood or iron helps while the tutorial runs; afterwards only what the next level asks for.
     const bool wantWood = room && (facts.tutorialRunning || wood < need.wood + std::max(0, need.iron - iron));

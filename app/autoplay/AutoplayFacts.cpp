@@ -1,12 +1,5 @@
 #include "app/autoplay/AutoplayFacts.h"
 
-#include "game/economy/CompoundBase.h"
-#include "game/economy/DisposeBuilding.h"
-#include "game/economy/GunBuilding.h"
-#include "game/economy/IronBuilding.h"
-#include "game/economy/Stacker.h"
-#include "game/economy/Tree.h"
-#include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/input/InputManager.h"
 #include "game/player/PlayerController.h"
@@ -17,16 +10,9 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WarningPanel.h"
-#include "game/waves/Enemy.h"
 #include "game/waves/LevelContainer.h"
-#include "game/waves/LevelStarter.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/LayerMask.h"
-#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -46,24 +32,9 @@ using platform::Vector3;
 
 namespace {
 
-// Pieces below this have gone over the edge into the sea.
-constexpr float LOST_BELOW = -0.3f;
-
-AutoplayFacts::Kind KindOf(CompoundBase::CompoundType type) {
-    switch (type) {
-    case CompoundBase::CompoundType::money:
-        return AutoplayFacts::Kind::money;
-    case CompoundBase::CompoundType::wood:
-        return AutoplayFacts::Kind::wood;
-    case CompoundBase::CompoundType::iron:
-        return AutoplayFacts::Kind::iron;
-    }
-    return AutoplayFacts::Kind::money;
-}
-
-int GunIndex(const std::string& name) {
-    for (size_t i = 0; i < PlayerController::WEAPON_ORDER.size(); ++i)
-        if (name == PlayerController::WEAPON_ORDER[i]) return static_cast<int>(i);
+int GunIndex(const PlayerController& pc, const std::string& name) {
+    for (size_t i = 0; i < pc.weaponOrder.size(); ++i)
+        if (name == pc.weaponOrder[i]) return static_cast<int>(i);
     return -1;
 }
 
@@ -102,122 +73,30 @@ template <class Visit> void VisitUnder(const Transform& transform, Visit& visit)
 
 } // namespace
 
-const AutoplayFacts::Building* AutoplayFacts::Find(BuildingKind kind) const {
-    for (const Building& building : buildings)
-        if (building.kind == kind) return &building;
-    return nullptr;
-}
-
-bool AutoplayFacts::InReach(const SceneObject& object) const {
-    for (const SceneObject* found : reach)
-        if (found->GetTransform().IsChildOf(object.GetTransform())) return true;
-    return false;
-}
-
 void AutoplayFacts::Read() {
     time = platform::Time::Now();
     frame = platform::Time::FrameCount();
-    ReadPlayer();
-    ReadWorld();
+    SceneReader::Read();
+    ReadCharacter();
     ReadShop();
     ReadScreens();
 }
 
-void AutoplayFacts::ReadPlayer() {
+void AutoplayFacts::ReadCharacter() {
     const LevelManager* level = LevelManager::instance.Get();
     const PlayerController* pc = level ? level->pc.Get() : nullptr;
     sceneReady = pc && level->level && UIManager::instance;
-    reach.clear();
-    carried = {};
-    inFlight = 0;
-    maxStack = 0;
     guns = 0;
     leftGun = rightGun = -1;
-    if (const OrvoTemplate::GameManager* game = OrvoTemplate::GameManager::instance.Get())
-        carried[static_cast<int>(Kind::money)] = game->money;
     const OrvoTemplate::InputManager* input = OrvoTemplate::InputManager::instance.Get();
     fingerHeard = input && input->eventData.has_value();
     if (!pc) return;
 
-    player = pc->GetTransform().Position();
     health = pc->health;
     canMove = pc->canMove;
-    leftGun = GunIndex(pc->leftWeapon);
-    rightGun = GunIndex(pc->rightWeapon);
+    leftGun = GunIndex(*pc, pc->leftWeapon);
+    rightGun = GunIndex(*pc, pc->rightWeapon);
     guns = (leftGun >= 0) + (rightGun >= 0);
-
-    // The same search the character makes when the finger lifts.
-    platform::Physics::OverlapSphere(player, PlayerController::BUILDING_REACH,
-                                     platform::LayerMask::GetMask({PlayerController::BUILDING_LAYER}), found);
-    for (platform::Collider* collider : found)
-        reach.push_back(&collider->GetSceneObject());
-
-    if (const Stacker* stacker = pc->stacker.Get()) {
-        maxStack = stacker->maxStack;
-        // Money is credited at once and never rides on the back.
-        for (const CompoundBase::CompoundType type :
-             {CompoundBase::CompoundType::wood, CompoundBase::CompoundType::iron})
-            carried[static_cast<int>(KindOf(type))] = stacker->GetCount(type);
-        if (const Transform* flight = stacker->globalParent.Get())
-            inFlight = static_cast<int>(flight->ChildCount());
-    }
-}
-
-void AutoplayFacts::ReadWorld() {
-    platform::Scene& scene = platform::Engine::Current().GetScene();
-    trees.clear();
-    for (const ::Tree* tree : scene.ComponentsOf<::Tree>()) {
-        const SceneObject& object = tree->GetSceneObject();
-        if (object.IsTemplate()) continue;
-        const auto* collider = object.GetComponent<platform::Collider>();
-        Tree fact;
-        fact.position = object.GetTransform().Position();
-        fact.solid = Live(object) && collider && collider->Enabled();
-        fact.choppable = fact.solid && tree->health > 0;
-        fact.inReach = fact.choppable && InReach(object);
-        trees.push_back(fact);
-    }
-
-    buildings.clear();
-    const auto add = [&](const platform::Component& component, BuildingKind kind, bool busy) {
-        const SceneObject& object = component.GetSceneObject();
-        if (!Live(object)) return;
-        buildings.push_back({kind, object.GetTransform().Position(), busy, InReach(object)});
-    };
-    for (const IronBuilding* b : scene.ComponentsOf<IronBuilding>())
-        add(*b, BuildingKind::processing, b->IsBusy());
-    for (const DisposeBuilding* b : scene.ComponentsOf<DisposeBuilding>())
-        add(*b, BuildingKind::disposal, b->IsBusy());
-    for (const GunBuilding* b : scene.ComponentsOf<GunBuilding>())
-        add(*b, BuildingKind::gun, false);
-    for (const LevelStarter* b : scene.ComponentsOf<LevelStarter>())
-        add(*b, BuildingKind::pad, false);
-
-    loose.clear();
-    for (const CompoundBase* piece : scene.ComponentsOf<CompoundBase>()) {
-        const SceneObject& object = piece->GetSceneObject();
-        // A parent means carried, in flight, or taken by a building.
-        if (!Live(object) || object.GetTransform().Parent()) continue;
-        const Vector3 at = object.GetTransform().Position();
-        if (at.y < LOST_BELOW) continue;
-        loose.push_back({KindOf(piece->compoundType), at});
-    }
-
-    enemies.clear();
-    waveActive = false;
-    waveIndex = 0;
-    waveCount = 0;
-    const LevelManager* manager = LevelManager::instance.Get();
-    const LevelContainer* level = manager ? manager->level.Get() : nullptr;
-    if (!level) return;
-    waveActive = level->isWaveActive();
-    waveIndex = level->currentLevel;
-    waveCount = static_cast<int>(level->levels.size());
-    if (const Transform* spawnParent = level->spawnParent.Get())
-        for (size_t i = 0; i < spawnParent->ChildCount(); ++i) {
-            const Transform& child = *spawnParent->GetChild(i);
-            if (child.GetSceneObject().GetComponent<Enemy>()) enemies.push_back(child.Position());
-        }
 }
 
 void AutoplayFacts::ReadShop() {
@@ -238,7 +117,7 @@ void AutoplayFacts::ReadShop() {
             // Remains that do not match the level's entries mean nothing of it is paid yet.
             const bool loaded = info.remainUpgrades.size() == costs.size();
             for (size_t e = 0; e < costs.size(); ++e)
-                card.owed[static_cast<int>(KindOf(costs[e].compoundType))] +=
+                card.owed[static_cast<size_t>(Slot(costs[e].compoundType))] +=
                     std::max(0, loaded ? info.remainUpgrades[e] : costs[e].amount);
         }
         card.buttonReady = ButtonPoint(shop->GetItemButton(static_cast<int>(i)), card.button);

@@ -5,23 +5,18 @@
 #include "platform/math/Mathf.h"
 #include "platform/physics/Rigidbody.h"
 
-#include <array>
-#include <utility>
-
-namespace {
-
-constexpr std::array<std::pair<CompoundBase::CompoundType, std::string_view>, 3> NAMES{{
-    {CompoundBase::CompoundType::money, "money"},
-    {CompoundBase::CompoundType::wood, "wood"},
-    {CompoundBase::CompoundType::iron, "iron"},
-}};
-
-} // namespace
-
 std::string_view CompoundBase::NameOf(CompoundType type) {
-    for (const auto& [kind, name] : NAMES)
-        if (kind == type) return name;
-    return {};
+    const int index = IndexOf(type);
+    return index < 0 ? std::string_view{} : KINDS[static_cast<size_t>(index)].name;
+}
+
+std::string CompoundBase::KindNames() {
+    std::string names;
+    for (size_t i = 0; i < KINDS.size(); ++i) {
+        if (i > 0) names += i + 1 == KINDS.size() ? " or " : ", ";
+        names += KINDS[i].name;
+    }
+    return names;
 }
 
 std::string CompoundBase::TemplatePath(CompoundType type) {
@@ -29,17 +24,17 @@ std::string CompoundBase::TemplatePath(CompoundType type) {
 }
 
 bool CompoundBase::TryParse(std::string_view name, CompoundType& type) {
-    for (const auto& [kind, kindName] : NAMES)
-        if (kindName == name) {
-            type = kind;
+    for (const KindDef& kind : KINDS)
+        if (kind.name == name) {
+            type = kind.type;
             return true;
         }
     return false;
 }
 
 bool CompoundBase::IsKind(int value) {
-    for (const auto& entry : NAMES)
-        if (static_cast<int>(entry.first) == value) return true;
+    for (const KindDef& kind : KINDS)
+        if (static_cast<int>(kind.type) == value) return true;
     return false;
 }
 

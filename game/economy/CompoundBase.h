@@ -1,8 +1,11 @@
 #pragma once
-// CompoundBase: a resource piece of one kind (money, wood or iron). The kinds' names build the piece
-// templates' paths ("compounds/wood"); their numbers index the saved column and the carried counter.
+// CompoundBase: a resource piece of one kind (money, wood or iron). KINDS is the one list of the kinds:
+// everything that shows, counts, saves or reads a kind walks it. The kinds' names build the piece
+// templates' paths ("compounds/wood"); their numbers index the saved column and the carried counter,
+// so they are part of the save and stay in code.
 #include "platform/core/Behaviour.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +17,31 @@ class SceneObject;
 class CompoundBase : public platform::Behaviour {
 public:
     enum class CompoundType : int32_t { money = -1, wood = 0, iron = 1 };
+
+    // One kind of resource.
+    struct KindDef {
+        CompoundType type;
+        std::string_view name; // its template's path is "compounds/" + name; also its icon's sprite
+        bool carried;          // rides in the stack (its number is >= 0); money is counted at once
+    };
+    static constexpr std::array<KindDef, 3> KINDS{{
+        {CompoundType::money, "money", false},
+        {CompoundType::wood, "wood", true},
+        {CompoundType::iron, "iron", true},
+    }};
+    // Where `type` stands in KINDS, for arrays with one entry per kind; -1 for no kind.
+    static constexpr int IndexOf(CompoundType type) {
+        for (size_t i = 0; i < KINDS.size(); ++i)
+            if (KINDS[i].type == type) return static_cast<int>(i);
+        return -1;
+    }
+    static constexpr int CarriedKinds() {
+        int count = 0;
+        for (const KindDef& kind : KINDS)
+            count += kind.carried ? 1 : 0;
+        return count;
+    }
+    static std::string KindNames(); // "money, wood or iron", for messages
 
     // One cost entry of a shop level: how much of which kind.
     struct CompundInfo {

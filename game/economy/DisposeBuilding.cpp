@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Transform.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/tween/Tween.h"
 
 namespace {
@@ -56,7 +57,10 @@ platform::Routine DisposeBuilding::Transfer(platform::Ref<PlayerController> pc) 
             platform::Tween::Jump(*piece, input->Position(), JUMP_HEIGHT, 1, JUMP_TIME)
                 .OnComplete(platform::Callback::Of<&DisposeBuilding::PlayDisposeEffect>(this));
         platform::Destroy(&piece->GetSceneObject(), DESTROY_DELAY);
-        stacker->Save();
+        {
+            const platform::Prefs::CommitScope commit; // the step's column reaches the disk in one commit
+            stacker->Save();
+        }
         co_await interval;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Transform.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/tween/Tween.h"
 
 #include <string>
@@ -58,7 +59,10 @@ platform::Routine IronBuilding::Transfer(platform::Ref<PlayerController> pc) {
             platform::Instantiate(*output, at ? at->Position() : GetTransform().Position(),
                                   platform::Quaternion::Identity());
         }
-        stacker->Save();
+        {
+            const platform::Prefs::CommitScope commit; // the step's column reaches the disk in one commit
+            stacker->Save();
+        }
         co_await interval;
     }
 }

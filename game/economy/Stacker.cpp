@@ -16,6 +16,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -202,6 +203,14 @@ void Stacker::Load() {
     std::vector<Kind> kinds;
     const bool readable = ReadSaved(saved, kinds);
     int n = static_cast<int>(column->ChildCount());
+    const size_t room = static_cast<size_t>(std::max(maxStack - n, 0));
+    if (kinds.size() > room) {
+        platform::Log::Warning("Stacker: the saved column holds " + std::to_string(kinds.size()) +
+                                   " pieces, more than the " + std::to_string(room) +
+                                   " it has room for; the rest is dropped",
+                               this);
+        kinds.resize(room);
+    }
     for (const Kind kind : kinds) {
         const std::string path = CompoundBase::TemplatePath(kind);
         const platform::SceneObject* original = platform::Resources::Load(path);
@@ -219,7 +228,8 @@ void Stacker::Load() {
         ++n;
     }
     if (!readable)
-        platform::Log::Warning("Stacker: skipped unreadable parts of the saved column \"" + saved + "\"",
+        platform::Log::Warning("Stacker: skipped unreadable parts of the saved column \"" +
+                                   platform::Log::Excerpt(saved) + "\"",
                                this);
 }
 

@@ -5,6 +5,10 @@
 // down, full at 100 pixels), drag deltas, scene raycasts and at most one slide per press; a release
 // close to the press point is a tap. An optional cursor image (the first child) follows the finger.
 // Belongs to its scene; the first live one registers as `instance`.
+//
+// Input comes first: its physics step runs before every other behaviour's (INPUT_ORDER), so whatever
+// reads the joystick, the drag or the raycast in a step reads that step's sample, whatever order the
+// objects were created in. A reader that ran first would act on the previous step's finger.
 #include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -46,6 +50,7 @@ public:
     static constexpr float HORIZONTAL_SLIDE = 0.2f; // of the screen width
     static constexpr float VERTICAL_SLIDE = 0.1f;   // of the screen height
     static constexpr float CURSOR_TWEEN = 0.3f;     // seconds
+    static constexpr int INPUT_ORDER = -1000;       // before every reader, in every phase
 
     // The pointer that is down, kept up to date while it moves; none while idle.
     std::optional<platform::PointerEventData> eventData;
@@ -81,6 +86,8 @@ public:
     void OnPointerDown(platform::PointerEventData& data) override;
     void OnPointerUp(platform::PointerEventData& data) override;
     void OnDrag(platform::PointerEventData& data) override; // keeps eventData's position live
+
+    int ExecutionOrder() const override { return INPUT_ORDER; }
 
 protected:
     void OnCreate() override;

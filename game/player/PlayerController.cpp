@@ -235,15 +235,15 @@ void PlayerController::EquipSavedGuns() {
 }
 
 void PlayerController::UpgradeWeapon(int upgradeCount) {
-    constexpr int LAST = static_cast<int>(WEAPON_ORDER.size()) * 2;
-    if (upgradeCount < 1 || upgradeCount > LAST) {
+    const int last = static_cast<int>(weaponOrder.size()) * 2;
+    if (upgradeCount < 1 || upgradeCount > last) {
         platform::Log::Error("UpgradeWeapon: upgrade " + std::to_string(upgradeCount) + " earns no gun (1.." +
-                                 std::to_string(LAST) + ")",
+                                 std::to_string(last) + ")",
                              this);
         return;
     }
     const int idx = (upgradeCount - 1) / 2;
-    const std::string name = WEAPON_ORDER[static_cast<size_t>(idx)];
+    const std::string name = weaponOrder[static_cast<size_t>(idx)];
     platform::Log::Info("Selected: " + name + " idx: " + std::to_string(idx) +
                         " upgCount: " + std::to_string(upgradeCount));
     const bool left = upgradeCount % 2 == 1;

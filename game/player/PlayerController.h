@@ -9,7 +9,6 @@
 #include "platform/math/Vector2.h"
 #include "platform/math/Vector3.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ public:
     static constexpr float GRAVITY = 9.8f;        // the movement step's own, units/s²
     static constexpr float BUILDING_REACH = 0.8f; // units around the character
     static constexpr const char* BUILDING_LAYER = "Building";
-    static constexpr std::array<const char*, 3> WEAPON_ORDER{"pistol", "mac", "scorpion"};
     static constexpr const char* LEFT_GUN = "left_gun";
     static constexpr const char* RIGHT_GUN = "right_gun";
 
@@ -50,6 +48,7 @@ public:
     std::vector<platform::Ref<platform::Transform>> enemies; // in range, in order of arrival
     std::string leftWeapon;
     std::string rightWeapon;
+    std::vector<std::string> weaponOrder; // the guns in upgrade order, from the guns' data
 
     platform::Vector3 velocity; // units per second, integrated by the movement step
     platform::Vector3 goalVec;  // (joystick x, 0, joystick y); zero while no finger is down

@@ -69,7 +69,7 @@ std::vector<int> GunShopPanel::ItemInfo::ReadRemains(std::string_view saved,
     for (size_t e = 0; e < costs.size(); ++e) {
         const int full = costs[e].amount;
         owed[e] = full;
-        const std::string where = "Saved \"" + key + "\" is \"" + std::string(saved) + "\": ";
+        const std::string where = "Saved \"" + key + "\" is \"" + platform::Log::Excerpt(saved) + "\": ";
         if (!more) {
             problems.push_back(where + "it has no part for entry " + std::to_string(e + 1) +
                                ", which is owed in full (" + std::to_string(full) + ")");
@@ -187,6 +187,8 @@ void GunShopPanel::BuyItem(int itemID) {
             owed.push_back(cost.amount);
     }
 
+    // What is paid, the shop's progress and the guns in hand are saved together or not at all.
+    const platform::Prefs::CommitScope commit;
     GamePanel* gamePanel = UIManager::instance ? UIManager::instance->gamePanel.Get() : nullptr;
     GameManager* game = GameManager::instance.Get();
     PlayerController* pc = LevelManager::instance ? LevelManager::instance->pc.Get() : nullptr;

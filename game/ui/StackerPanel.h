@@ -16,7 +16,7 @@ class Transform;
 class StackerPanel : public OrvoTemplate::Panel {
 public:
     static constexpr const char* HOLDER_TEMPLATE = "UI/CompoundHolder";
-    static constexpr int CARRIED_KINDS = 2; // wood and iron
+    static constexpr int CARRIED_KINDS = CompoundBase::CarriedKinds(); // wood and iron
 
     // Holder k sits k steps from where the template places a holder; the column is this panel's layout.
     platform::Vector2 holderSpacing{0, -80};

@@ -14,10 +14,9 @@ void EnemySpawner::Spawn(int amount, platform::Transform& spawnParent) {
 
 platform::Routine EnemySpawner::SpawnEnemies(int amount, platform::Ref<platform::Transform> spawnParent) {
     const platform::WaitFor interval = platform::Wait(SPAWN_INTERVAL);
-    const platform::SceneObject* enemy = platform::Resources::Load(ENEMY_PATH);
+    const platform::SceneObject* enemy = platform::Resources::Load(enemyPath);
     if (!enemy) {
-        platform::Log::Error(
-            std::string("No enemy template at \"") + ENEMY_PATH + "\"; the spawner places nothing", this);
+        platform::Log::Error("No enemy template at \"" + enemyPath + "\"; the spawner places nothing", this);
         co_return;
     }
     for (int i = 0; i < amount; ++i) {

@@ -116,6 +116,8 @@ void LevelContainer::EnemyDied() {
 }
 
 void LevelContainer::LevelCompleted() {
+    // The wave's rewards and the next wave's number are saved as one.
+    const platform::Prefs::CommitScope commit;
     if (OrvoTemplate::LevelManager* manager = OrvoTemplate::LevelManager::instance.Get())
         manager->waveEndEvent.Invoke();
     if (EnemyCountPanel* counter = Counter()) counter->ActiveSmooth(false, COUNTER_FADE);

@@ -175,7 +175,9 @@ void Engine::RunFrame(float deltaTime) {
     ++clock.frameCount;
     // 3. Physics steps.
     StepPhysics();
-    // 4. Pointer input.
+    // 4. Pointer input, to objects that have started: a frame without a physics step would otherwise
+    // hand a touch to a scene built this frame before its panels set themselves up.
+    scene->RunPendingStarts();
     RunPhase(FramePhase::PointerInput);
     // 5. Frame hooks.
     scene->RunPendingStarts();

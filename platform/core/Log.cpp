@@ -3,7 +3,10 @@
 #include "platform/core/Object.h"
 #include "platform/math/Misuse.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -16,6 +19,14 @@ struct LogState {
     int nextId = 1;
     std::vector<std::pair<int, Log::Sink>> sinks;
 };
+
+std::atomic<bool>& DebugOn() {
+    static std::atomic<bool> on = [] {
+        const char* asked = std::getenv("ISLEHOLD_LOG");
+        return asked && std::strcmp(asked, "debug") == 0;
+    }();
+    return on;
+}
 
 LogState& State() {
     static LogState state;
@@ -33,6 +44,8 @@ void ReportMisuse(std::string_view message) {
 
 const char* ToString(LogLevel level) {
     switch (level) {
+    case LogLevel::Debug:
+        return "debug";
     case LogLevel::Info:
         return "info";
     case LogLevel::Warning:
@@ -43,6 +56,9 @@ const char* ToString(LogLevel level) {
     return "?";
 }
 
+void Log::Debug(std::string_view message, const Object* context) {
+    if (DebugEnabled()) Write(LogLevel::Debug, message, context);
+}
 void Log::Info(std::string_view message, const Object* context) {
     Write(LogLevel::Info, message, context);
 }
@@ -71,6 +87,33 @@ void Log::Write(LogLevel level, std::string_view message, const Object* context)
     }
     for (auto& [id, sink] : sinks)
         sink(entry);
+}
+
+void Log::SetDebug(bool on) {
+    DebugOn().store(on, std::memory_order_relaxed);
+}
+
+bool Log::DebugEnabled() {
+    return DebugOn().load(std::memory_order_relaxed);
+}
+
+std::string Log::Excerpt(std::string_view text, size_t limit) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    const size_t shown = text.size() < limit ? text.size() : limit;
+    out.reserve(shown + 24);
+    for (size_t i = 0; i < shown; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte >= 0x7f || byte == '\\') {
+            out += "\\x";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0xf];
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 void Log::SetEcho(bool echo) {

@@ -11,7 +11,9 @@ namespace {
 // With no rumble device the pulse is only reported, so a desktop run shows where a phone would buzz.
 class LoggedVibration final : public VibrationService {
 public:
-    void Pulse(HapticTypes type) override { Log::Info(std::string("Vibration: ") + ToString(type)); }
+    void Pulse(HapticTypes type) override {
+        if (Log::DebugEnabled()) Log::Debug(std::string("Vibration: ") + ToString(type));
+    }
 };
 
 class LoggedAnalytics final : public AnalyticsService {

@@ -10,6 +10,8 @@
 // pushed away from where it stopped, or when the agent it was stopped by has gone.
 // Avoidance: an agent gives way only to agents of equal or more important priority (lower numbers);
 // an agent that has stopped, or that meets only less important ones, does no avoidance sampling.
+// Hordes: once many agents share one destination (NavigationSystem::SetHordeSize) they follow one
+// shared way there instead of a path each, with the same arrival and avoidance rules.
 // Units: metres, seconds.
 #include "platform/core/Behaviour.h"
 #include "platform/core/SlotPool.h"

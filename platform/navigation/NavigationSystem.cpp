@@ -5,6 +5,7 @@
 #include "platform/core/SlotPool.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Quaternion.h"
+#include "platform/navigation/Horde.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavSurface.h"
 
@@ -32,9 +33,11 @@ constexpr float STALL_SECONDS = 0.75f;      // s pressed against one stopped age
 constexpr float STILL_SPEED = 0.05f;        // m/s: slower than this counts as standing
 constexpr float SNAP_UP = 4;                // m looked up and down for the mesh under a point
 constexpr float SNAP_ACROSS = 2;            // m looked sideways for the mesh near a point
+constexpr float RECOVER_ACROSS = 10;        // m looked sideways for an agent placed off the mesh
 constexpr int FIRST_CAPACITY = 32;
 constexpr float MIN_CROWD_RADIUS = 0.5f;
 constexpr int QUERY_NODES = 2048;
+constexpr size_t HORDE_SIZE = 48; // below this a crowd costs little and steers best
 
 Vector3 V(const float* p) {
     return {p[0], p[1], p[2]};
@@ -42,6 +45,9 @@ Vector3 V(const float* p) {
 float Flat(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+std::string Text(const Vector3& p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 float FlatLength(const float* v) {
     return std::sqrt(v[0] * v[0] + v[2] * v[2]);
@@ -71,6 +77,10 @@ struct NavigationSystem::Impl final : TransformWatcher {
         bool avoiding = false;
         float queryRange = -1; // m, the neighbour query the crowd was last given
         float stalledFor = 0;  // s pressed against a stopped agent without getting past
+        bool inHorde = false;  // placed into the horde rather than the crowd
+        int hordeIndex = -1;
+        Vector3 heading; // the facing last written (flat, unit); none yet when zero
+        bool offMeshReported = false;
     };
 
     SlotPool<Entry> entries;
@@ -86,6 +96,16 @@ struct NavigationSystem::Impl final : TransformWatcher {
     int watchBit = -1;
     bool writing = false;
     Counts counts;
+    Horde horde;
+    const dtNavMesh* hordeMesh = nullptr;
+    size_t hordeSize = HORDE_SIZE;
+    struct SharedTarget {
+        Vector3 target;
+        size_t agents = 0;
+    };
+    static constexpr size_t MAX_SHARED_TARGETS = 16;
+    SharedTarget shared[MAX_SHARED_TARGETS];
+    size_t sharedCount = 0;
 
     Impl() {
         if (Engine* engine = Engine::CurrentOrNull()) watchBit = engine->AddTransformWatcher(*this);
@@ -106,7 +126,9 @@ struct NavigationSystem::Impl final : TransformWatcher {
         dtFreeCrowd(crowd);
         crowd = nullptr;
         placed = 0;
-        entries.ForEach([](Handle, Entry& e) { e.crowdIndex = -1; });
+        horde.SetMesh(nullptr, nullptr, nullptr);
+        hordeMesh = nullptr;
+        entries.ForEach([](Handle, Entry& e) { e.crowdIndex = e.hordeIndex = -1; });
         std::fill(byCrowdIndex.begin(), byCrowdIndex.end(), Handle{});
     }
 
@@ -171,17 +193,35 @@ struct NavigationSystem::Impl final : TransformWatcher {
                a.height != e.height || a.avoidance != e.avoidance;
     }
 
-    // Puts the entry into the crowd at the mesh point nearest to `position`.
+    // Puts the entry into the crowd at the mesh point nearest to `position`. Placed a little off the
+    // mesh, an agent steps onto it; placed further off (but within RECOVER_ACROSS) it is moved to the
+    // nearest point and that is reported, once. With no mesh that near it stays out and is tried again
+    // each frame, so nothing waits for ever where no one can reach it.
     bool Place(Entry& e, const Vector3& position) {
         if (!crowd) return false;
         dtPolyRef ref;
         Vector3 onMesh;
         if (!Snap(position, SNAP_ACROSS, ref, onMesh)) {
-            Log::Warning("NavAgent: no navigation mesh near (" + std::to_string(position.x) + ", " +
-                             std::to_string(position.y) + ", " + std::to_string(position.z) +
-                             "); it waits off the mesh",
-                         e.agent);
-            return false;
+            const bool found = Snap(position, RECOVER_ACROSS, ref, onMesh);
+            if (!e.offMeshReported) {
+                e.offMeshReported = true;
+                if (found)
+                    Log::Warning("NavAgent: placed off the navigation mesh at " + Text(position) +
+                                     "; it goes to the nearest point of the mesh, " + Text(onMesh),
+                                 e.agent);
+                else
+                    Log::Warning("NavAgent: no navigation mesh within " +
+                                     std::to_string(int(RECOVER_ACROSS)) + " m of " + Text(position) +
+                                     "; it is placed as soon as there is one",
+                                 e.agent);
+            }
+            if (!found) return false;
+        }
+        if (e.inHorde) {
+            e.hordeIndex = horde.Add(onMesh, ref);
+            SyncHorde(e);
+            ++placed;
+            return true;
         }
         const dtCrowdAgentParams params = ParamsOf(e);
         const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
@@ -193,6 +233,11 @@ struct NavigationSystem::Impl final : TransformWatcher {
         return true;
     }
     void Unplace(Entry& e) {
+        if (e.hordeIndex >= 0) {
+            horde.Remove(e.hordeIndex);
+            e.hordeIndex = -1;
+            --placed;
+        }
         if (crowd && e.crowdIndex >= 0) {
             crowd->removeAgent(e.crowdIndex);
             byCrowdIndex[static_cast<size_t>(e.crowdIndex)] = {};
@@ -236,6 +281,11 @@ struct NavigationSystem::Impl final : TransformWatcher {
             return;
         }
         ConfigureAvoidance(*next);
+        if (hordeMesh != mesh) { // the horde's polygons are gone with the old mesh: placed again below
+            horde.SetMesh(mesh, query, &filter);
+            hordeMesh = mesh;
+            entries.ForEach([](Handle, Entry& e) { e.hordeIndex = -1; });
+        }
         crowd = next;
         capacity = newCapacity;
         crowdRadius = newRadius;
@@ -243,13 +293,18 @@ struct NavigationSystem::Impl final : TransformWatcher {
         byCrowdIndex.assign(static_cast<size_t>(newCapacity), Handle{});
         ++counts.crowdRebuilds;
         entries.ForEach([&](Handle, Entry& e) {
+            if (e.hordeIndex >= 0) { // the crowd grew under a horde that keeps its places
+                ++placed;
+                return;
+            }
             const dtCrowdAgent* before = old && e.crowdIndex >= 0 ? old->getAgent(e.crowdIndex) : nullptr;
             const Vector3 position = before ? V(before->npos) : e.agent->GetTransform().Position();
             e.crowdIndex = -1;
             if (!Place(e, position)) return;
-            dtCrowdAgent* now = crowd->getEditableAgent(e.crowdIndex);
-            if (before) std::memcpy(now->vel, before->vel, sizeof(now->vel));
-            if (e.state == State::Holding) e.holdPosition = V(now->npos);
+            if (dtCrowdAgent* now = AgentOf(e)) {
+                if (before) std::memcpy(now->vel, before->vel, sizeof(now->vel));
+                if (e.state == State::Holding) e.holdPosition = V(now->npos);
+            }
             if (e.hasTarget) {
                 Vector3 onMesh;
                 if (!Snap(e.target, SNAP_ACROSS, e.targetRef, onMesh)) {
@@ -261,13 +316,20 @@ struct NavigationSystem::Impl final : TransformWatcher {
                     return;
                 }
                 e.target = onMesh;
-                if (e.state == State::Moving && !e.paused) Request(e);
+                if (e.hordeIndex >= 0 || (e.state == State::Moving && !e.paused)) Request(e);
             }
         });
         dtFreeCrowd(old);
     }
 
     void Request(Entry& e) {
+        if (e.hordeIndex >= 0) {
+            horde.Walk(e.hordeIndex, e.target, e.targetRef);
+            ++counts.moveRequests;
+            e.state = State::Moving;
+            e.heldByContact = false;
+            return;
+        }
         if (e.crowdIndex < 0) return;
         const float p[3] = {e.target.x, e.target.y, e.target.z};
         crowd->requestMoveTarget(e.crowdIndex, e.targetRef, p);
@@ -357,8 +419,19 @@ struct NavigationSystem::Impl final : TransformWatcher {
                 const Vector3 now = a.GetTransform().Position();
                 if ((now - e.written).SqrMagnitude() > 1e-8f) Teleport(e, now);
             }
+            if (e.hordeIndex >= 0) {
+                SyncHorde(e);
+                const Horde::Agent& h = horde[e.hordeIndex];
+                counts.avoiding += h.avoiding ? 1 : 0;
+                counts.holding += h.holding && h.HasTarget() ? 1 : 0;
+                return;
+            }
             dtCrowdAgent* ag = AgentOf(e);
-            if (!ag) return;
+            if (!ag) {
+                // Left out for want of a mesh near it: tried again every frame.
+                if (e.crowdIndex < 0 && Place(e, e.written) && e.hasTarget && !e.paused) Request(e);
+                return;
+            }
             bool paramsDirty = ParamsChanged(e);
             if (a.isStopped != e.paused) {
                 e.paused = a.isStopped;
@@ -424,23 +497,89 @@ struct NavigationSystem::Impl final : TransformWatcher {
         Unplace(e);
         e.written = position;
         if (!Place(e, position)) return;
-        if (e.hasTarget && !e.paused) Request(e);
+        if (e.hasTarget && (!e.paused || e.hordeIndex >= 0)) Request(e);
+    }
+
+    // The agent's fields, as the horde reads them.
+    void SyncHorde(Entry& e) {
+        const NavAgent& a = *e.agent;
+        Horde::Agent& h = horde[e.hordeIndex];
+        h.radius = std::max(0.01f, a.radius);
+        h.speed = std::max(0.0f, a.speed);
+        h.acceleration = std::max(0.0f, a.acceleration);
+        h.stoppingDistance = a.stoppingDistance;
+        h.priority = a.avoidancePriority;
+        h.avoidance = static_cast<uint8_t>(a.avoidance);
+        h.paused = e.paused = a.isStopped;
+    }
+
+    // Agents join the horde of their destination once enough share it, and leave it when few are
+    // left (half as many, so a horde thinned by deaths does not flicker in and out).
+    void SortIntoHordes() {
+        if (hordeSize == 0 && horde.Count() == 0) return;
+        sharedCount = 0;
+        auto find = [&](const Vector3& target) -> SharedTarget* {
+            for (size_t i = 0; i < sharedCount; ++i)
+                if ((shared[i].target - target).SqrMagnitude() <= DESTINATION_EPSILON * DESTINATION_EPSILON)
+                    return &shared[i];
+            return nullptr;
+        };
+        entries.ForEach([&](Handle, Entry& e) {
+            if (!e.hasTarget || (e.crowdIndex < 0 && e.hordeIndex < 0)) return;
+            if (SharedTarget* t = find(e.target))
+                ++t->agents;
+            else if (sharedCount < MAX_SHARED_TARGETS)
+                shared[sharedCount++] = {e.target, 1};
+        });
+        entries.ForEach([&](Handle, Entry& e) {
+            if (e.crowdIndex < 0 && e.hordeIndex < 0) return;
+            const SharedTarget* t = e.hasTarget ? find(e.target) : nullptr;
+            const size_t need = e.hordeIndex >= 0 ? (hordeSize + 1) / 2 : hordeSize;
+            const bool want = hordeSize > 0 && t && t->agents >= need;
+            if (want != (e.hordeIndex >= 0)) Switch(e, want);
+        });
+    }
+    // Where the agent is and how it moves, from the horde or the crowd; false when it is in neither.
+    bool Motion(const Entry& e, Vector3& position, Vector3& velocity) const {
+        if (e.hordeIndex >= 0) {
+            position = horde[e.hordeIndex].position;
+            velocity = horde[e.hordeIndex].velocity;
+            return true;
+        }
+        const dtCrowdAgent* ag = AgentOf(e);
+        if (!ag) return false;
+        position = V(ag->npos);
+        velocity = V(ag->vel);
+        return true;
+    }
+    void Switch(Entry& e, bool toHorde) {
+        Vector3 position, velocity;
+        Motion(e, position, velocity);
+        Unplace(e);
+        e.inHorde = toHorde;
+        if (!Place(e, position)) return;
+        if (e.hordeIndex >= 0)
+            horde[e.hordeIndex].velocity = velocity;
+        else if (dtCrowdAgent* ag = AgentOf(e))
+            ag->vel[0] = velocity.x, ag->vel[1] = velocity.y, ag->vel[2] = velocity.z;
+        if (e.hasTarget && (!e.paused || e.hordeIndex >= 0)) Request(e);
     }
 
     // After the crowd moved: each agent's transform follows it.
     void WriteTransforms() {
         writing = true;
         entries.ForEach([&](Handle, Entry& e) {
-            const dtCrowdAgent* ag = AgentOf(e);
-            if (!ag) return;
-            const Vector3 position = V(ag->npos);
+            Vector3 position, velocity;
+            if (!Motion(e, position, velocity)) return;
             if ((position - e.written).SqrMagnitude() <= 1e-12f) return;
             Transform& transform = e.agent->GetTransform();
-            const float flatSpeed = FlatLength(ag->vel);
-            if (e.agent->updateRotation && flatSpeed > 0.1f)
-                transform.SetPositionAndRotation(
-                    position, Quaternion::LookRotation(Vector3{ag->vel[0], 0, ag->vel[2]}));
-            else
+            const float flatSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
+            const Vector3 heading = Vector3{velocity.x, 0, velocity.z} * (1 / std::max(flatSpeed, 1e-6f));
+            // A turn of under a degree is not worth a new rotation.
+            if (e.agent->updateRotation && flatSpeed > 0.1f && Vector3::Dot(heading, e.heading) < 0.99985f) {
+                transform.SetPositionAndRotation(position, Quaternion::LookRotation(heading));
+                e.heading = heading;
+            } else
                 transform.SetPosition(position);
             e.written = position;
             (void)transform.Position(); // reading re-arms the watch, so a move by anyone else is heard
@@ -478,6 +617,8 @@ bool NavigationSystem::SamplePosition(const Vector3& position, float maxDistance
 
 const NavigationSystem::Counts& NavigationSystem::GetCounts() const {
     impl->counts.agents = static_cast<size_t>(impl->placed);
+    impl->counts.inHordes = impl->horde.Count();
+    impl->counts.fieldBuilds = impl->horde.FieldBuilds();
     impl->counts.crowdCapacity = static_cast<size_t>(impl->capacity);
     return impl->counts;
 }
@@ -530,6 +671,14 @@ size_t NavigationSystem::PolygonCount() const {
     return count;
 }
 
+void NavigationSystem::SetHordeSize(size_t agents) {
+    impl->hordeSize = agents;
+}
+
+size_t NavigationSystem::HordeSize() const {
+    return impl->hordeSize;
+}
+
 void NavigationSystem::Add(NavAgent& agent) {
     if (impl->entries.Get(agent.handle)) return;
     Impl::Entry entry;
@@ -580,7 +729,7 @@ bool NavigationSystem::RequestDestination(NavAgent& agent, const Vector3& target
     e->hasTarget = true;
     e->target = onMesh;
     e->targetRef = ref;
-    if (e->crowdIndex >= 0 && !e->paused)
+    if (e->hordeIndex >= 0 || (e->crowdIndex >= 0 && !e->paused))
         impl->Request(*e);
     else
         e->state = Impl::State::Moving;
@@ -593,6 +742,7 @@ void NavigationSystem::ResetPath(NavAgent& agent) {
     e->hasTarget = false;
     e->state = Impl::State::Idle;
     e->heldByContact = false;
+    if (e->hordeIndex >= 0) impl->horde.Forget(e->hordeIndex);
     if (e->crowdIndex >= 0) impl->crowd->resetMoveTarget(e->crowdIndex);
 }
 
@@ -600,10 +750,12 @@ void NavigationSystem::Warp(NavAgent& agent, const Vector3& position) {
     Impl::Entry* e = impl->entries.Get(agent.handle);
     if (!e) return;
     impl->Teleport(*e, position);
-    if (const dtCrowdAgent* ag = impl->AgentOf(*e)) {
+    const dtCrowdAgent* ag = impl->AgentOf(*e);
+    if (ag || e->hordeIndex >= 0) {
+        const Vector3 placed = ag ? V(ag->npos) : impl->horde[e->hordeIndex].position;
         impl->writing = true;
-        agent.GetTransform().SetPosition(V(ag->npos));
-        e->written = V(ag->npos);
+        agent.GetTransform().SetPosition(placed);
+        e->written = placed;
         (void)agent.GetTransform().Position();
         impl->writing = false;
     }
@@ -611,30 +763,37 @@ void NavigationSystem::Warp(NavAgent& agent, const Vector3& position) {
 
 Vector3 NavigationSystem::VelocityOf(const NavAgent& agent) const {
     const Impl::Entry* e = impl->entries.Get(agent.handle);
+    if (e && e->hordeIndex >= 0) return impl->horde[e->hordeIndex].velocity;
     const dtCrowdAgent* ag = e ? impl->AgentOf(*e) : nullptr;
     return ag ? V(ag->vel) : Vector3{};
 }
 
 float NavigationSystem::RemainingDistanceOf(const NavAgent& agent) const {
     const Impl::Entry* e = impl->entries.Get(agent.handle);
+    if (e && e->hordeIndex >= 0) return e->hasTarget ? impl->horde[e->hordeIndex].remaining : 0;
     const dtCrowdAgent* ag = e ? impl->AgentOf(*e) : nullptr;
     return ag && e->hasTarget ? impl->Remaining(*e, *ag) : 0;
 }
 
 bool NavigationSystem::HasArrived(const NavAgent& agent) const {
     const Impl::Entry* e = impl->entries.Get(agent.handle);
+    if (e && e->hordeIndex >= 0) return e->hasTarget && impl->horde[e->hordeIndex].holding;
     return e && e->hasTarget && e->state == Impl::State::Holding;
 }
 
 bool NavigationSystem::IsPlaced(const NavAgent& agent) const {
     const Impl::Entry* e = impl->entries.Get(agent.handle);
-    return e && e->crowdIndex >= 0 && impl->crowd;
+    return e && (e->crowdIndex >= 0 || e->hordeIndex >= 0) && impl->crowd;
 }
 
 void NavigationSystem::RunPhase(FramePhase phase, const Clock& clock) {
     if (phase != FramePhase::Navigation || !impl->crowd) return;
+    impl->SortIntoHordes();
     impl->Prepare(clock.deltaTime);
-    if (clock.deltaTime > 0) impl->crowd->update(clock.deltaTime, nullptr);
+    if (clock.deltaTime > 0) {
+        impl->crowd->update(clock.deltaTime, nullptr);
+        impl->horde.Step(clock.deltaTime);
+    }
     impl->WriteTransforms();
 }
 

@@ -40,8 +40,15 @@ public:
         size_t holding = 0;       // last update: agents stopped for their destination
         size_t moveRequests = 0;  // since the system began: paths asked of the crowd
         size_t targetAdjusts = 0; // since the system began: targets slid without a new path
+        size_t inHordes = 0;      // agents in the crowd now that move as a horde
+        size_t fieldBuilds = 0;   // since the system began: hordes' distance fields built
     };
     const Counts& GetCounts() const;
+
+    // Agents sent to one destination move as a horde once at least this many share it: one distance
+    // field over the mesh instead of a path and a crowd slot each (see Horde). 0: never.
+    void SetHordeSize(size_t agents);
+    size_t HordeSize() const;
 
     void RunPhase(FramePhase phase, const Clock& clock) override;
 

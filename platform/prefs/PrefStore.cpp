@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,9 @@ constexpr const char* LOCK_NAME = "islehold.lock";
 constexpr const char* COMMIT_LOG_VARIABLE = "ISLEHOLD_PREFS_COMMIT_LOG";
 constexpr int KIND_INT = 0;
 constexpr int KIND_STRING = 1;
+constexpr int BUSY_WAIT_MS = 2000; // how long a lock held by another program is waited out
+// While commits fail, the writer tries again this often even when no flush comes.
+constexpr std::chrono::seconds RETRY_INTERVAL{5};
 
 // A prepared statement that finalizes itself; every value reaches SQLite through a bound parameter.
 class Statement {
@@ -75,8 +79,49 @@ bool Exec(sqlite3* db, const char* sql, std::string* why) {
     return false;
 }
 
-// Reads every row, if the table is there yet; any row the game cannot read makes the file unreadable.
-bool LoadRows(sqlite3* db, std::vector<PrefStore::Entry>* rows, std::string* why) {
+const char* TypeName(int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return "an integer";
+    case SQLITE_FLOAT:
+        return "a real number";
+    case SQLITE_TEXT:
+        return "text";
+    case SQLITE_BLOB:
+        return "a blob";
+    default:
+        return "null";
+    }
+}
+
+// Why one row cannot be read, or empty when it can; a readable row lands in *entry.
+std::string ReadRow(sqlite3_stmt* row, PrefStore::Entry* entry) {
+    if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) return "its kind is not a number";
+    const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
+    const int type = sqlite3_column_type(row, 2);
+    if (kind == KIND_INT) {
+        if (type != SQLITE_INTEGER) return std::string("an int key holds ") + TypeName(type);
+        const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return "its value " + std::to_string(number) + " does not fit in 32 bits";
+        entry->kind = PrefStore::Kind::Int;
+        entry->intValue = static_cast<int>(number);
+        return {};
+    }
+    if (kind == KIND_STRING) {
+        if (type != SQLITE_TEXT) return std::string("a string key holds ") + TypeName(type);
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        entry->kind = PrefStore::Kind::String;
+        entry->stringValue.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(row, 2)));
+        return {};
+    }
+    return "its kind " + std::to_string(kind) + " is unknown";
+}
+
+// Reads every row, if the table is there yet. A row the game cannot read is reported and skipped; it
+// stays in the file until the game writes its key. False only when SQLite itself fails.
+bool LoadRows(sqlite3* db, const fs::path& file, std::vector<PrefStore::Entry>* rows, std::string* why,
+              bool* schemaWrong) {
     Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
     int rc = exists ? exists.Step() : SQLITE_ERROR;
     if (rc == SQLITE_DONE) return true; // a new file
@@ -84,95 +129,151 @@ bool LoadRows(sqlite3* db, std::vector<PrefStore::Entry>* rows, std::string* why
         *why = ErrorOf(db);
         return false;
     }
+    constexpr int REPORTED_ROWS = 10; // a file full of bad rows must not flood the log
+    int skipped = 0;
     Statement select(db, "SELECT key, kind, value FROM prefs");
-    rc = select ? select.Step() : SQLITE_ERROR;
+    if (!select) {
+        // Not the game's table: nothing in it can ever be read, however long the player waits.
+        *schemaWrong = true;
+        *why = "its table is not the game's: " + ErrorOf(db);
+        return false;
+    }
+    rc = select.Step();
     for (; rc == SQLITE_ROW; rc = select.Step()) {
         sqlite3_stmt* row = select.Get();
         PrefStore::Entry entry;
-        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        int kind = sqlite3_column_int(row, 1);
-        int type = sqlite3_column_type(row, 2);
-        if (!key) break;
-        entry.key.assign(key, static_cast<size_t>(sqlite3_column_bytes(row, 0)));
-        if (kind == KIND_INT && type == SQLITE_INTEGER) {
-            sqlite3_int64 number = sqlite3_column_int64(row, 2);
-            if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) break;
-            entry.intValue = static_cast<int>(number);
-        } else if (kind == KIND_STRING && type == SQLITE_TEXT) {
-            entry.kind = PrefStore::Kind::String;
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
-            entry.stringValue.assign(text, static_cast<size_t>(sqlite3_column_bytes(row, 2)));
+        std::string problem;
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+            problem = std::string("its key is ") + TypeName(sqlite3_column_type(row, 0));
         } else {
-            break;
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            entry.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+            problem = ReadRow(row, &entry);
         }
-        rows->push_back(std::move(entry));
+        if (problem.empty()) {
+            rows->push_back(std::move(entry));
+            continue;
+        }
+        if (++skipped <= REPORTED_ROWS)
+            Log::Warning("prefs: key '" + Log::Excerpt(entry.key) + "' in " + file.string() +
+                         " cannot be read (" + problem +
+                         "); it is skipped, and stays in the file until the game saves that key");
     }
+    if (skipped > REPORTED_ROWS)
+        Log::Warning("prefs: " + std::to_string(skipped - REPORTED_ROWS) + " more unreadable key(s) in " +
+                     file.string() + " are skipped as well");
     if (rc == SQLITE_DONE) return true;
-    *why = rc == SQLITE_ROW ? std::string("a row holds a value the game cannot read") : ErrorOf(db);
+    *why = ErrorOf(db);
     rows->clear();
     return false;
 }
 
+// How an open went wrong: a damaged file is set aside, anything else is the machine's passing trouble
+// (a lock, a full disk, permissions), and the file is left exactly as it is.
+struct OpenFailure {
+    bool damaged = false;
+    int code = SQLITE_OK; // SQLite's primary result code
+    std::string why;
+};
+
+// Notes what SQLite said and closes the database; a NOTADB or CORRUPT answer means the file is damaged.
+sqlite3* Fail(sqlite3* db, int code, OpenFailure* failure) {
+    failure->code = code & 0xff;
+    failure->damaged = failure->code == SQLITE_NOTADB || failure->code == SQLITE_CORRUPT;
+    failure->why = db ? ErrorOf(db) : sqlite3_errstr(code);
+    sqlite3_close(db);
+    return nullptr;
+}
+
 // Opens (creating when absent) the database with the durability the game relies on and its one table.
 // loaded, when given, receives what the file holds.
-sqlite3* OpenDatabase(const fs::path& file, std::vector<PrefStore::Entry>* loaded, std::string* why) {
+sqlite3* OpenDatabase(const fs::path& file, std::vector<PrefStore::Entry>* loaded, OpenFailure* failure) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        *why = ErrorOf(db);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
+    const int opened =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) return Fail(db, opened, failure);
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, BUSY_WAIT_MS);
     // Until the file is known good, closing must leave its -wal alone: SQLite would otherwise delete one
     // it cannot make sense of, and it belongs with the damaged file.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // SQLite falls back to reading when the file is write-protected; the game must be able to save.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        failure->code = SQLITE_READONLY;
+        failure->why = "the file is write-protected";
+        sqlite3_close(db);
+        return nullptr;
+    }
     // Checked before anything is written, so a damaged file is set aside exactly as it was found.
-    Statement check(db, "PRAGMA quick_check");
-    int rc = check ? check.Step() : SQLITE_ERROR;
-    if (rc == SQLITE_ROW) {
+    {
+        Statement check(db, "PRAGMA quick_check");
+        const int rc = check ? check.Step() : sqlite3_errcode(db);
+        if (rc != SQLITE_ROW) {
+            const int code = sqlite3_errcode(db);
+            check = Statement();
+            return Fail(db, code == SQLITE_OK ? rc : code, failure);
+        }
         const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
         if (!verdict || std::strcmp(verdict, "ok") != 0) {
-            *why = std::string("integrity check failed: ") + (verdict ? verdict : "no verdict");
+            failure->damaged = true;
+            failure->code = SQLITE_CORRUPT;
+            failure->why =
+                std::string("integrity check failed: ") + Log::Excerpt(verdict ? verdict : "no verdict");
             check = Statement();
             sqlite3_close(db);
             return nullptr;
         }
-    } else {
-        *why = ErrorOf(db);
-        check = Statement();
-        sqlite3_close(db);
-        return nullptr;
     }
-    check = Statement();
-    if (loaded && !LoadRows(db, loaded, why)) {
+    bool schemaWrong = false;
+    if (loaded && !LoadRows(db, file, loaded, &failure->why, &schemaWrong)) {
+        if (!schemaWrong) return Fail(db, sqlite3_errcode(db), failure);
+        failure->damaged = true;
+        failure->code = SQLITE_ERROR;
         sqlite3_close(db);
         return nullptr;
     }
 
-    Statement wal(db, "PRAGMA journal_mode=WAL");
-    if (!wal || wal.Step() != SQLITE_ROW) {
-        *why = ErrorOf(db);
-        wal = Statement();
-        sqlite3_close(db);
-        return nullptr;
+    {
+        Statement wal(db, "PRAGMA journal_mode=WAL");
+        if (!wal || wal.Step() != SQLITE_ROW) {
+            const int code = sqlite3_errcode(db);
+            wal = Statement();
+            return Fail(db, code, failure);
+        }
+        const char* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.Get(), 0));
+        if (!mode || std::strcmp(mode, "wal") != 0)
+            Log::Warning(std::string("prefs: ") + file.string() + " stays in journal mode " +
+                         (mode ? mode : "?") + " (write-ahead log not available here)");
     }
-    const char* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.Get(), 0));
-    if (!mode || std::strcmp(mode, "wal") != 0)
-        Log::Warning(std::string("prefs: ") + file.string() + " stays in journal mode " +
-                     (mode ? mode : "?") + " (write-ahead log not available here)");
-    wal = Statement();
 
-    if (!Exec(db, "PRAGMA synchronous=FULL", why) ||
+    std::string why;
+    if (!Exec(db, "PRAGMA synchronous=FULL", &why) ||
         !Exec(
             db,
             "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-            why)) {
-        sqlite3_close(db);
-        return nullptr;
-    }
+            &why))
+        return Fail(db, sqlite3_errcode(db), failure);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return db;
+}
+
+// What the player can do about a passing failure.
+std::string AdviceFor(int code) {
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "another program holds the file's lock; close it and start the game again";
+    case SQLITE_FULL:
+        return "the disk is full; free some space and start the game again";
+    case SQLITE_IOERR:
+        return "reading or writing it failed (a failing disk, or a file-size limit such as ulimit -f); "
+               "mend that and start the game again";
+    case SQLITE_NOMEM:
+        return "the machine ran out of memory; close other programs and start the game again";
+    default:
+        return "the file or its folder cannot be read or written; give your user read and write access "
+               "to both and start the game again";
+    }
 }
 
 std::string Timestamp() {
@@ -293,9 +394,17 @@ public:
 private:
     void Run() {
         std::unique_lock lock(mutex);
+        const auto asked = [&] { return requested > taken || stopping; };
         for (;;) {
-            if (!COMMITS_INLINE) wakeUp.wait(lock, [&] { return requested > taken || stopping; });
-            if (requested == taken) break;
+            bool retry = false;
+            if (COMMITS_INLINE) {
+                // the flush that called Run is the turn; a failed batch is tried again at the next one
+            } else if (failing && !queued.Empty()) {
+                retry = !wakeUp.wait_for(lock, RETRY_INTERVAL, asked);
+            } else {
+                wakeUp.wait(lock, asked);
+            }
+            if (!retry && requested == taken) break; // stopping, nothing left to try
             std::uint64_t ticket = requested;
             taken = ticket;
             Batch batch = std::move(queued);
@@ -364,10 +473,10 @@ private:
                        "with every value in memory");
             CloseDatabase();
         }
-        std::string why;
-        db = OpenDatabase(file, nullptr, &why);
+        OpenFailure failure;
+        db = OpenDatabase(file, nullptr, &failure);
         if (!db) {
-            ReportFailure("cannot recreate " + file.string() + ": " + why);
+            ReportFailure("cannot recreate " + file.string() + ": " + failure.why);
             return false;
         }
         PrepareStatements();
@@ -486,7 +595,7 @@ private:
     void ReportFailure(const std::string& what) {
         if (!failing)
             Log::Error("prefs: " + what +
-                       "; the changes stay in memory and are tried again at the next flush");
+                       "; the game goes on with the values in memory and keeps trying to save them");
         failing = true;
     }
 
@@ -572,13 +681,23 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::string*
     }
 
     fs::path file = dataDir / FILE_NAME;
-    std::string why;
+    OpenFailure failure;
     std::vector<Entry> rows;
     // A log without its database is what a set-aside cut short leaves; opened, SQLite would play the
     // damaged store's pages into the new one, so it goes aside too.
     const bool orphanLog = !fs::exists(file, ec) && fs::exists(file.string() + "-wal", ec);
-    if (orphanLog) why = "its log was found without the database";
-    sqlite3* db = orphanLog ? nullptr : OpenDatabase(file, &rows, &why);
+    if (orphanLog) {
+        failure.damaged = true;
+        failure.why = "its log was found without the database";
+    }
+    sqlite3* db = orphanLog ? nullptr : OpenDatabase(file, &rows, &failure);
+    if (!db && !failure.damaged) {
+        // A lock, a full disk, a permission: the file may well be fine, so it stays as it is.
+        *error = "cannot open " + file.string() + " (" + failure.why +
+                 "); it was left untouched: " + AdviceFor(failure.code);
+        ::close(lockFd);
+        return nullptr;
+    }
     if (!db) {
         // Keep the damaged file (and its log) under a dated name and start empty: nothing is overwritten.
         fs::path aside = file;
@@ -592,16 +711,17 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::string*
             if (!fs::exists(from, ec)) continue;
             fs::rename(from, aside.string() + suffix, ec);
             if (ec) {
-                *error = "cannot set the unreadable " + from.string() + " aside: " + ec.message();
+                *error = "cannot set the damaged " + from.string() + " aside: " + ec.message();
                 ::close(lockFd);
                 return nullptr;
             }
         }
-        Log::Error("prefs: " + file.string() + " could not be read (" + why + "); it was moved to " +
+        Log::Error("prefs: " + file.string() + " is damaged (" + failure.why + "); it was moved to " +
                    aside.string() + " and the game starts with empty preferences");
-        db = OpenDatabase(file, nullptr, &why);
+        failure = OpenFailure();
+        db = OpenDatabase(file, nullptr, &failure);
         if (!db) {
-            *error = "cannot create " + file.string() + ": " + why;
+            *error = "cannot create " + file.string() + " (" + failure.why + "): " + AdviceFor(failure.code);
             ::close(lockFd);
             return nullptr;
         }
@@ -622,7 +742,7 @@ const PrefStore::Value* PrefStore::Find(std::string_view key, Kind kind) const {
     if (it->second.kind == kind) return &it->second;
     if (warnedKeys.find(key) == warnedKeys.end()) {
         warnedKeys.emplace(key);
-        Log::Warning("prefs: key '" + std::string(key) + "' holds " +
+        Log::Warning("prefs: key '" + Log::Excerpt(key) + "' holds " +
                      (it->second.kind == Kind::Int ? "an int" : "a string") + " but was read as " +
                      (kind == Kind::Int ? "an int" : "a string") + "; the default is used");
     }
@@ -689,8 +809,20 @@ void PrefStore::DeleteAll() {
     pending.deleteAll = true;
 }
 
+void PrefStore::BeginGroup() {
+    ++groupDepth;
+}
+
+void PrefStore::EndGroup() {
+    if (groupDepth == 0) {
+        Log::Error("prefs: EndGroup without a BeginGroup");
+        return;
+    }
+    if (--groupDepth == 0) Flush();
+}
+
 void PrefStore::Flush() {
-    if (pending.Empty()) return;
+    if (groupDepth > 0 || pending.Empty()) return;
     if (writer)
         writer->HandOver(std::move(pending));
     else if (!filePath.empty())
@@ -702,6 +834,7 @@ void PrefStore::Flush() {
 
 void PrefStore::Close() {
     if (!writer) return;
+    groupDepth = 0; // a group cut short by the end of the game still lands
     Flush();
     writer->Stop();
     writer.reset();

@@ -30,8 +30,11 @@ public:
         std::string stringValue; // meaningful when kind is String
     };
 
-    // Locks dataDir (one game per directory), loads dataDir/prefs.sqlite, and sets a damaged file aside.
-    // Returns nullptr with a reason in *error when the directory is taken or cannot be used.
+    // Locks dataDir (one game per directory) and loads dataDir/prefs.sqlite. Only a file SQLite calls
+    // damaged (not a database, corrupt, failing its integrity check) is set aside, and the game starts
+    // empty; a row it cannot read is reported and skipped. Returns nullptr with a reason and advice in
+    // *error when the directory is taken or the file cannot be used now (a lock held by another program,
+    // a full disk, permissions): the file is then left as it is.
     static std::unique_ptr<PrefStore> Open(const std::filesystem::path& dataDir, std::string* error);
     // A store with no file behind it: flushes are no-ops; for tests and as a fallback.
     static std::unique_ptr<PrefStore> OpenInMemory();
@@ -52,7 +55,11 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    void Flush();              // hands everything written so far to the writer thread; never waits
+    void Flush(); // hands everything written so far to the writer thread; never waits
+    // Everything written between BeginGroup and the matching EndGroup reaches the file in one commit,
+    // or not at all: a Flush in between waits for the outermost EndGroup, which flushes. Nests.
+    void BeginGroup();
+    void EndGroup();
     void Close();              // commits whatever is left and waits; the destructor does it too
     bool WaitUntilCommitted(); // blocks until every flush handed over is tried; false if a commit failed
 
@@ -80,6 +87,7 @@ private:
 
     ValueMap values;
     Batch pending;
+    int groupDepth = 0;
     mutable std::set<std::string, std::less<>> warnedKeys;
     std::filesystem::path filePath;
     std::unique_ptr<Writer> writer; // null for an in-memory store and after Close

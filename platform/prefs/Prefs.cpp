@@ -77,4 +77,14 @@ void Prefs::Flush() {
     Target("Flush").Flush();
 }
 
+Prefs::CommitScope::CommitScope() : store(&Target("CommitScope")) {
+    store->BeginGroup();
+}
+
+Prefs::CommitScope::~CommitScope() {
+    // The store may have been swapped meanwhile; the group belongs to the one it began on.
+    PrefsInstance& instance = Instance();
+    if (store == instance.store || store == instance.fallback.get()) store->EndGroup();
+}
+
 } // namespace platform

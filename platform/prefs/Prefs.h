@@ -20,6 +20,19 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static void Flush();
+
+    // One action of the game that changes several keys: everything set while it lives lands in one
+    // commit, or none of it does.
+    class CommitScope {
+    public:
+        CommitScope();
+        ~CommitScope();
+        CommitScope(const CommitScope&) = delete;
+        CommitScope& operator=(const CommitScope&) = delete;
+
+    private:
+        PrefStore* store;
+    };
 };
 
 } // namespace platform

@@ -76,6 +76,12 @@ void RendererGrid::Remove(MeshRenderer& renderer) {
     if (!entry || entry->renderer != &renderer) return;
     Unlink(index);
     Leave(*entry);
+    if (entry->queuedAt != NONE) { // nothing is left to place
+        const Handle last = changed.back();
+        changed[entry->queuedAt] = last;
+        entries.Get(last)->queuedAt = entry->queuedAt;
+        changed.pop_back();
+    }
     entries.Remove(index);
     renderer.gridSlot = {};
 }
@@ -93,8 +99,8 @@ void RendererGrid::TransformMoved(Transform& transform) {
 
 void RendererGrid::Queue(Handle index) {
     Entry& entry = *entries.Get(index);
-    if (entry.queued) return;
-    entry.queued = true;
+    if (entry.queuedAt != NONE) return;
+    entry.queuedAt = static_cast<uint32_t>(changed.size());
     changed.push_back(index);
 }
 
@@ -129,9 +135,9 @@ void RendererGrid::Enter(Handle index, uint32_t cellIndex) {
 
 void RendererGrid::Place(Handle index) {
     Entry* found = entries.Get(index);
-    if (!found) return; // removed since it was queued
+    if (!found) return;
     Entry& entry = *found;
-    entry.queued = false;
+    entry.queuedAt = NONE;
     const MeshRenderer& renderer = *entry.renderer;
     entry.mesh = renderer.GetMesh().get();
     entry.meshVersion = entry.mesh ? entry.mesh->Version() : 0;

@@ -4,7 +4,9 @@
 // the box around what it holds, so the render system skips a cell whole. The grid never re-reads
 // renderers to stay current; it is told: OnEnable/OnDisable for membership, the transform watcher for
 // moves (its own or a parent's), SetMesh for the mesh, and a mesh edited in place shows in its version
-// when its entry is looked at. Cells are buckets of a fixed table, so a frame allocates nothing.
+// when its entry is looked at. Cells are buckets of a fixed table, so a frame allocates nothing. The
+// change queue holds each live entry at most once and drops an entry removed before a refresh, so it
+// stays as small as the grid when no frame is drawn (headless runs never refresh).
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/SlotPool.h"
@@ -34,7 +36,7 @@ public:
         uint32_t cell = NONE, at = 0;
         Handle nextOnTransform; // the next entry on the same transform
         ObjectId transformId;
-        bool queued = false;
+        uint32_t queuedAt = NONE; // in the change queue
     };
 
     RendererGrid();
@@ -60,6 +62,7 @@ public:
     // A listed entry, its bounds brought up to date first if its mesh was edited in place since.
     const Entry& Look(Handle entry);
     size_t Count() const { return entries.Size(); }
+    size_t QueuedCount() const { return changed.size(); } // changes waiting for the next refresh
 
 private:
     struct Cell {
@@ -82,7 +85,7 @@ private:
     static uint32_t CellOf(const Vector3& point);
 
     SlotPool<Entry> entries;
-    std::vector<Handle> changed;
+    std::vector<Handle> changed; // what to place at the next refresh
     std::vector<uint32_t> staleCells, occupied;
     std::vector<Cell> cells;
     std::vector<Link> links;

@@ -10,6 +10,7 @@
 #include "app/autoplay/AutoplayFacts.h"
 #include "app/autoplay/AutoplayFinger.h"
 #include "tests/support/IsleholdRunFixture.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TempDir.h"
 
 #include "content/Island.h"
@@ -337,6 +338,7 @@ protected:
         AppOptions options;
         options.headless = true;
         options.dataDir = dataDir;
+        options.content = testing_support::ShippedContent();
         options.seed = SEED;
         std::string error;
         EXPECT_TRUE(session.Start(options, &error)) << error;

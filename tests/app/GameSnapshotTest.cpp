@@ -15,6 +15,7 @@
 #include "game/shop/GunShopPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/UIManager.h"
+#include "game/waves/MainIsland.h"
 #include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -25,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,10 @@ protected:
     }
 
     PlayerController& Player() const { return *LevelManager::instance->pc; }
+    static void ExpectAt(const json& entry, const SceneObject& object) {
+        const platform::Vector3 at = object.GetTransform().Position();
+        EXPECT_EQ(entry["position"], json::array({at.x, at.y, at.z})) << entry;
+    }
     GunShopPanel& Shop() const { return *UIManager::instance->gamePanel->gunShopPanel; }
 };
 
@@ -77,9 +83,10 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
     for (const auto& [key, value] : s.items())
         keys.push_back(key);
     const auto ui = std::find(keys.begin(), keys.end(), "ui");
-    ASSERT_GE(keys.end() - ui, 7);
-    EXPECT_EQ(std::vector<std::string>(ui, ui + 7),
-              (std::vector<std::string>{"ui", "player", "stack", "pieces", "trees", "buildings", "shop"}));
+    ASSERT_GE(keys.end() - ui, 8);
+    EXPECT_EQ(std::vector<std::string>(ui, ui + 8),
+              (std::vector<std::string>{"ui", "player", "stack", "pieces", "trees", "buildings", "bridge",
+                                        "shop"}));
 
     const json& player = s["player"];
     ASSERT_TRUE(player.is_object()) << player;
@@ -98,7 +105,7 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
     EXPECT_EQ(player["state"], "Idle") << "the animator starts in its default state";
 
     EXPECT_EQ(s["stack"], json::parse(R"({"pieces":[],"inFlight":0,"max":10})"));
-    EXPECT_EQ(s["pieces"], json::parse(R"({"money":0,"wood":0,"iron":0})"));
+    EXPECT_EQ(s["pieces"], json::parse(R"({"money":0,"wood":0,"iron":0,"loose":[]})"));
 
     const std::vector<std::string> treeNames = Names(Find(content::IslandNames::TREES).GetTransform());
     ASSERT_FALSE(treeNames.empty());
@@ -106,17 +113,30 @@ TEST_F(GameSnapshotTest, TheIslandShowsItsCharacterTreesBuildingsAndShop) {
     for (size_t i = 0; i < treeNames.size(); ++i) {
         const json& tree = s["trees"][i];
         SCOPED_TRACE(treeNames[i]);
-        EXPECT_EQ(tree["name"], treeNames[i]) << "in hierarchy order";
-        EXPECT_EQ(tree["health"], content::GetBalance().trees.maxHealth);
+        EXPECT_EQ(tree["name"], treeNames[i]) << "in the grove's order";
+        EXPECT_EQ(tree["health"], content::FindBalance()->trees.maxHealth);
         EXPECT_EQ(tree["active"], true);
         EXPECT_EQ(tree["collider"], true);
         EXPECT_GT(tree["scale"].get<double>(), 0);
+        ExpectAt(tree, Find(content::IslandNames::TREES + ("/" + treeNames[i])));
     }
 
-    EXPECT_EQ(s["buildings"], json::parse(R"([
-        {"name":"Processing","kind":"processing","busy":false},
-        {"name":"Disposal","kind":"disposal","busy":false},
-        {"name":"Gun","kind":"gun","busy":false}])"));
+    struct Building {
+        const char* name;
+        const char* kind;
+    };
+    const Building buildings[] = {
+        {"Processing", "processing"}, {"Disposal", "disposal"}, {"Gun", "gun"}, {"WavePad", "pad"}};
+    ASSERT_EQ(s["buildings"].size(), std::size(buildings)) << s["buildings"];
+    for (size_t i = 0; i < std::size(buildings); ++i) {
+        const json& entry = s["buildings"][i];
+        SCOPED_TRACE(buildings[i].name);
+        EXPECT_EQ(entry["name"], buildings[i].name);
+        EXPECT_EQ(entry["kind"], buildings[i].kind);
+        EXPECT_EQ(entry["busy"], false);
+        ExpectAt(entry, Find(buildings[i].name));
+    }
+    EXPECT_EQ(s["bridge"], json::parse(R"({"angle":0.0,"collider":false})")) << "down, the shore open";
 
     // The shop has read no progress yet: its cards are built when it first opens.
     EXPECT_EQ(s["shop"], json::parse(R"([{"itemNameID":"guns","currentUpgrade":0,"remainUpgrades":[]}])"));
@@ -147,14 +167,16 @@ TEST_F(GameSnapshotTest, FieldsChangedInPlayShowInTheNextDump) {
     pc.leftWeapon = "mac";
     pc.rightWeapon = "pistol";
 
-    // Two pieces in the column, one flying to it, three loose, one loose inside a parent of its own.
+    // Two pieces in the column, one flying to it, two on the land, one inside a parent of its own (as a
+    // building holds one), one fallen into the sea.
     Stacker& stacker = *pc.stacker;
     Piece(Kind::wood, stacker.stackParent.Get());
     Piece(Kind::iron, stacker.stackParent.Get());
     Piece(Kind::wood, stacker.globalParent.Get());
-    Piece(Kind::money, nullptr);
-    Piece(Kind::wood, nullptr);
+    Piece(Kind::money, nullptr)->GetTransform().SetPosition({1, 0, 2});
+    Piece(Kind::wood, nullptr)->GetTransform().SetPosition({-3, 0.5f, 4});
     Piece(Kind::wood, &Find(content::IslandNames::ROOT).GetTransform());
+    Piece(Kind::iron, nullptr)->GetTransform().SetPosition({0, -2, 9});
     SceneObject* doomed = Piece(Kind::iron, nullptr);
     platform::DestroyImmediate(doomed);
 
@@ -183,7 +205,10 @@ TEST_F(GameSnapshotTest, FieldsChangedInPlayShowInTheNextDump) {
 
     EXPECT_EQ(s["stack"]["pieces"], json::parse(R"(["wood","iron"])")) << "bottom to top";
     EXPECT_EQ(s["stack"]["inFlight"], 1);
-    EXPECT_EQ(s["pieces"], json::parse(R"({"money":1,"wood":2,"iron":0})"));
+    EXPECT_EQ(s["pieces"], json::parse(R"({"money":1,"wood":2,"iron":1,"loose":[
+        {"kind":"money","position":[1.0,0.0,2.0]},
+        {"kind":"wood","position":[-3.0,0.5,4.0]}]})"))
+        << "counted unless carried or flying; loose only when lying on the land";
 
     const json& first = s["trees"][0];
     EXPECT_EQ(first["name"], felled.name);
@@ -201,13 +226,33 @@ TEST_F(GameSnapshotTest, FieldsChangedInPlayShowInTheNextDump) {
     EXPECT_EQ(entry["rotation"], -15.0);
 }
 
+TEST_F(GameSnapshotTest, TheBridgeRisesWithAWaveAndClosesTheShoreUntilItIsDownAgain) {
+    ASSERT_TRUE(StartIsland());
+    LevelManager& level = *LevelManager::instance;
+    level.waveStartEvent.Invoke();
+    RunFrames(2);
+    const json rising = Dump()["bridge"];
+    EXPECT_EQ(rising["collider"], true) << "closed as soon as the wave starts";
+    EXPECT_LT(rising["angle"].get<double>(), 0);
+    EXPECT_GT(rising["angle"].get<double>(), MainIsland::RAISED_ANGLE) << "still on its way up";
+    RunFrames(60);
+    EXPECT_NEAR(Dump()["bridge"]["angle"].get<double>(), MainIsland::RAISED_ANGLE, 1e-3);
+
+    level.waveEndEvent.Invoke();
+    RunFrames(10);
+    EXPECT_EQ(Dump()["bridge"]["collider"], true) << "closed until the bridge is down";
+    RunFrames(60);
+    EXPECT_EQ(Dump()["bridge"], json::parse(R"({"angle":0.0,"collider":false})"));
+}
+
 TEST_F(GameSnapshotTest, MissingObjectsGiveEmptySections) {
     const json bare = Dump(); // nothing of the game in the scene
     EXPECT_TRUE(bare["player"].is_null());
     EXPECT_TRUE(bare["stack"].is_null());
-    EXPECT_EQ(bare["pieces"], json::parse(R"({"money":0,"wood":0,"iron":0})"));
+    EXPECT_EQ(bare["pieces"], json::parse(R"({"money":0,"wood":0,"iron":0,"loose":[]})"));
     EXPECT_EQ(bare["trees"], json::array());
     EXPECT_EQ(bare["buildings"], json::array());
+    EXPECT_TRUE(bare["bridge"].is_null());
     EXPECT_EQ(bare["shop"], json::array());
 
     // A character, a column and a shop with nothing wired into them.
@@ -249,9 +294,9 @@ TEST_F(GameSnapshotRunTest, TheScriptsDumpAndTheLastStateCarryThePlayState) {
     const std::vector<json> lines = Snapshots<json>(r);
     ASSERT_EQ(lines.size(), 2u);
     for (const json& s : lines) {
-        for (const char* key : {"player", "stack", "pieces", "trees", "buildings", "shop"})
+        for (const char* key : {"player", "stack", "pieces", "trees", "buildings", "bridge", "shop"})
             EXPECT_TRUE(s.contains(key)) << key;
-        EXPECT_EQ(s["pieces"], json::parse(R"({"money":0,"wood":0,"iron":0})"));
+        EXPECT_EQ(s["pieces"], json::parse(R"({"money":0,"wood":0,"iron":0,"loose":[]})"));
         ASSERT_FALSE(s["shop"].empty());
         EXPECT_EQ(s["shop"][0]["itemNameID"], "guns");
         for (const json& ui : s["ui"])
@@ -277,9 +322,13 @@ TEST_F(GameSnapshotRunTest, ChoppingATreeShowsInTheTreeTheHandsAndTheWood) {
     ASSERT_TRUE(r.Exited(0)) << r.err;
     const std::vector<json> lines = Snapshots<json>(r);
     ASSERT_EQ(lines.size(), 3u);
+    // Tree1 as the dumps show it, but for its place, which never changes.
     const auto tree = [](const json& s) {
-        for (const json& t : s["trees"])
-            if (t["name"] == "Tree1") return t;
+        for (json t : s["trees"])
+            if (t["name"] == "Tree1") {
+                t.erase("position");
+                return t;
+            }
         ADD_FAILURE() << "no Tree1";
         return json();
     };

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(InputScriptTest, AScriptedDragSteersTheJoystickUntilTheFingerLifts) {
-    // The first frame builds the island; touches go to it from the next one.
+    // The drag starts once the island stands (LiveScriptTest covers a touch in the very first frame).
     ProcessResult r = Play("frames 1\n"
                            "down 270 400\n"
                            "dump\n"

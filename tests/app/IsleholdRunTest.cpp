@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -36,6 +37,9 @@ protected:
 TEST_F(IsleholdRunTest, WrongCommandLinesSayWhatIsWrongAndStartNothing) {
     const std::string missing = (root / "no-such-script.txt").string();
     const std::string directory = root.Path().string();
+    const std::string huge = (root / "huge-script.txt").string();
+    std::ofstream{huge}; // sparse: a byte over the limit costs no disk
+    fs::resize_file(huge, (16u << 20) + 1);
     struct Case {
         std::vector<std::string> args;
         std::string named; // stderr must mention this
@@ -60,6 +64,11 @@ TEST_F(IsleholdRunTest, WrongCommandLinesSayWhatIsWrongAndStartNothing) {
         {{"--frames", "5", "--seconds", "1"}, "either --frames or --seconds"},
         {{"--script", missing}, missing},
         {{"--script", directory}, "is a directory"},
+        {{"--seconds", "31536001"}, "more than a year"},
+        {{"--frames", "1892160001"}, "more than a year"},
+        {{"--script", huge}, "more than the 16777216"},
+        {{"--fly\x1b[2J"}, "'--fly\\x1b[2J'"},
+        {{"--frames", std::string(5000, '9') + "x"}, "... (5001 bytes)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -129,6 +138,30 @@ TEST_F(IsleholdRunTest, RunLengthFollowsTheOptions) {
     }
 }
 
+// Another program holding SQLite's lock on the save must not cost the player their progress.
+TEST_F(IsleholdRunTest, ASaveLockedByAnotherProgramIsLeftAsItIsAndTheRunStopsWithStatus1) {
+    ASSERT_TRUE(
+        ProcessRunner::RunIslehold({"prefs", "--data-dir", dataDir.string(), "set", "money", "int", "7"})
+            .Exited(0));
+    const fs::path file = dataDir / "prefs.sqlite";
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ProcessResult r = Game({"--frames", "1"});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(r.Exited(1)) << r.err;
+    EXPECT_NE(r.err.find("left untouched"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("close it"), std::string::npos) << r.err;
+    for (const auto& entry : fs::directory_iterator(dataDir))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+    r = ProcessRunner::RunIslehold({"prefs", "--data-dir", dataDir.string(), "get", "money"});
+    EXPECT_TRUE(r.Exited(0)) << r.err;
+    EXPECT_EQ(r.out, "7\n");
+}
+
 TEST_F(IsleholdRunTest, DefaultDataDirectoryIsUnderXdgDataHome) {
     const fs::path xdg = root / "xdg";
     ProcessResult r =
@@ -162,6 +195,8 @@ TEST_F(IsleholdRunTest, BadScriptLinesAreReportedWithTheirLineBeforeAnythingRuns
         {"quit please\n", 1, "extra words"},
         {"DUMP\n", 1, "unknown command 'DUMP'"},
         {longScript, 40, "unknown command 'wiat'"},
+        {"wait \x07\x1b]0;title\x07\n", 1, "'\\x07\\x1b]0;title\\x07'"},
+        {"dump " + std::string(100000, 'w') + "\n", 1, "... (100000 bytes)"},
     };
     for (const Case& c : cases) {
         const fs::path file = WriteScript(c.script);

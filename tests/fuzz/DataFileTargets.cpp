@@ -1,6 +1,7 @@
 // Targets for the JSON data files under content/data. Each input is written to a file and loaded the
 // way the game loads it: a bad file must come back as "file: field: reason" and leave what was loaded
-// before untouched; a good one must hold only values the game can play with.
+// or registered before untouched (no numbers of the code's own stand in); a good one must hold only
+// values the game can play with.
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "content/Balance.h"
@@ -10,7 +11,7 @@
 #include "content/ShopData.h"
 #include "content/Waves.h"
 #include "game/player/GunScriptable.h"
-#include "game/player/PlayerController.h"
+#include "platform/core/Resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MAX_WHOLE = 100000; // what the readers call implausible
+constexpr size_t GUNS = 3;        // the shop target's game has three guns
 
 const std::vector<std::string> JSON_TOKENS = {
     "{",
@@ -156,7 +158,7 @@ Target Shop(const Workspace& room) {
         content::ShopCatalog catalog;
         catalog.entries.push_back({"before", nullptr});
         std::string error;
-        if (!content::LoadShopCatalog(file, catalog, error)) {
+        if (!content::LoadShopCatalog(file, GUNS, catalog, error)) {
             FUZZ_CHECK(catalog.entries.size() == 1 && catalog.entries[0].maxedName == "before",
                        "a failed load changed it");
             return Failed(file, error, keys);
@@ -173,9 +175,7 @@ Target Shop(const Workspace& room) {
             for (size_t j = 0; j < i; ++j)
                 FUZZ_CHECK(catalog.entries[j].item->itemNameID != item.itemNameID, "two items share an id");
             FUZZ_CHECK(!item.upgrades.empty(), "an item without levels");
-            if (i == 0)
-                FUZZ_CHECK(item.upgrades.size() <= PlayerController::WEAPON_ORDER.size() * 2,
-                           "more gun levels than guns");
+            if (i == 0) FUZZ_CHECK(item.upgrades.size() <= GUNS * 2, "more gun levels than guns");
             for (const ItemScriptable::ItemInfo& level : item.upgrades) {
                 FUZZ_CHECK(level.upgradeIcon, "a level without its icon");
                 FUZZ_CHECK(!level.upgradeCompounds.empty(), "a free level");
@@ -195,23 +195,25 @@ Target Shop(const Workspace& room) {
 Target Waves(const Workspace& room) {
     Target t;
     t.name = "data_waves";
-    t.reads = "content::LoadWaveTable (content/data/waves.json)";
+    t.reads = "content::RegisterWaves (content/data/waves.json)";
     t.seedFiles = {Shipped("waves.json")};
     t.tokens = WithKeys({"waves", "spawnAmounts", "[0, 0, 0]", "[1, 1, 1]", "[100000, 100000, 100000]"});
     const fs::path file = room.dir / "waves.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
-        content::WaveTable table;
-        table.levels.push_back({{9}});
+        auto before = std::make_shared<content::WaveTable>();
+        platform::Resources::Register(content::WAVE_TABLE_PATH, before);
         std::string error;
-        if (!content::LoadWaveTable(file, content::SPAWN_POINT_COUNT, table, error)) {
-            FUZZ_CHECK(table.levels.size() == 1 && table.levels[0].spawnAmounts == std::vector<int>{9},
-                       "a failed load changed it");
+        if (!content::RegisterWaves(file, error)) {
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::WAVE_TABLE_PATH) == before,
+                       "a failed load registered a table");
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
-        FUZZ_CHECK(!table.levels.empty(), "no wave");
-        for (const LevelContainer::LevelInfo& wave : table.levels) {
+        const auto table = platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH);
+        FUZZ_CHECK(table && table != before, "a good table was not registered");
+        FUZZ_CHECK(!table->levels.empty(), "no wave");
+        for (const LevelContainer::LevelInfo& wave : table->levels) {
             FUZZ_CHECK(wave.spawnAmounts.size() == static_cast<size_t>(content::SPAWN_POINT_COUNT),
                        "not one count per spawn point");
             long long total = 0;
@@ -221,7 +223,7 @@ Target Waves(const Workspace& room) {
             }
             FUZZ_CHECK(total > 0, "a wave without enemies never ends");
         }
-        return "ok " + std::to_string(std::min<size_t>(table.levels.size(), 10));
+        return "ok " + std::to_string(std::min<size_t>(table->levels.size(), 10));
     };
     return t;
 }
@@ -229,30 +231,48 @@ Target Waves(const Workspace& room) {
 Target Guns(const Workspace& room) {
     Target t;
     t.name = "data_guns";
-    t.reads = "content::LoadGunTable (content/data/guns.json)";
+    t.reads = "content::LoadGunTable, content::RegisterGuns (content/data/guns.json)";
     t.seedFiles = {Shipped("guns.json")};
-    t.tokens =
-        WithKeys({"guns", "pistol", "mac", "scorpion", "axe", "fireCooldown", "bulletSpeed", "0.0001"});
+    t.tokens = WithKeys(
+        {"guns", "name", "pistol", "mac", "scorpion", "axe", "a-b", "fireCooldown", "bulletSpeed", "0.0001"});
     const fs::path file = room.dir / "guns.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
         content::GunTable table;
         table.guns.push_back(nullptr);
+        auto before = std::make_shared<content::GunTable>();
+        platform::Resources::Register(content::GUN_TABLE_PATH, before);
         std::string error;
         if (!content::LoadGunTable(file, table, error)) {
             FUZZ_CHECK(table.guns.size() == 1 && !table.guns[0], "a failed load changed it");
+            std::string registerError;
+            FUZZ_CHECK(!content::RegisterGuns(file, registerError), "registered a file it could not load");
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::GUN_TABLE_PATH) == before,
+                       "a failed load registered guns");
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
-        FUZZ_CHECK(table.guns.size() == PlayerController::WEAPON_ORDER.size(), "not every gun once");
+        FUZZ_CHECK(!table.guns.empty(), "no gun");
         for (size_t g = 0; g < table.guns.size(); ++g) {
             const GunScriptable* gun = table.guns[g].get();
-            FUZZ_CHECK(gun && gun->name == PlayerController::WEAPON_ORDER[g], "guns out of order");
+            FUZZ_CHECK(gun && !gun->name.empty() && gun->name != "axe",
+                       "gun " + std::to_string(g) + " has no name");
+            for (char c : gun->name)
+                FUZZ_CHECK(std::isalnum(static_cast<unsigned char>(c)) || c == '_', "name " + gun->name);
+            for (size_t h = 0; h < g; ++h)
+                FUZZ_CHECK(table.guns[h]->name != gun->name, "two guns named " + gun->name);
             for (float value : {gun->fireCooldown, gun->bulletSpeed})
                 FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
                            gun->name + " has " + std::to_string(value));
         }
-        return std::string("ok");
+        // A gun the game has no mesh for is the register call's to refuse, and then it registers nothing.
+        std::string registerError;
+        if (!content::RegisterGuns(file, registerError)) {
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::GUN_TABLE_PATH) == before,
+                       "a refused table was registered");
+            return Failed(file, registerError, keys);
+        }
+        return std::string("ok ") + std::to_string(std::min<size_t>(table.guns.size(), 4));
     };
     return t;
 }
@@ -260,29 +280,42 @@ Target Guns(const Workspace& room) {
 Target Tuning(const Workspace& room) {
     Target t;
     t.name = "data_balance";
-    t.reads = "content::LoadBalance (content/data/balance.json)";
+    t.reads = "content::RegisterBalance (content/data/balance.json)";
     t.seedFiles = {Shipped("balance.json")};
-    t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemy",
-                         "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
+    t.tokens = WithKeys({"trees", "maxHealth", "respawnTime", "processing", "transferInterval", "enemies",
+                         "name", "Enemy", "health", "damage", "speed", "moneyDrop", "1e-320", "3.5e38"});
     const fs::path file = room.dir / "balance.json";
     t.run = [file, keys = t.tokens](std::string_view input) {
         Write(file, input);
-        content::Balance balance;
-        balance.enemy.moneyDrop = 77;
+        auto before = std::make_shared<content::Balance>();
+        platform::Resources::Register(content::BALANCE_PATH, before);
         std::string error;
-        if (!content::LoadBalance(file, balance, error)) {
-            FUZZ_CHECK(balance.enemy.moneyDrop == 77, "a failed load changed it");
+        if (!content::RegisterBalance(file, error)) {
+            FUZZ_CHECK(platform::Resources::LoadAsset(content::BALANCE_PATH) == before,
+                       "a failed load registered numbers");
             return Failed(file, error, keys);
         }
         FUZZ_CHECK(error.empty(), "loaded with an error: " + error);
+        const auto registered = content::FindBalance();
+        FUZZ_CHECK(registered && registered != before, "good numbers were not registered");
+        const content::Balance& balance = *registered;
         FUZZ_CHECK(balance.trees.maxHealth >= 1 && balance.trees.maxHealth <= MAX_WHOLE, "tree health");
-        FUZZ_CHECK(balance.enemy.moneyDrop >= 0 && balance.enemy.moneyDrop <= MAX_WHOLE, "money drop");
-        for (float value : {balance.trees.respawnTime, balance.processing.transferInterval,
-                            balance.enemy.health, balance.enemy.speed})
+        for (float value : {balance.trees.respawnTime, balance.processing.transferInterval})
             FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
                        "a rate or time of " + std::to_string(value));
-        FUZZ_CHECK(std::isfinite(balance.enemy.damage) && balance.enemy.damage >= 0,
-                   "damage " + std::to_string(balance.enemy.damage));
+        FUZZ_CHECK(!balance.enemies.empty(), "no kind of enemy");
+        for (size_t e = 0; e < balance.enemies.size(); ++e) {
+            const content::EnemyDef& kind = balance.enemies[e];
+            FUZZ_CHECK(!kind.name.empty(), "an enemy without a template path");
+            for (size_t f = 0; f < e; ++f)
+                FUZZ_CHECK(balance.enemies[f].name != kind.name, "two kinds at " + kind.name);
+            FUZZ_CHECK(kind.moneyDrop >= 0 && kind.moneyDrop <= MAX_WHOLE, "money drop");
+            for (float value : {kind.health, kind.speed})
+                FUZZ_CHECK(std::isfinite(value) && value > 0 && value <= MAX_WHOLE,
+                           "an enemy's " + std::to_string(value));
+            FUZZ_CHECK(std::isfinite(kind.damage) && kind.damage >= 0,
+                       "damage " + std::to_string(kind.damage));
+        }
         return std::string("ok");
     };
     return t;

@@ -22,6 +22,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ using Kind = CompoundBase::CompoundType;
 const char* GOOD = R"({
   "trees": {"maxHealth": 2, "respawnTime": 4},
   "processing": {"transferInterval": 0.5},
-  "enemy": {"health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}
+  "enemies": [{"name": "Grunt", "health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}]
 })";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -74,10 +75,12 @@ TEST_F(BalanceFileTest, TheShippedFileLoadsAndAGoodFileIsReadCompletely) {
     EXPECT_EQ(balance.trees.maxHealth, 2);
     EXPECT_FLOAT_EQ(balance.trees.respawnTime, 4);
     EXPECT_FLOAT_EQ(balance.processing.transferInterval, 0.5f);
-    EXPECT_FLOAT_EQ(balance.enemy.health, 50);
-    EXPECT_FLOAT_EQ(balance.enemy.damage, 20);
-    EXPECT_FLOAT_EQ(balance.enemy.speed, 2);
-    EXPECT_EQ(balance.enemy.moneyDrop, 3);
+    ASSERT_EQ(balance.enemies.size(), 1u);
+    EXPECT_EQ(balance.enemies[0].name, "Grunt");
+    EXPECT_FLOAT_EQ(balance.enemies[0].health, 50);
+    EXPECT_FLOAT_EQ(balance.enemies[0].damage, 20);
+    EXPECT_FLOAT_EQ(balance.enemies[0].speed, 2);
+    EXPECT_EQ(balance.enemies[0].moneyDrop, 3);
 }
 
 TEST_F(BalanceFileTest, AMistakeNamesTheFileTheFieldAndTheReasonAndChangesNothing) {
@@ -98,10 +101,16 @@ TEST_F(BalanceFileTest, AMistakeNamesTheFileTheFieldAndTheReasonAndChangesNothin
          "processing.transferInterval", "greater than 0"},
         {Replace(GOOD, R"("processing": {"transferInterval": 0.5})", R"("processing": 0.5)"), "processing",
          "must be an object"},
-        {Replace(GOOD, R"("health": 50, )", ""), "enemy.health", "is missing"},
-        {Replace(GOOD, R"("damage": 20)", R"("damage": -5)"), "enemy.damage", "at least 0"},
-        {Replace(GOOD, R"("speed": 2)", R"("speed": 1e9)"), "enemy.speed", "implausibly large"},
-        {Replace(GOOD, R"("moneyDrop": 3)", R"("moneyDrop": -1)"), "enemy.moneyDrop", "at least 0"},
+        {Replace(GOOD, R"("health": 50, )", ""), "enemies[0].health", "is missing"},
+        {Replace(GOOD, R"("damage": 20)", R"("damage": -5)"), "enemies[0].damage", "at least 0"},
+        {Replace(GOOD, R"("speed": 2)", R"("speed": 1e9)"), "enemies[0].speed", "implausibly large"},
+        {Replace(GOOD, R"("moneyDrop": 3)", R"("moneyDrop": -1)"), "enemies[0].moneyDrop", "at least 0"},
+        {Replace(GOOD, R"("name": "Grunt", )", ""), "enemies[0].name", "is missing"},
+        {Replace(GOOD, R"("moneyDrop": 3}])", R"("moneyDrop": 3}, {"name": "Grunt"}])"), "enemies[1].name",
+         "is used by an earlier enemy"},
+        {Replace(GOOD, R"([{"name": "Grunt", "health": 50, "damage": 20, "speed": 2, "moneyDrop": 3}])",
+                 "[]"),
+         "enemies", "at least one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -116,26 +125,21 @@ TEST_F(BalanceFileTest, AMistakeNamesTheFileTheFieldAndTheReasonAndChangesNothin
     }
 }
 
-TEST_F(BalanceFileTest, ABadOrMissingFileIsReportedAndTheBuiltInNumbersAreRegistered) {
-    const content::Balance builtIn;
+TEST_F(BalanceFileTest, ABadOrMissingFileRegistersNoNumbers) {
     for (const fs::path& file :
          {Write(Replace(GOOD, R"("speed": 2)", R"("speed": 0)")), dir / "absent.json"}) {
         SCOPED_TRACE(file.string());
         std::string error;
         EXPECT_FALSE(content::RegisterBalance(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
-        const content::Balance used = content::GetBalance();
-        EXPECT_EQ(used.trees.maxHealth, Tree::MAX_HEALTH);
-        EXPECT_FLOAT_EQ(used.trees.respawnTime, Tree::RESPAWN_TIME);
-        EXPECT_FLOAT_EQ(used.processing.transferInterval, IronBuilding::TRANSFER_INTERVAL);
-        EXPECT_FLOAT_EQ(used.enemy.health, builtIn.enemy.health);
-        EXPECT_FLOAT_EQ(used.enemy.damage, Enemy::DAMAGE);
-        EXPECT_FLOAT_EQ(used.enemy.speed, content::ENEMY_SPEED);
-        EXPECT_EQ(used.enemy.moneyDrop, builtIn.enemy.moneyDrop);
+        platform::LogCapture log;
+        EXPECT_EQ(content::FindBalance(), nullptr) << "no numbers of the code's own stand in";
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "No balance registered"));
     }
     std::string error;
     EXPECT_TRUE(content::RegisterBalance(Write(GOOD), error)) << error;
-    EXPECT_EQ(content::GetBalance().enemy.moneyDrop, 3) << "a good file replaces them";
+    ASSERT_NE(content::FindBalance(), nullptr);
+    EXPECT_EQ(content::FindBalance()->enemies[0].moneyDrop, 3);
 }
 
 // The island built on GOOD's numbers instead of the shipped ones.
@@ -145,7 +149,7 @@ protected:
         platform::Prefs::SetInt("tutorial", 1);
         for (const auto& [key, value] : strings)
             platform::Prefs::SetString(key, value);
-        if (!content::RegisterContent()) return false;
+        if (!content::RegisterContent(testing_support::ShippedContent())) return false;
         const fs::path file = dir / "balance.json";
         std::ofstream(file) << text;
         std::string error;
@@ -208,7 +212,7 @@ TEST_F(BalanceIslandTest, TheWavesEnemiesHaveTheirHealthSpeedAndDamageAndAKillDr
     Enemy* enemy = level.spawnParent->GetChild(0)->GetSceneObject().GetComponent<Enemy>();
     ASSERT_NE(enemy, nullptr);
     EXPECT_FLOAT_EQ(enemy->startSpeed, 2) << "it chases at the data's speed";
-    EXPECT_FLOAT_EQ(enemy->health, 50);
+    EXPECT_FLOAT_EQ(enemy->health, 50) << "a clone of the template the data names, not the shipped one";
 
     const float health = Pc().health;
     enemy->DamagePlayer(); // what its swing calls

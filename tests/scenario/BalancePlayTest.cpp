@@ -157,7 +157,8 @@ struct Armoury {
     int money = 0; // left over after the purchases
 };
 
-Armoury ArmouryBefore(int wave, const LevelContainer& level, const ItemScriptable& guns, int moneyDrop) {
+Armoury ArmouryBefore(int wave, const LevelContainer& level, const ItemScriptable& guns, int moneyDrop,
+                      const std::vector<std::string>& weaponOrder) {
     int earned = 0;
     for (int w = 0; w + 1 < wave; ++w)
         for (int count : level.levels[static_cast<size_t>(w)].spawnAmounts)
@@ -171,8 +172,7 @@ Armoury ArmouryBefore(int wave, const LevelContainer& level, const ItemScriptabl
         if (armoury.upgrades > 0 && price > armoury.money) break;
         if (armoury.upgrades > 0) armoury.money -= price; // the first is paid in iron only
         ++armoury.upgrades;
-        const std::string gun =
-            PlayerController::WEAPON_ORDER[static_cast<size_t>((armoury.upgrades - 1) / 2)];
+        const std::string gun = weaponOrder[static_cast<size_t>((armoury.upgrades - 1) / 2)];
         (armoury.upgrades % 2 ? armoury.left : armoury.right) = gun;
     }
     return armoury;
@@ -187,7 +187,8 @@ TEST_P(BalanceWaveTest, TheWaveIsClearedFromThePadWithTheGunsTheEarlierWavesPaid
     ASSERT_GE(Level().levels.size(), static_cast<size_t>(wave)) << "the table has at least ten waves";
     ASSERT_FALSE(Shop().items.empty());
     const Armoury armoury =
-        ArmouryBefore(wave, Level(), *Shop().items[0].item, content::GetBalance().enemy.moneyDrop);
+        ArmouryBefore(wave, Level(), *Shop().items[0].item, content::FindBalance()->enemies.front().moneyDrop,
+                      Pc().weaponOrder);
     const std::string itemId = Shop().items[0].item->itemNameID;
 
     // The returning player as the store keeps them after wave - 1 waves.

@@ -6,6 +6,7 @@
 #include "content/Character.h"
 #include "content/CharacterAnimation.h"
 #include "content/Equipment.h"
+#include "content/Guns.h"
 #include "content/InputAndCamera.h"
 #include "content/Layers.h"
 #include "game/economy/CompoundChecker.h"
@@ -165,17 +166,23 @@ TEST_F(CharacterTest, EveryControllerFieldAndTheStackAreWired) {
 }
 
 TEST_F(CharacterTest, EachHandHoldsItsEntriesUnderItsOwnPivotAndAllStartPutAway) {
+    // Every gun of the guns' data, in its order; the right hand also holds the axe.
+    const auto guns = content::FindGuns();
+    ASSERT_NE(guns, nullptr);
+    std::vector<std::string> gunNames;
+    for (const auto& gun : guns->guns)
+        gunNames.push_back(gun->name);
+    EXPECT_EQ(pc->weaponOrder, gunNames) << "the upgrade order is the data's";
+    std::vector<std::string> withAxe{names::AXE};
+    withAxe.insert(withAxe.end(), gunNames.begin(), gunNames.end());
     struct Case {
         const char* hand;
         PlayerHand* playerHand;
         GunPivot* pivot;
         std::vector<std::string> entries;
     } cases[] = {
-        {"left", pc->leftHand.Get(), pc->leftRotatePivot.Get(), {names::PISTOL, names::MAC, names::SCORPION}},
-        {"right",
-         pc->rightHand.Get(),
-         pc->rightRotatePivot.Get(),
-         {names::AXE, names::PISTOL, names::MAC, names::SCORPION}},
+        {"left", pc->leftHand.Get(), pc->leftRotatePivot.Get(), gunNames},
+        {"right", pc->rightHand.Get(), pc->rightRotatePivot.Get(), withAxe},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.playerHand && c.pivot) << c.hand;
@@ -377,7 +384,7 @@ TEST_F(CharacterTest, TheHandsReachEveryGunsGripInBothPosesStandingAndRunning) {
             holder.SetParent(pose.aim ? side.pivot->aimPos.Get() : side.pivot->idlePos.Get(), false);
             holder.SetLocalPosition({});
             holder.SetLocalRotation(platform::Quaternion::Identity());
-            for (const char* gunName : {names::PISTOL, names::MAC, names::SCORPION}) {
+            for (const std::string& gunName : pc->weaponOrder) {
                 SceneObject* gun = Entry(*side.hand, gunName);
                 ASSERT_NE(gun, nullptr);
                 gun->SetActive(true);
@@ -403,14 +410,14 @@ TEST_F(CharacterTest, TheHandsReachEveryGunsGripInBothPosesStandingAndRunning) {
 
 TEST_F(CharacterTest, TheThreeGunsDifferInLengthMagazineAndStock) {
     struct Look {
-        const char* name;
+        std::string name;
         float length, lowest, rearmost, muzzle;
         size_t vertices;
         const platform::Mesh* mesh;
         float cooldown;
     };
     std::vector<Look> looks;
-    for (const char* gunName : {names::PISTOL, names::MAC, names::SCORPION}) {
+    for (const std::string& gunName : pc->weaponOrder) {
         SceneObject* right = Entry(*pc->rightHand, gunName);
         SceneObject* left = Entry(*pc->leftHand, gunName);
         ASSERT_TRUE(right && left) << gunName;
@@ -430,7 +437,14 @@ TEST_F(CharacterTest, TheThreeGunsDifferInLengthMagazineAndStock) {
         looks.push_back({gunName, b.Size().z, b.Min().y, b.Min().z, muzzle.z, mesh->vertices.size(),
                          mesh.get(), gun->gunProperties->fireCooldown});
     }
-    const Look &pistol = looks[0], &mac = looks[1], &scorpion = looks[2];
+    const auto look = [&looks](const char* name) -> const Look& {
+        const auto found =
+            std::find_if(looks.begin(), looks.end(), [name](const Look& l) { return l.name == name; });
+        EXPECT_NE(found, looks.end()) << name;
+        return found == looks.end() ? looks.front() : *found;
+    };
+    ASSERT_GE(looks.size(), 3u);
+    const Look &pistol = look("pistol"), &mac = look("mac"), &scorpion = look("scorpion");
     EXPECT_LT(pistol.length + 0.08f, mac.length);
     EXPECT_LT(mac.length + 0.08f, scorpion.length);
     EXPECT_LT(mac.lowest, pistol.lowest - 0.08f) << "the mac's long magazine hangs below the grip";

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Material.h"
+#include "tests/support/ShippedContent.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(ContentDataTest, TheShippedIslandLoadsAndRegistersItsMaterials) {
     platform::Engine engine;
-    ASSERT_TRUE(content::RegisterContent());
+    ASSERT_TRUE(content::RegisterContent(testing_support::ShippedContent()));
     auto green = platform::Resources::Load<platform::Material>("materials/greenMat");
     ASSERT_TRUE(green);
     EXPECT_EQ(green->name, "greenMat");
@@ -102,6 +103,41 @@ TEST_F(ContentDataTest, AMissingFileIsReported) {
     std::string error;
     EXPECT_FALSE(content::LoadIslandData(file.string() + ".absent", data, error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+}
+
+// One policy for every shipped data file: a bad one stops the game with the file, the field and the
+// reason, and no number of the code's own stands in for it.
+TEST_F(ContentDataTest, EveryDataFileStopsTheGameWhenItIsBad) {
+    const fs::path shipped = fs::path(ISLEHOLD_SOURCE_DIR) / "content" / "data";
+    const struct {
+        const char* file;
+        const char* text;
+        const char* expected; // after "<file>: "
+    } cases[] = {
+        {"island.json", "{}", "floor: is missing"},
+        {"shop.json", R"({"items": []})", "items: must list at least one entry"},
+        {"guns.json", R"({"guns": 3})", "guns: must be"},
+        {"waves.json", R"({"waves": [{"spawnAmounts": [1, 1]}]})", "waves[0].spawnAmounts: lists 2 counts"},
+        {"balance.json", R"({"trees": {"maxHealth": 3}})", "trees.respawnTime: is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path copy = dir / c.file / "content";
+        fs::create_directories(copy);
+        fs::copy(shipped, copy / "data");
+        const fs::path bad = copy / "data" / c.file;
+        std::ofstream(bad) << c.text;
+        platform::Engine engine;
+        platform::LogCapture log;
+        platform::Log::SetEcho(false);
+        EXPECT_FALSE(content::RegisterContent(copy));
+        platform::Log::SetEcho(true);
+        EXPECT_TRUE(
+            log.Contains(platform::LogLevel::Error, "Bad content file: " + bad.string() + ": " + c.expected))
+            << (log.Entries().empty() ? "nothing logged" : log.Entries().back().message);
+    }
+    platform::Engine engine;
+    EXPECT_TRUE(content::RegisterContent(shipped.parent_path())) << "the shipped folder loads";
 }
 
 } // namespace

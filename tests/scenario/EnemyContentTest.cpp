@@ -4,6 +4,7 @@
 // file and its checks, and the enemy drawn offscreen next to the character.
 #include "tests/support/GameFixture.h"
 
+#include "content/Balance.h"
 #include "content/Character.h"
 #include "content/CharacterAnimation.h"
 #include "content/Enemy.h"
@@ -72,7 +73,7 @@ protected:
     // A copy of the template, as a spawner makes it. `still` switches the enemy's own logic off, so the
     // test alone sets the animator and the placement.
     SceneObject* Spawn(Vector3 at, bool still = true, Quaternion rotation = Quaternion::Identity()) {
-        const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
+        const SceneObject* original = platform::Resources::Load(content::FindBalance()->enemies.front().name);
         EXPECT_NE(original, nullptr);
         if (!original) return nullptr;
         SceneObject* enemy = platform::Instantiate(*original, at, rotation, nullptr);
@@ -102,7 +103,7 @@ const char* const FIGURE_PARTS[] = {bones::BODY,    bones::SPINE,  bones::HEAD, 
                                     bones::KNEE_R};
 
 TEST_F(EnemyContentTest, TheTemplateIsATaggedEnemyOnAKinematicCapsuleWithItsAgent) {
-    const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
+    const SceneObject* original = platform::Resources::Load(content::FindBalance()->enemies.front().name);
     ASSERT_NE(original, nullptr);
     SceneObject* enemy = Spawn(APART, false);
     ASSERT_NE(enemy, nullptr);
@@ -330,16 +331,20 @@ TEST_F(EnemyContentTest, AnEnemyRunningIntoThePlayerFeelsTheContact) {
 }
 
 TEST_F(EnemyContentTest, TheCharactersGunsFireAsTheGunDataFileSays) {
-    const struct {
-        const char* name;
-        float cooldown, speed;
-    } shipped[] = {{"pistol", 0.45f, 28}, {"mac", 0.18f, 32}, {"scorpion", 0.12f, 36}};
-    for (const auto& gun : shipped) {
+    content::GunTable shipped;
+    std::string error;
+    ASSERT_TRUE(
+        content::LoadGunTable(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/guns.json", shipped, error))
+        << error;
+    ASSERT_EQ(pc->weaponOrder.size(), shipped.guns.size());
+    for (size_t g = 0; g < shipped.guns.size(); ++g) {
+        const GunScriptable& gun = *shipped.guns[g];
         SCOPED_TRACE(gun.name);
+        EXPECT_EQ(pc->weaponOrder[g], gun.name) << "the upgrade order is the file's";
         auto data = platform::Resources::Load<GunScriptable>(std::string("guns/") + gun.name);
         ASSERT_NE(data, nullptr);
-        EXPECT_FLOAT_EQ(data->fireCooldown, gun.cooldown);
-        EXPECT_FLOAT_EQ(data->bulletSpeed, gun.speed);
+        EXPECT_FLOAT_EQ(data->fireCooldown, gun.fireCooldown);
+        EXPECT_FLOAT_EQ(data->bulletSpeed, gun.bulletSpeed);
         for (PlayerHand* hand : {pc->leftHand.Get(), pc->rightHand.Get()}) {
             const auto entry = std::find_if(hand->equipments.begin(), hand->equipments.end(),
                                             [&](const auto& e) { return e.equipmentName == gun.name; });
@@ -365,35 +370,40 @@ protected:
     testing_support::TempDir dir{"gundata"};
 };
 
-TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndTheBuiltInGunsAreUsed) {
-    const std::string good = R"("pistol": {"fireCooldown": 0.5, "bulletSpeed": 20},
-                                "mac": {"fireCooldown": 0.18, "bulletSpeed": 32})";
+TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndRegistersNoGun) {
+    const std::string good = R"({"name": "pistol", "fireCooldown": 0.5, "bulletSpeed": 20})";
+    const auto guns = [&good](const std::string& second) {
+        return R"({"guns": [)" + good + ", " + second + "]}";
+    };
     const struct {
         const char* what;
         std::string text;
         std::string expected; // after "<file>: "
     } cases[] = {
-        {"a gun left out", "{\"guns\": {" + good + "}}", "guns.scorpion: is missing"},
-        {"a zero cooldown",
-         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0, "bulletSpeed": 36}}})",
-         "guns.scorpion.fireCooldown: must be greater than 0"},
-        {"a negative speed",
-         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0.1, "bulletSpeed": -3}}})",
-         "guns.scorpion.bulletSpeed: must be greater than 0"},
+        {"a zero cooldown", guns(R"({"name": "mac", "fireCooldown": 0, "bulletSpeed": 36})"),
+         "guns[1].fireCooldown: must be greater than 0"},
+        {"a negative speed", guns(R"({"name": "mac", "fireCooldown": 0.1, "bulletSpeed": -3})"),
+         "guns[1].bulletSpeed: must be greater than 0"},
         {"a speed that no float tells from 0",
-         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0.1, "bulletSpeed": 1e-320}}})",
-         "guns.scorpion.bulletSpeed: must be greater than 0"},
-        {"a value missing", "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": 0.1}}})",
-         "guns.scorpion.bulletSpeed: is missing"},
-        {"a value in words",
-         "{\"guns\": {" + good + R"(, "scorpion": {"fireCooldown": "fast", "bulletSpeed": 36}}})",
-         "guns.scorpion.fireCooldown: must be a number"},
-        {"a misspelt gun",
-         "{\"guns\": {" + good + R"(, "scorpio": {"fireCooldown": 0.1, "bulletSpeed": 36}}})",
-         "guns.scorpio: is not a gun of the game (pistol, mac, scorpion)"},
-        {"guns as a list", R"({"guns": [1, 2]})", "guns: must be an object of guns by name"},
-        {"no guns at all", R"({"weapons": {}})", "guns: is missing"},
-        {"not JSON", R"({"guns": {"pistol": )", "(whole file): not valid JSON"},
+         guns(R"({"name": "mac", "fireCooldown": 0.1, "bulletSpeed": 1e-320})"),
+         "guns[1].bulletSpeed: must be greater than 0"},
+        {"a value missing", guns(R"({"name": "mac", "fireCooldown": 0.1})"),
+         "guns[1].bulletSpeed: is missing"},
+        {"a value in words", guns(R"({"name": "mac", "fireCooldown": "fast", "bulletSpeed": 36})"),
+         "guns[1].fireCooldown: must be a number"},
+        {"no name", guns(R"({"fireCooldown": 0.1, "bulletSpeed": 36})"), "guns[1].name: is missing"},
+        {"a gun twice", guns(good), "guns[1].name: \"pistol\" is used by an earlier gun"},
+        {"the axe's name", guns(R"({"name": "axe", "fireCooldown": 0.1, "bulletSpeed": 36})"),
+         "guns[1].name: \"axe\" is the axe's name"},
+        {"a name a save cannot keep", guns(R"({"name": "big gun", "fireCooldown": 0.1, "bulletSpeed": 36})"),
+         "guns[1].name: \"big gun\" may hold only letters, digits and underscores"},
+        {"a gun without a mesh", guns(R"({"name": "scorpio", "fireCooldown": 0.1, "bulletSpeed": 36})"),
+         "guns[1].name: \"scorpio\" has no mesh in the game"},
+        {"guns by name", R"({"guns": {"pistol": {"fireCooldown": 0.5, "bulletSpeed": 20}}})",
+         "guns: must be an array"},
+        {"no guns at all", R"({"guns": []})", "guns: must list at least one entry"},
+        {"no list", R"({"weapons": []})", "guns: is missing"},
+        {"not JSON", R"({"guns": [{"name": )", "(whole file): not valid JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,26 +411,43 @@ TEST_F(GunDataTest, EveryMistakeIsReportedWithTheFileTheGunAndTheReasonAndTheBui
         std::string error;
         EXPECT_FALSE(content::RegisterGuns(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": " + c.expected, 0), 0u) << error;
-        auto pistol = platform::Resources::Load<GunScriptable>("guns/pistol");
-        ASSERT_NE(pistol, nullptr) << "the built-in guns take the bad file's place";
-        EXPECT_FLOAT_EQ(pistol->fireCooldown, content::BuiltInGuns().guns[0]->fireCooldown)
-            << "none of the bad file's guns is used";
+        EXPECT_EQ(platform::Resources::Load<GunScriptable>("guns/pistol"), nullptr)
+            << "not even the good guns of a bad file are registered";
+        EXPECT_EQ(platform::Resources::Load<content::GunTable>(content::GUN_TABLE_PATH), nullptr);
     }
     std::string error;
     EXPECT_FALSE(content::RegisterGuns(dir / "absent.json", error));
     EXPECT_NE(error.find("absent.json: cannot be opened"), std::string::npos) << error;
 }
 
-TEST_F(GunDataTest, TheShippedFileRegistersEveryGunOfTheUpgradeOrder) {
+TEST_F(GunDataTest, AGoodFileRegistersItsGunsInItsOrder) {
+    const fs::path file = Write(R"({"guns": [{"name": "mac", "fireCooldown": 0.3, "bulletSpeed": 10},
+                                              {"name": "pistol", "fireCooldown": 0.2, "bulletSpeed": 12}]})");
+    std::string error;
+    ASSERT_TRUE(content::RegisterGuns(file, error)) << error;
+    const auto table = content::FindGuns();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->guns.size(), 2u);
+    EXPECT_EQ(table->guns[0]->name, "mac");
+    EXPECT_EQ(table->guns[1]->name, "pistol");
+    EXPECT_EQ(content::GunData("pistol"), table->guns[1]);
+    EXPECT_FLOAT_EQ(content::GunData("mac")->fireCooldown, 0.3f);
+    EXPECT_EQ(content::GunData("scorpion"), nullptr) << "a gun the file leaves out is no gun of this game";
+}
+
+TEST_F(GunDataTest, TheShippedFileRegistersEveryGunEachFiringFasterThanTheOneBefore) {
     std::string error;
     ASSERT_TRUE(content::RegisterGuns(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/guns.json", error))
         << error;
+    const auto table = content::FindGuns();
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(table->guns.empty());
     float cooldown = 1e9f;
-    for (const char* name : PlayerController::WEAPON_ORDER) {
-        auto gun = content::GunData(name);
-        ASSERT_NE(gun, nullptr) << name;
-        EXPECT_EQ(gun->name, name);
-        EXPECT_LT(gun->fireCooldown, cooldown) << name << " fires faster than the gun before it";
+    for (const auto& listed : table->guns) {
+        auto gun = content::GunData(listed->name);
+        ASSERT_NE(gun, nullptr) << listed->name;
+        EXPECT_EQ(gun, listed);
+        EXPECT_LT(gun->fireCooldown, cooldown) << gun->name << " fires faster than the gun before it";
         cooldown = gun->fireCooldown;
     }
 }
@@ -432,7 +459,7 @@ class EnemyDrawnTest : public testing_support::DrawnIsland {};
 TEST_F(EnemyDrawnTest, AnEnemyBesideTheCharacterShowsPurpleHideAndGlowingEyes) {
     SceneObject* player = engine->GetScene().FindObject(content::PLAYER_NAME);
     ASSERT_NE(player, nullptr);
-    const SceneObject* original = platform::Resources::Load(content::ENEMY_PATH);
+    const SceneObject* original = platform::Resources::Load(content::FindBalance()->enemies.front().name);
     ASSERT_NE(original, nullptr);
     // Beside the character, turned to the camera behind it.
     SceneObject* enemy =

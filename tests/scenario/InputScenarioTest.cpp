@@ -6,9 +6,11 @@
 #include "content/InputAndCamera.h"
 #include "game/input/CameraManager.h"
 #include "game/input/InputManager.h"
+#include "game/player/PlayerController.h"
 #include "game/ui/EnemyCountPanel.h"
 #include "platform/core/SceneObject.h"
 #include "platform/device/Device.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -197,6 +199,28 @@ TEST_F(InputScenarioTest, AfterARestartTheNewSceneTakesTouchesFromScratch) {
     Ui().QueuePointerMove(0, start + Vector2{-30, 0});
     RunPhysicsSteps(2);
     EXPECT_NEAR(Snapshot()["input"]["joystick"][0].get<double>(), -0.3, 1e-6);
+}
+
+// Input samples first in every physics step, so the step that first reads the finger already moves the
+// character with it, although the character was built before the input area. Frames of one physics
+// step each make a frame and a step the same thing.
+TEST_F(InputScenarioTest, TheStepThatFirstReadsTheJoystickMovesTheCharacter) {
+    ASSERT_TRUE(StartIsland());
+    constexpr float STEP = 0.02f;
+    auto* pc = Player().GetSceneObject().GetComponent<PlayerController>();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_NE(pc->body(), nullptr);
+    const Vector2 start = OpenGround();
+    Ui().QueuePointerDown(0, start);
+    Ui().QueuePointerMove(0, start + Vector2{150, 0});
+    int joystickFrame = -1, velocityFrame = -1;
+    for (int frame = 0; frame < 10 && (joystickFrame < 0 || velocityFrame < 0); ++frame) {
+        RunFrames(1, STEP);
+        if (joystickFrame < 0 && InputManager::instance->LastJoystick().x > 0) joystickFrame = frame;
+        if (velocityFrame < 0 && pc->body()->Velocity().x > 0.1f) velocityFrame = frame;
+    }
+    ASSERT_GE(joystickFrame, 0) << "the drag reached the joystick";
+    EXPECT_EQ(velocityFrame, joystickFrame) << "the character runs in the step that read the joystick";
 }
 
 } // namespace

@@ -26,8 +26,11 @@
 #include "tests/support/NeedsGL.h"
 #include "tests/support/OffscreenGL.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,12 +157,17 @@ TEST_F(ShopCardTest, APartlyPaidLevelShowsOnlyWhatIsStillOwed) {
 }
 
 TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
-    StartWithSaved({{"guns_upgrade", 6}}, {{"guns_remains", "0|0"}});
+    // Every level of the shipped guns item bought.
+    std::ifstream file(std::string(ISLEHOLD_SOURCE_DIR) + "/content/data/shop.json");
+    const nlohmann::json levels = nlohmann::json::parse(file)["items"][0]["upgrades"];
+    ASSERT_FALSE(levels.empty());
+    const int all = static_cast<int>(levels.size());
+    StartWithSaved({{"guns_upgrade", all}}, {{"guns_remains", "0|0"}});
     OpenShop();
     const ShopItem& card = Card(0);
     EXPECT_EQ(card.itemName->text, "ALL GUNS");
     ASSERT_TRUE(card.itemIcon->sprite);
-    EXPECT_EQ(card.itemIcon->sprite->name, "scorpion") << "the last level's gun";
+    EXPECT_EQ(card.itemIcon->sprite->name, levels.back()["upgradeIcon"]) << "the last level's gun";
     EXPECT_EQ(Label(card), "MAXED");
     EXPECT_TRUE(Holders(card).empty());
     EXPECT_FLOAT_EQ(card.progressBar->Value(), 1);
@@ -167,7 +175,7 @@ TEST_F(ShopCardTest, AMaxedItemIsBuiltAsMaxedAndItsButtonDoesNothing) {
 
     Tap(*card.button);
     RunFrames(30);
-    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), 6);
+    EXPECT_EQ(Prefs::GetInt("guns_upgrade"), all);
     EXPECT_EQ(Prefs::GetString("guns_remains"), "0|0");
     EXPECT_EQ(Label(card), "MAXED");
 }

@@ -1,8 +1,10 @@
 // The shop's data file: the shipped one loads, and every kind of mistake stops with the file, the
 // field and the reason.
 #include "content/ShopData.h"
+#include "content/Guns.h"
 #include "content/Shop.h"
 #include "content/Sprites.h"
+#include "game/player/GunScriptable.h"
 #include "game/player/PlayerController.h"
 #include "game/shop/ShopItem.h"
 #include "platform/core/Engine.h"
@@ -20,12 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = CompoundBase::CompoundType;
+constexpr size_t GUNS = 3; // the mistakes' game has three guns, so its first item has at most six levels
 
 class ShopDataTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::Log::SetEcho(false);
         content::RegisterSprites(); // icons are checked against them
+        // The shop arms the player with the game's guns: this one has GUNS of them.
+        auto guns = std::make_shared<content::GunTable>();
+        for (size_t g = 0; g < GUNS; ++g)
+            guns->guns.push_back(std::make_shared<GunScriptable>());
+        platform::Resources::Register(content::GUN_TABLE_PATH, guns);
     }
     void TearDown() override { platform::Log::SetEcho(true); }
     fs::path Write(const std::string& text) {
@@ -38,22 +46,26 @@ protected:
     testing_support::TempDir dir{"shopdata"};
 };
 
-TEST_F(ShopDataTest, TheShippedShopListsTheSixGunLevelsEachWithItsGun) {
+TEST_F(ShopDataTest, TheShippedShopListsTwoLevelsPerGunEachWithItsGun) {
     content::ShopCatalog catalog;
     std::string error;
+    content::GunTable shippedGuns;
     ASSERT_TRUE(
-        content::LoadShopCatalog(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/shop.json", catalog, error))
+        content::LoadGunTable(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/guns.json", shippedGuns, error))
+        << error;
+    ASSERT_TRUE(content::LoadShopCatalog(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/shop.json",
+                                         shippedGuns.guns.size(), catalog, error))
         << error;
     ASSERT_GE(catalog.entries.size(), 1u);
     const ItemScriptable& guns = *catalog.entries[0].item;
     EXPECT_EQ(guns.itemNameID, "guns");
     EXPECT_EQ(guns.itemType, ShopItemType::Upgrade);
     // Every level of the first item earns the next gun, left hand then right.
-    ASSERT_EQ(guns.upgrades.size(), PlayerController::WEAPON_ORDER.size() * 2);
+    ASSERT_EQ(guns.upgrades.size(), shippedGuns.guns.size() * 2);
     for (size_t l = 0; l < guns.upgrades.size(); ++l) {
         SCOPED_TRACE(guns.upgrades[l].upgradeName);
         ASSERT_TRUE(guns.upgrades[l].upgradeIcon);
-        EXPECT_EQ(guns.upgrades[l].upgradeIcon->name, PlayerController::WEAPON_ORDER[l / 2])
+        EXPECT_EQ(guns.upgrades[l].upgradeIcon->name, shippedGuns.guns[l / 2]->name)
             << "the card shows the gun the level earns";
     }
 
@@ -115,14 +127,14 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
         {item(R"("upgrades": [])"), "items[0].upgrades", "at least one"},
         {item(R"("upgrades": [)" + level + "," + level + "," + level + "," + level + "," + level + "," +
               level + "," + level + "]"),
-         "items[0].upgrades", "at most 6 levels"},
+         "items[0].upgrades", "at most 6 levels, two per gun"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gun", "upgradeCompounds": []}])"),
          "items[0].upgrades[0].upgradeIcon", "\"gun\" is not a sprite"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gear", "upgradeCompounds": []}])"),
          "items[0].upgrades[0].upgradeCompounds", "at least one"},
         {item(R"("upgrades": [)" + level + R"(, {"upgradeName": "B", "upgradeIcon": "gear",
               "upgradeCompounds": [{"compoundType": "gold", "amount": 1}]}])"),
-         "items[0].upgrades[1].upgradeCompounds[0].compoundType", "\"gold\" is not a kind"},
+         "items[0].upgrades[1].upgradeCompounds[0].compoundType", "\"gold\" is not a kind (money, wood or iron)"},
         {item(R"("upgrades": [{"upgradeName": "A", "upgradeIcon": "gear",
               "upgradeCompounds": [{"compoundType": "wood", "amount": 0}]}])"),
          "items[0].upgrades[0].upgradeCompounds[0].amount", "at least 1"},
@@ -143,7 +155,7 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
         content::ShopCatalog catalog;
         catalog.entries.push_back({"kept", nullptr});
         std::string error;
-        const bool loaded = content::LoadShopCatalog(file, catalog, error);
+        const bool loaded = content::LoadShopCatalog(file, GUNS, catalog, error);
         if (c.field.empty()) {
             EXPECT_TRUE(loaded) << error;
             continue;
@@ -163,7 +175,7 @@ TEST_F(ShopDataTest, AMistakeNamesTheFileTheFieldAndTheReason) {
 
     std::string error;
     content::ShopCatalog catalog;
-    EXPECT_FALSE(content::LoadShopCatalog(dir / "absent.json", catalog, error));
+    EXPECT_FALSE(content::LoadShopCatalog(dir / "absent.json", GUNS, catalog, error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
 }
 

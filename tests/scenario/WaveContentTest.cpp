@@ -72,16 +72,13 @@ protected:
     testing_support::TempDir dir{"wavedata"};
 };
 
-TEST_F(WaveDataTest, TheShippedAndTheBuiltInTablesGrowWaveByWaveOverTheThreeSpawners) {
-    content::WaveTable shipped;
+TEST_F(WaveDataTest, TheShippedTableGrowsWaveByWaveOverTheThreeSpawners) {
+    content::WaveTable table;
     std::string error;
     ASSERT_TRUE(content::LoadWaveTable(fs::path(ISLEHOLD_SOURCE_DIR) / "content/data/waves.json",
-                                       content::SPAWN_POINT_COUNT, shipped, error))
+                                       content::SPAWN_POINT_COUNT, table, error))
         << error;
-    const std::pair<const char*, content::WaveTable> tables[] = {{"shipped", shipped},
-                                                                 {"built-in", content::BuiltInWaves()}};
-    for (const auto& [name, table] : tables) {
-        SCOPED_TRACE(name);
+    {
         ASSERT_GE(table.levels.size(), 10u);
         EXPECT_LE(Total(table.levels[0]), 5) << "the first wave is a gentle one";
         int previous = 0;
@@ -141,19 +138,15 @@ TEST_F(WaveDataTest, ABadTableNamesTheFileTheWaveAndTheReasonAndChangesNothing) 
     }
 }
 
-TEST_F(WaveDataTest, ABadTableIsReportedAndTheBuiltInTableTakesItsPlace) {
-    const std::vector<LevelContainer::LevelInfo> builtIn = content::BuiltInWaves().levels;
+TEST_F(WaveDataTest, ABadTableRegistersNoTable) {
     for (const fs::path& file : {Write(R"({"waves": [{"spawnAmounts": [0, 0, 0]}]})"), dir / "absent.json"}) {
         SCOPED_TRACE(file.string());
         platform::Resources::Register(content::WAVE_TABLE_PATH, nullptr);
         std::string error;
         EXPECT_FALSE(content::RegisterWaves(file, error));
         EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
-        auto table = platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH);
-        ASSERT_NE(table, nullptr) << "the island still has waves";
-        ASSERT_EQ(table->levels.size(), builtIn.size());
-        for (size_t w = 0; w < builtIn.size(); ++w)
-            EXPECT_EQ(table->levels[w].spawnAmounts, builtIn[w].spawnAmounts) << "wave " << w;
+        EXPECT_EQ(platform::Resources::Load<content::WaveTable>(content::WAVE_TABLE_PATH), nullptr)
+            << "no table of the code's own stands in";
     }
 }
 
@@ -313,6 +306,50 @@ TEST_F(WaveContentTest, EnemiesWalkFromEverySpawnPointToTheHomeIslandsMiddle) {
     for (size_t i = 0; i < agents.size(); ++i)
         EXPECT_LT(DistanceXZ(agents[i]->GetTransform().Position(), targets[i]), 0.6f)
             << "start " << i << " from " << starts[i].x << ", " << starts[i].z;
+}
+
+// A wave may start while the bridge is still coming down, so the mesh can be built with the gate
+// closed and the bridge at any angle; every spot an enemy can spawn on must be walkable all the same.
+TEST_F(WaveContentTest, EverySpawnSpotIsOnTheMeshWhereverTheBridgeIs) {
+    auto* main = Named(content::IslandNames::MAIN_ISLAND).GetComponent<MainIsland>();
+    ASSERT_NE(main, nullptr);
+    SceneObject* gate = main->bridgeCollider.Get();
+    Transform* bridge = main->bridge.Get();
+    ASSERT_TRUE(gate && bridge);
+    auto* navigation = platform::NavigationSystem::Find();
+    ASSERT_NE(navigation, nullptr);
+    struct Case {
+        const char* name;
+        bool gateClosed;
+        float angle; // degrees about x
+    };
+    const Case cases[] = {
+        {"down", false, 0},
+        {"landing", true, -8},
+        {"half way", true, MainIsland::RAISED_ANGLE / 2},
+        {"raised", true, MainIsland::RAISED_ANGLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gate->SetActive(c.gateClosed);
+        bridge->SetLocalEulerAngles({c.angle, 0, 0});
+        ASSERT_TRUE(level->navSurface->Build());
+        for (size_t j = 0; j < level->spawners.size(); ++j) {
+            const EnemySpawner& spawner = *level->spawners[j];
+            const Vector3 centre = spawner.spawnPoint->Position();
+            // The middle and the rim of the spawn disc all round; the rim may lie a little past the
+            // walkable edge by the walls, which an agent placed there steps onto.
+            for (int k = -1; k < 8; ++k) {
+                const float angle = 6.2831853f * static_cast<float>(k) / 8;
+                const Vector3 spot =
+                    k < 0 ? centre
+                          : centre + Vector3{std::cos(angle), 0, std::sin(angle)} * spawner.spawnRadius;
+                Vector3 onMesh;
+                EXPECT_TRUE(navigation->SamplePosition(spot, 1.5f, onMesh))
+                    << "spawn point " << j + 1 << " at " << spot.x << ", " << spot.z;
+            }
+        }
+    }
 }
 
 TEST_F(WaveContentTest, ThePoolHoldsFortyBulletsEachWithItsParts) {

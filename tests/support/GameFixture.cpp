@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/support/ShippedContent.h"
 
 #include <string>
 
@@ -50,7 +51,7 @@ void GameFixture::TearDown() {
 }
 
 bool GameFixture::StartIsland() {
-    if (!content::RegisterContent()) {
+    if (!content::RegisterContent(ShippedContent())) {
         ADD_FAILURE() << "the content did not load";
         return false;
     }

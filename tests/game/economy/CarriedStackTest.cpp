@@ -165,20 +165,34 @@ TEST_F(CarriedStackTest, NothingToTakeReturnsNoneAndLeavesTheCounterAlone) {
 }
 
 TEST_F(CarriedStackTest, LoadRebuildsTheSavedColumnAndSkipsWhatNamesNoPiece) {
+    const std::vector<Kind> full(10, Kind::wood); // maxStack is 10
     struct Case {
-        const char* saved;
+        std::string saved;
         std::vector<Kind> column;
-        bool reported;
+        int warnings;
+        std::string said; // what the warnings quote
     };
     const Case cases[] = {
-        {"0,0,1", {Kind::wood, Kind::wood, Kind::iron}, false},
-        {"-1,0", {Kind::wood}, false},
-        {"", {}, false},
-        {"x,0,7", {Kind::wood}, true},
-        {"1,,-3,2,1", {Kind::iron, Kind::iron}, true},
+        {"0,0,1", {Kind::wood, Kind::wood, Kind::iron}, 0, ""},
+        {"-1,0", {Kind::wood}, 0, ""},
+        {"", {}, 0, ""},
+        {"x,0,7", {Kind::wood}, 1, "x,0,7"},
+        {"1,,-3,2,1", {Kind::iron, Kind::iron}, 1, "1,,-3,2,1"},
+        // More than the column holds: cut to it, and said so.
+        {"0,0,0,0,0,0,0,0,0,0,0,0", full, 1, "holds 12 pieces, more than the 10"},
+        // A damaged column of 20,000 pieces loads the ten that fit, quickly.
+        {[] {
+             std::string many = "0";
+             for (int i = 1; i < 20000; ++i)
+                 many += ",0";
+             return many;
+         }(),
+         full, 1, "holds 20000 pieces"},
+        // Bytes that would drive a terminal, in a long text: quoted short and escaped.
+        {"0,\x1b[2J" + std::string(100000, 'z'), {Kind::wood}, 1, "0,\\x1b[2Jzzz"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("saved \"") + c.saved + "\"");
+        SCOPED_TRACE("saved \"" + platform::Log::Excerpt(c.saved, 40) + "\"");
         for (size_t i = column->ChildCount(); i-- > 0;)
             platform::DestroyImmediate(&column->GetChild(i)->GetSceneObject());
         store->SetString(Stacker::STACK_SAVE, c.saved);
@@ -192,10 +206,12 @@ TEST_F(CarriedStackTest, LoadRebuildsTheSavedColumnAndSkipsWhatNamesNoPiece) {
                 Near(column->GetChild(i)->Position(), stacker->SlotPosition(static_cast<int>(i)), 1e-4f));
             EXPECT_TRUE(Held(column->GetChild(i)->GetSceneObject()));
         }
-        EXPECT_EQ(log.Count(LogLevel::Warning), c.reported ? 1 : 0);
-        if (c.reported) {
-            EXPECT_TRUE(log.Contains(LogLevel::Warning, c.saved));
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+        if (c.warnings > 0) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, c.said));
         }
+        for (const auto& entry : log.Entries())
+            EXPECT_LT(entry.message.size(), 300u) << "a saved value is quoted, never copied whole";
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
         EXPECT_EQ(Saved(), c.saved) << "loading writes nothing";
         int wood = 0, iron = 0;

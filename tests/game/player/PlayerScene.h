@@ -91,6 +91,10 @@ inline std::shared_ptr<AnimatorController> PlayerGraph() {
 }
 
 class PlayerScene : public testing_support::GameFixture {
+public:
+    // This scene's own guns, in upgrade order.
+    static inline const std::vector<std::string> GUNS{"pistol", "mac", "scorpion"};
+
 protected:
     static constexpr float STEP = 0.02f;      // one physics step per frame
     static constexpr Vector2 PRESS{270, 400}; // screen pixels
@@ -209,6 +213,7 @@ protected:
         rightHand = Hand(self, "RightHand", *rightPivot->gun, true);
 
         pc = root->AddComponent<PlayerController>();
+        pc->weaponOrder = GUNS;
         pc->leftHand = leftHand;
         pc->rightHand = rightHand;
         pc->leftRotatePivot = leftPivot;
@@ -243,7 +248,7 @@ protected:
             axe->SetActive(false);
             hand->equipments.push_back({"axe", axe});
         }
-        for (const char* gunName : PlayerController::WEAPON_ORDER) {
+        for (const std::string& gunName : GUNS) {
             SceneObject* gunObject = SceneObject::Create(gunName, &holder);
             auto* gun = gunObject->AddComponent<CountingGun>();
             SceneObject* grip = SceneObject::Create("Grip", &gunObject->GetTransform());

@@ -57,6 +57,7 @@ protected:
 };
 
 TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
+    const std::string hugeRemains = "\x1b[2J" + std::string(8 << 20, 'x');
     struct Case {
         const char* name;
         std::optional<int> savedUpgrade;
@@ -86,6 +87,13 @@ TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
         {"a negative part is owed in full", 0, "-4|1", 0, {10, 1}, false, "part 1 lies outside 0..10"},
         {"no part owes more than the price", 0, "99|1", 0, {10, 1}, false, "reads as 10"},
         {"below the first level starts from it", -2, "4|1", 0, {4, 1}, false, "\"guns_upgrade\" is -2"},
+        {"an 8 MB text with a terminal escape is quoted short",
+         0,
+         hugeRemains.c_str(),
+         0,
+         {10, 3},
+         false,
+         "\\x1b[2Jxxx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +107,8 @@ TEST_F(GunShopPanelTest, LoadReadsTheSavedLevelAndOwedAmounts) {
         EXPECT_EQ(info.remainUpgrades, c.owed);
         EXPECT_EQ(info.isMaxed(), c.maxed);
         EXPECT_EQ(info.GetCurrentItem() == nullptr, c.maxed);
+        for (const auto& entry : log.Entries())
+            EXPECT_LT(entry.message.size(), 400u) << "a saved value is quoted, never copied whole";
         if (c.warning) {
             EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, c.warning));
         } else {
@@ -310,6 +320,7 @@ protected:
                 platform::SceneObject* body = platform::SceneObject::Create("Player");
                 replaced.emplace_back(body);
                 player = body->AddComponent<PlayerController>();
+                player->weaponOrder = {"pistol", "mac"}; // this shop's own guns
                 level->pc = player;
                 if (world.stacker) {
                     column = body->AddComponent<Stacker>();

@@ -49,6 +49,9 @@ inline std::shared_ptr<AnimatorController> EnemyGraph() {
 }
 
 class WaveScene : public player_scene::PlayerScene {
+public:
+    static constexpr const char* ENEMY_TEMPLATE = "Enemy"; // this scene's own enemy
+
 protected:
     static inline const Vector3 SPAWN_AT[3] = {{-5, 0, 10}, {0, 0, 10}, {5, 0, 10}};
 
@@ -96,6 +99,7 @@ protected:
             point->GetTransform().SetPosition(SPAWN_AT[j]);
             point->GetTransform().SetEulerAngles({0, 180, 0});
             auto* spawner = point->AddComponent<EnemySpawner>();
+            spawner->enemyPath = ENEMY_TEMPLATE;
             spawner->spawnPoint = &point->GetTransform();
             spawner->spawnRadius = radius;
             spawners.push_back(spawner);
@@ -118,7 +122,7 @@ protected:
     }
 
     static void BuildTemplates() {
-        SceneObject* enemy = Resources::CreateTemplate(EnemySpawner::ENEMY_PATH, "Enemy");
+        SceneObject* enemy = Resources::CreateTemplate(ENEMY_TEMPLATE, "Enemy");
         enemy->tag = "Enemy";
         enemy->SetLayer(content::ENEMY_LAYER);
         enemy->AddComponent<Animator>()->SetController(EnemyGraph());

@@ -229,6 +229,51 @@ TEST_F(Agents, MovingTheTransformPlacesTheAgentThere) {
     EXPECT_LT(Flat(At(agent), {10, 0, 0}), 0.3f) << "and walks on from there";
 }
 
+// An agent spawned off the mesh must never stand for ever where nothing can reach it.
+TEST_F(Agents, AnAgentPlacedOffTheMeshGoesToItsNearestPointOrWaitsForOneAndSaysSoOnce) {
+    struct Case {
+        const char* name;
+        Vector3 start;
+        bool placedAtOnce;
+        int warnings;
+    };
+    // The ground spans x and z from -10 to 10; its walkable edge lies an agent's radius inside that.
+    const Case cases[] = {
+        {"on it", {0, 0, 0}, true, 0},
+        {"just past the edge", {10.8f, 0, 0}, true, 0},
+        {"well past the edge", {16, 0, 3}, true, 1},
+        {"out of reach", {40, 0, 0}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset(); // one engine at a time
+        engine = std::make_unique<Engine>();
+        world = SceneObject::Create("World");
+        surface = world->AddComponent<NavSurface>();
+        Ground(20, 20);
+        ASSERT_TRUE(surface->Build());
+        LogCapture log;
+        NavAgent* agent = Agent("Walker", c.start);
+        Frames(30);
+        EXPECT_EQ(agent->IsOnNavMesh(), c.placedAtOnce);
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+        if (c.placedAtOnce) {
+            EXPECT_LT(std::abs(At(agent).x), 10.0f);
+            ASSERT_TRUE(agent->SetDestination({-5, 0, -5}));
+            Seconds(6);
+            EXPECT_LT(Flat(At(agent), {-5, 0, -5}), 0.3f) << "and walks from there";
+            continue;
+        }
+        // A mesh that reaches it later takes it in.
+        SceneObject* far = Ground(20, 20);
+        far->GetTransform().SetLocalPosition({40, -0.5f, 0});
+        ASSERT_TRUE(surface->Build());
+        Frames(1);
+        EXPECT_TRUE(agent->IsOnNavMesh());
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "reported once, not each frame";
+    }
+}
+
 TEST_F(Agents, RepeatedDestinationsAreNotAskedAgainAndStoppedAgentsHold) {
     Ground(30, 30);
     ASSERT_TRUE(surface->Build());

@@ -6,7 +6,9 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Contact.h"
+#include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/support/MathExpect.h"
@@ -298,6 +300,91 @@ TEST_F(PhysicsEvents, IgnoredLayersNeverMeetWhileOthersDo) {
     Physics::IgnoreLayerCollision(GHOST, GROUND, true);
     Frames(2);
     EXPECT_EQ(log, (Log_{"Ground contact-exit Ghost", "Ghost contact-exit Ground"}));
+}
+
+// A static collider among many others: a ball falls onto a floor that comes, moves under it, switches
+// off or goes, and a trigger that moves onto a floating ball; rays, overlaps and hooks follow each.
+TEST_F(PhysicsEvents, AStaticColliderAddedMovedSwitchedOffOrDestroyedIsMetWhereItIsNow) {
+    for (int i = 0; i < 300; ++i) // others standing about, far from the ball
+        Box("Crate", {40 + static_cast<float>(i % 20) * 2, 0, static_cast<float>(i / 20) * 2}, {1, 1, 1},
+            false);
+    struct Case {
+        const char* what;
+        bool floorFirst;              // the floor exists before the ball starts to fall
+        Vector3 floorAt;              // where it starts
+        void (*change)(BoxCollider&); // after the ball landed, or before it reached the floor
+        bool landed;                  // the ball rests on the floor at the end
+    };
+    const Case cases[] = {
+        {"added while the ball falls", false, {0, -0.5f, 0}, nullptr, true},
+        {"moved under the falling ball",
+         true,
+         {10, -0.5f, 0},
+         [](BoxCollider& f) {
+             f.GetTransform().SetPosition({0, -0.5f, 0});
+         },
+         true},
+        {"moved away from under the ball",
+         true,
+         {0, -0.5f, 0},
+         [](BoxCollider& f) {
+             f.GetTransform().SetPosition({10, -0.5f, 0});
+         },
+         false},
+        {"switched off", true, {0, -0.5f, 0}, [](BoxCollider& f) { f.SetEnabled(false); }, false},
+        {"destroyed",
+         true,
+         {0, -0.5f, 0},
+         [](BoxCollider& f) { DestroyImmediate(&f.GetSceneObject()); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        BoxCollider* floor = c.floorFirst ? Box("Floor", c.floorAt, {4, 1, 4}, false) : nullptr;
+        Rigidbody* ball = Ball("Ball", {0, 1, 0});
+        ball->SetUseGravity(true);
+        Frames(c.floorFirst && c.floorAt.x == 0 ? 40 : 5); // landed (awake still), or on its way down
+        if (!floor) floor = Box("Floor", c.floorAt, {4, 1, 4}, false);
+        const ObjectId floorId = floor->Id();
+        if (c.change) c.change(*floor);
+        Frames(60);
+        RaycastHit hit;
+        const bool seen = Physics::Raycast({0, 5, 0}, Vector3::Down(), 10, LayerMask::EVERYTHING, hit);
+        std::vector<Collider*> near;
+        Physics::OverlapSphere({0, -0.5f, 0}, 0.1f, LayerMask::EVERYTHING, near);
+        if (c.landed) {
+            EXPECT_NEAR(ball->GetTransform().Position().y, 0.25f, 0.03f);
+            const Log_ floorFirst{"Floor contact-enter Ball", "Ball contact-enter Floor"};
+            EXPECT_EQ(log, (c.floorFirst ? floorFirst : Log_{floorFirst[1], floorFirst[0]}))
+                << "creation order";
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(hit.collider, ball->GetSceneObject().GetComponent<SphereCollider>());
+            EXPECT_EQ(near, (std::vector<Collider*>{floor}));
+        } else {
+            EXPECT_LT(ball->GetTransform().Position().y, -1) << "fell where the floor was";
+            EXPECT_TRUE(!seen || hit.collider->GetSceneObject().name != "Floor");
+            EXPECT_TRUE(near.empty());
+        }
+        DestroyImmediate(&ball->GetSceneObject());
+        if (Object::Find(floorId)) DestroyImmediate(&floor->GetSceneObject());
+        Frames(1);
+    }
+
+    // A static trigger moved onto a floating ball: it enters, moved away it exits.
+    log.clear();
+    Rigidbody* ball = Ball("Ball", {0, 0, 0});
+    BoxCollider* zone = Box("Zone", {10, 0, 0}, {2, 2, 2}, true);
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    zone->GetTransform().SetPosition({0, 0, 0});
+    Frames(2);
+    EXPECT_EQ(log, (Log_{"Ball trigger-enter Zone", "Zone trigger-enter Ball"}));
+    log.clear();
+    zone->GetTransform().SetPosition({-10, 0, 0});
+    Frames(2);
+    EXPECT_EQ(log, (Log_{"Ball trigger-exit Zone", "Zone trigger-exit Ball"}));
+    EXPECT_TRUE(Near(ball->GetTransform().Position(), Vector3::Zero(), 1e-4f)) << "a trigger does not push";
 }
 
 } // namespace

@@ -289,18 +289,6 @@ TEST_F(PrefStoreTest, AnUnreadableFileIsSetAsideIntactAndTheStoreStartsEmpty) {
          }},
         {"a table of another shape",
          [](const fs::path& file) { MakeDatabase(file, "CREATE TABLE prefs (name TEXT, number REAL);"); }},
-        {"a value of the wrong type",
-         [](const fs::path& file) {
-             MakeDatabase(file,
-                          "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                          "INSERT INTO prefs VALUES ('coins', 0, 'twelve');");
-         }},
-        {"an int beyond 32 bits",
-         [](const fs::path& file) {
-             MakeDatabase(file,
-                          "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                          "INSERT INTO prefs VALUES ('coins', 0, 9000000000);");
-         }},
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -469,7 +457,7 @@ TEST_F(PrefStoreTest, AFailedCommitKeepsTheDataAndRetriesOnTheNextFlush) {
     EXPECT_FALSE(store->WaitUntilCommitted());
     EXPECT_EQ(store->GetInt("pending"), 2);   // reads are untouched by the failure
     EXPECT_EQ(log.Count(LogLevel::Error), 2); // the removal, then one report for the run of failures
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "tried again"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "keeps trying"));
 
     fs::remove(File());
     store->SetInt("later", 3);

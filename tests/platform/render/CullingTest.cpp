@@ -5,9 +5,11 @@
 
 #include "platform/core/Objects.h"
 #include "platform/render/Light.h"
+#include "platform/render/RendererGrid.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -203,3 +205,28 @@ TEST_F(Culling, CastersOutOfViewShadeOnlyWhileNearTheView) {
     post->GetTransform().SetPosition(FAR_AWAY);
     EXPECT_EQ(casters(), base);
 }
+
+namespace {
+
+// Headless runs draw no frame, so the grid is never refreshed: what it queues must stay as small as
+// what it holds however many renderers come and go, and the first frame drawn must still be right.
+TEST_F(Culling, TheChangeQueueStaysAsSmallAsTheGridWhenNoFrameIsDrawn) {
+    const RendererGrid* grid = RendererGrid::Current();
+    ASSERT_NE(grid, nullptr);
+    std::vector<MeshRenderer*> kept;
+    for (int i = 0; i < 3000; ++i) {
+        MeshRenderer* passing = AddMesh(box, marked, FAR_AWAY + Vector3{static_cast<float>(i % 50), 0, 0});
+        passing->GetTransform().SetPosition(IN_VIEW + Vector3{0, 0, static_cast<float>(i % 3)});
+        DestroyImmediate(&passing->GetSceneObject());
+        if (i % 1000 == 0)
+            kept.push_back(AddMesh(box, marked, IN_VIEW + Vector3{0, static_cast<float>(i / 1000), 0}));
+        EXPECT_LE(grid->QueuedCount(), grid->Count());
+    }
+    const std::vector<Vector3> drawn = Marked();
+    ASSERT_EQ(drawn.size(), kept.size());
+    for (const MeshRenderer* renderer : kept)
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), renderer->GetTransform().Position()), drawn.end());
+    EXPECT_EQ(grid->QueuedCount(), 0u);
+}
+
+} // namespace
