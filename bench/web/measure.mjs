@@ -75,7 +75,7 @@ async function webLogicPerFrame(url) {
                 args: `--headless --autoplay --frames ${frames} --platform desktop`,
             });
             await waitFor(page, () => window.islehold.state === 'exited', 600000);
-            return page.evaluate(() => performance.now() - window.islehold.timings.started);
+            return await page.evaluate(() => performance.now() - window.islehold.timings.started);
         } finally {
             await browser.close();
         }
@@ -114,12 +114,15 @@ const { server, url } = await serve(site);
 try {
     const report = [];
     report.push('### Download', '', sizes(), '');
-    const window = await webWindow(url);
+    console.error('measuring: frames in the page');
+    const page = await webWindow(url);
+    console.error('measuring: native frames');
     const nativeFrame = nativeWindowPerFrame();
     report.push('### Frames at 540 x 960 (median of ' + RUNS + ' runs, autoplay)', '',
         '| | web (Chromium, SwiftShader) | native (SDL offscreen, Mesa) |', '|---|---|---|',
-        `| page load to first frame | ${ms(window.load)} | |`,
-        `| main-thread time per frame | ${ms(window.frame)} | ${ms(nativeFrame)} |`, '');
+        `| page load to first frame | ${ms(page.load)} | |`,
+        `| main-thread time per frame | ${ms(page.frame)} | ${ms(nativeFrame)} |`, '');
+    console.error('measuring: game logic');
     const webLogic = await webLogicPerFrame(url);
     const nativeLogic = nativeLogicPerFrame();
     report.push('### Game logic per frame (headless autoplay, ' + LOGIC_FRAMES + ' frames)', '',
