@@ -10,13 +10,15 @@ const out = path.resolve(process.env.SHOTS_DIR || path.join(site, '..', 'shots')
 fs.mkdirSync(out, { recursive: true });
 
 // Each scene: whether the tutorial is behind the player, and what the finger does first.
+// Game seconds, not frames: a phone-sized page draws fewer frames a second here. Each ends with a
+// snapshot, the page's cue for the screenshot.
 const scenes = [
-    { name: 'island', pastTutorial: true, script: 'frames 40\n' },
-    { name: 'tutorial', pastTutorial: false, script: 'frames 40\n' },
-    // Up the screen onto the wave pad, then wait for the enemies.
-    { name: 'wave', pastTutorial: true, script: 'frames 20\ndown 270 480\nmove 270 540\nframes 24\nup\nframes 400\n' },
+    { name: 'island', pastTutorial: true, script: 'wait 0.7\n' },
+    { name: 'tutorial', pastTutorial: false, script: 'wait 0.7\n' },
+    // Up the screen onto the wave pad, then wait for the enemies to come.
+    { name: 'wave', pastTutorial: true, script: 'wait 0.3\ndown 270 480\nmove 270 540\nwait 0.4\nup\nwait 7\n' },
     // Down and right onto the gun shop's pad.
-    { name: 'shop', pastTutorial: true, script: 'frames 20\ndown 270 480\nmove 330 420\nframes 60\nup\nframes 90\n' },
+    { name: 'shop', pastTutorial: true, script: 'wait 0.3\ndown 270 480\nmove 330 420\nwait 1\nup\nwait 1.5\n' },
 ];
 const sizes = [
     { tag: 'phone-390x844@3', width: 390, height: 844, scale: 3, mobile: true },
@@ -34,16 +36,12 @@ try {
                     await waitFor(setup, () => window.islehold.state === 'exited' && window.islehold.persisted > 0);
                     await setup.close();
                 }
-                const frames = scene.script.split('\n').reduce((sum, line) => {
-                    const m = /^frames (\d+)/.exec(line);
-                    return sum + (m ? Number(m[1]) : 0);
-                }, 0);
                 const page = await openGame(browser, url, {
                     ...size,
                     args: '--script /scene.script',
-                    files: { '/scene.script': scene.script + 'frames 100000\n' },
+                    files: { '/scene.script': scene.script + 'dump\nframes 100000\n' },
                 });
-                await waitFor(page, n => window.islehold.frames >= n, 600000, frames);
+                await waitFor(page, () => window.islehold.output.some(line => line.startsWith('{')), 600000);
                 const file = path.join(out, `${size.tag}-${scene.name}.png`);
                 await page.screenshot({ path: file });
                 console.log(file);
