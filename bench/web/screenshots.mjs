@@ -16,7 +16,7 @@ const scenes = [
     { name: 'island', pastTutorial: true, script: 'wait 0.7\n' },
     { name: 'tutorial', pastTutorial: false, script: 'wait 0.7\n' },
     // Up the screen onto the wave pad, then wait for the enemies to come.
-    { name: 'wave', pastTutorial: true, script: 'wait 0.3\ndown 270 480\nmove 270 540\nwait 0.4\nup\nwait 7\n' },
+    { name: 'wave', pastTutorial: true, script: 'wait 0.3\ndown 270 480\nmove 270 560\nwait 1.4\nup\nwait 7\n' },
     // Down and right onto the gun shop's pad.
     { name: 'shop', pastTutorial: true, script: 'wait 0.3\ndown 270 480\nmove 330 420\nwait 1\nup\nwait 1.5\n' },
 ];
@@ -27,8 +27,9 @@ const sizes = [
 
 const { server, url } = await serve(site);
 try {
+    const only = process.env.SCENES ? process.env.SCENES.split(',') : null; // e.g. SCENES=wave,shop
     for (const size of sizes) {
-        for (const scene of scenes) {
+        for (const scene of scenes.filter(s => !only || only.includes(s.name))) {
             const { browser } = await launch(size);
             try {
                 if (scene.pastTutorial) {
