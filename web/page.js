@@ -238,6 +238,9 @@
                 page.exitCode = code;
                 page.state = 'exited';
                 syncToStorage(); // the store was committed and closed by the game's exit
+                // A game that could not start says why on its error stream: the page shows the last line.
+                if (code !== 0 && page.frames === 0 && !/[?&]args=/.test(location.search))
+                    fail('The game could not start: ' + (page.errors[page.errors.length - 1] || 'status ' + code), 'exited');
             },
             // A windowed run that ends (its frames played, or the game quit) closes its window last.
             isleholdWindowClosed: () => {
