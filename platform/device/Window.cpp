@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -37,11 +40,33 @@ bool ShowsNothingUnasked(const std::string& driver) {
     return !asked || std::string_view(asked) != driver;
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr bool IN_BROWSER = true;
+// Frames follow the display: the loop waits for the page's next animation frame (none while the tab
+// is hidden). ASYNCIFY lets this wait return into the frame loop.
+// clang-format off
+EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+    if (Module.isleholdFrameEnd) Module.isleholdFrameEnd();
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+    if (Module.isleholdFrameStart) Module.isleholdFrameStart();
+});
+// clang-format on
+#else
+constexpr bool IN_BROWSER = false;
+#endif
+
 } // namespace
 
 Window::Window() : impl(std::make_unique<Impl>()) {}
 
-Window::~Window() = default;
+Window::~Window() {
+#ifdef __EMSCRIPTEN__
+    // After the first wait for a frame, main's return no longer reaches the page: say so here.
+    EM_ASM({
+        if (Module.isleholdWindowClosed) Module.isleholdWindowClosed();
+    });
+#endif
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -67,9 +92,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
                     "set?), and SDL's '" +
                     window->driver + "' video driver would show nothing.");
 
+#ifdef __EMSCRIPTEN__
+    // WebGL 2; the frame loop paces itself on the display, so SDL's own yield after a swap is off.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL;
@@ -101,6 +134,9 @@ void Window::MakeCurrent() {
 }
 void Window::SwapBuffers() {
     SDL_GL_SwapWindow(impl->window);
+#ifdef __EMSCRIPTEN__
+    WaitForAnimationFrame();
+#endif
 }
 
 int Window::Width() const {
@@ -169,7 +205,7 @@ void Window::PollEvents(std::vector<WindowEvent>& out) {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat) break;
-            if (event.key.keysym.sym == SDLK_ESCAPE) {
+            if (event.key.keysym.sym == SDLK_ESCAPE && !IN_BROWSER) { // a page is left, not quit
                 quitRequested = true;
                 simple(WindowEvent::Type::Quit);
             } else if (event.key.keysym.sym == SDLK_F11) {

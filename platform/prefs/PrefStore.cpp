@@ -324,6 +324,14 @@ int OpenCommitLog(const fs::path& dataDir) {
 
 } // namespace
 
+// The web build has no threads (they do not mix with ASYNCIFY): there each flush commits at once, on
+// the main thread, into the page's file system, which the page persists to IndexedDB itself.
+#ifdef __EMSCRIPTEN__
+constexpr bool COMMITS_INLINE = true;
+#else
+constexpr bool COMMITS_INLINE = false;
+#endif
+
 // Owns the directory lock and the database; commits handed-over batches on its own thread.
 class PrefStore::Writer {
 public:
@@ -332,7 +340,7 @@ public:
           commitLogFd(commitLogFd) {
         if (!StatFile(this->file, &fileDev, &fileIno)) fileIno = 0;
         PrepareStatements();
-        thread = std::thread([this] { Run(); });
+        if (!COMMITS_INLINE) thread = std::thread([this] { Run(); });
     }
 
     ~Writer() { Stop(); }
@@ -350,6 +358,7 @@ public:
             ++requested;
         }
         if (wake) wakeUp.notify_one();
+        if (COMMITS_INLINE) Run();
     }
 
     bool WaitUntilCommitted() {
@@ -360,14 +369,18 @@ public:
     }
 
     void Stop() {
-        if (!thread.joinable()) return;
+        if (COMMITS_INLINE ? stopped : !thread.joinable()) return;
+        stopped = true;
         {
             std::lock_guard lock(mutex);
             if (!queued.Empty() && requested == taken) ++requested; // one last try for what failed before
             stopping = true;
         }
         wakeUp.notify_one();
-        thread.join();
+        if (COMMITS_INLINE)
+            Run();
+        else
+            thread.join();
         if (!queued.Empty())
             Log::Error("prefs: " + std::to_string(queued.changes.size() + (queued.deleteAll ? 1 : 0)) +
                        " unsaved change(s) could not be written to " + file.string() + " and are lost");
@@ -384,10 +397,13 @@ private:
         const auto asked = [&] { return requested > taken || stopping; };
         for (;;) {
             bool retry = false;
-            if (failing && !queued.Empty())
+            if (COMMITS_INLINE) {
+                // the flush that called Run is the turn; a failed batch is tried again at the next one
+            } else if (failing && !queued.Empty()) {
                 retry = !wakeUp.wait_for(lock, RETRY_INTERVAL, asked);
-            else
+            } else {
                 wakeUp.wait(lock, asked);
+            }
             if (!retry && requested == taken) break; // stopping, nothing left to try
             std::uint64_t ticket = requested;
             taken = ticket;
@@ -603,6 +619,7 @@ private:
     std::uint64_t done = 0;      // flushes the writer has finished trying
     bool lastOk = true;
     bool stopping = false;
+    bool stopped = false; // inline commits: Stop has run
     std::thread thread;
 };
 

@@ -451,11 +451,13 @@ void GLBackend::DrawFrame(const RenderFrame& frame, unsigned framebuffer) {
 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
+#ifndef __EMSCRIPTEN__ // in WebGL glGetError waits for the GPU process: most of a frame's time
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         // A broken driver would otherwise log every frame.
         if (s.errorsReported++ < 3)
             Log::Error("GL reported error " + std::to_string(e) + " while drawing a frame");
     }
+#endif
 }
 
 bool GLBackend::State::DrawShadowMap(const RenderFrame& frame) {

@@ -2,7 +2,11 @@
 
 namespace platform {
 
+#ifdef __EMSCRIPTEN__
+const char* const GLShaders::HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
 const char* const GLShaders::HEADER = "#version 330 core\nprecision highp float;\n";
+#endif
 
 const char* const GLShaders::MESH_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
