@@ -434,6 +434,8 @@ void DressCamera() {
     platform::Camera* camera = object ? object->GetComponent<platform::Camera>() : nullptr;
     if (!camera) return;
     camera->clearFlags = platform::Camera::ClearFlags::Gradient;
+    // The island is framed for 9:16; taller phones see more sky and sea, and the side buildings stay.
+    camera->keepWidthOfAspect = 9.0f / 16.0f;
     camera->backgroundColor = {0.36f, 0.62f, 0.88f, 1};
     camera->horizonColor = {0.80f, 0.90f, 0.96f, 1};
     camera->fog = true;

@@ -3,6 +3,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/device/Device.h"
+#include "platform/math/Mathf.h"
+
+#include <cmath>
 
 namespace platform {
 
@@ -48,7 +51,12 @@ Matrix4x4 Camera::ProjectionMatrix() const {
         return Matrix4x4::Ortho(-w, w, -h, h, nearPlane, farPlane);
     }
     float fov = Mathf::Clamp(fieldOfView, 1e-2f, 179.0f);
-    return Matrix4x4::Perspective(fov, Aspect(), nearPlane, farPlane);
+    const float aspect = Aspect();
+    if (keepWidthOfAspect > 0 && aspect > 0 && aspect < keepWidthOfAspect) {
+        const float halfHeight = std::tan(fov * 0.5f * Mathf::Deg2Rad) * keepWidthOfAspect / aspect;
+        fov = Mathf::Clamp(2 * std::atan(halfHeight) * Mathf::Rad2Deg, 1e-2f, 179.0f);
+    }
+    return Matrix4x4::Perspective(fov, aspect, nearPlane, farPlane);
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {

@@ -17,7 +17,10 @@ class Camera : public Behaviour {
 public:
     enum class ClearFlags { SolidColor, Gradient };
 
-    float fieldOfView = 60;     // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
+    // On a screen narrower than this aspect (width / height) the vertical field widens so the view keeps
+    // this aspect's width: a tall phone then sees more above and below, not less at the sides. 0: off.
+    float keepWidthOfAspect = 0;
     float nearClipPlane = 0.3f; // world units
     float farClipPlane = 1000;  // world units
     bool orthographic = false;

@@ -137,3 +137,30 @@ TEST_F(CameraFixture, DegenerateSettingsGiveFiniteProjections) {
     Ray ray = camera->ScreenPointToRay({10, 10, 0});
     EXPECT_TRUE(std::isfinite(ray.direction.x) && std::isfinite(ray.origin.z));
 }
+
+// A tall phone keeps the width the scene was framed for: the point on the edge of a 9:16 view stays on
+// the edge, and the view grows in height instead. Wider screens are left as the field says.
+TEST_F(CameraFixture, KeepingAnAspectsWidthWidensTheFieldOnlyOnNarrowerScreens) {
+    Camera* camera = MakeCamera({0, 0, 0}, {0, 0, 0});
+    camera->fieldOfView = 60;
+    camera->keepWidthOfAspect = 9.0f / 16.0f;
+    const float halfWidth = std::tan(30 * Mathf::Deg2Rad) * 9.0f / 16.0f; // at depth 1
+    struct Case {
+        int width, height;
+        float edgeX; // where the kept width's right edge lands
+        float topY;  // where the 60-degree field's top lands
+    };
+    const Case cases[] = {
+        {390, 844, 1.0f, 0.5f + 0.5f * (390.0f / 844.0f) / (9.0f / 16.0f)}, // narrower: width kept
+        {540, 960, 1.0f, 1.0f},                                             // exactly 9:16
+        {600, 800, 0.5f + 0.5f * (9.0f / 16.0f) / (600.0f / 800.0f), 1.0f}, // wider: field as set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Device::SetScreenSize(c.width, c.height);
+        const Vector3 edge = camera->WorldToViewportPoint({halfWidth, 0, 1});
+        const Vector3 top = camera->WorldToViewportPoint({0, std::tan(30 * Mathf::Deg2Rad), 1});
+        EXPECT_NEAR(edge.x, c.edgeX, 1e-4f);
+        EXPECT_NEAR(top.y, c.topY, 1e-4f);
+    }
+}
