@@ -30,6 +30,7 @@
 #include "platform/tween/Tween.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 using OrvoTemplate::CameraManager;
@@ -90,6 +91,7 @@ void PlayerController::OnStart() {
         detector->onEnemyEntered.Add(Delegate<Transform&>::Of<&PlayerController::OnEnemyEntered>(this));
         detector->onEnemyExited.Add(Delegate<Transform&>::Of<&PlayerController::OnEnemyExited>(this));
     }
+    startPosition = GetTransform().Position();
     health = maxHealth;
     UpdateHealth();
     if (const Transform* bar = healthbar.Get()) healthbarRest = bar->LocalPosition().y;
@@ -156,11 +158,25 @@ void PlayerController::CheckSurroindingBuildings(bool isEntered) {
 }
 
 void PlayerController::OnPhysicsStep() {
+    ComeBackFromTheSea();
     if (!canMove) return;
     const float dt = platform::Time::DeltaTime();
     MovementStep(dt);
     // A building or a hit may have stopped the character in between; the weapons step follows suit.
     if (canMove) WeaponsStep(dt);
+}
+
+void PlayerController::ComeBackFromTheSea() {
+    Transform& t = GetTransform();
+    if (t.Position().y >= FALLEN_BELOW) return;
+    const Vector3 at = t.Position();
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.2f, %.2f, %.2f)", at.x, at.y, at.z);
+    platform::Log::Warning(
+        std::string("The character fell off the island at ") + where + "; it is back where it started", this);
+    t.SetPosition(startPosition);
+    velocity = Vector3::Zero();
+    if (Rigidbody* rb = body()) rb->SetVelocity(Vector3::Zero());
 }
 
 void PlayerController::MovementStep(float dt) {

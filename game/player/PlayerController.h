@@ -33,6 +33,7 @@ public:
     static constexpr float GUN_POP_TIME = 0.35f;  // seconds for a new gun to grow into the hand
     static constexpr float GRAVITY = 9.8f;        // the movement step's own, units/s²
     static constexpr float BUILDING_REACH = 0.8f; // units around the character
+    static constexpr float FALLEN_BELOW = -1.0f;  // world y under every floor: over a wall, into the sea
     static constexpr const char* BUILDING_LAYER = "Building";
     static constexpr const char* LEFT_GUN = "left_gun";
     static constexpr const char* RIGHT_GUN = "right_gun";
@@ -90,8 +91,12 @@ private:
     void WeaponsStep(float dt);
     void EquipSavedGuns();
     void OnEndGame(bool success);
+    // A crowd can squeeze the character through a shore wall; one that fell into the sea comes back to
+    // where it started, as no one could walk it out again.
+    void ComeBackFromTheSea();
 
     platform::Ref<platform::Animator> animRef;
     platform::Ref<platform::Rigidbody> bodyRef;
     std::vector<platform::Collider*> nearby; // the building query's answer, reused
+    platform::Vector3 startPosition;         // where the character began this run
 };

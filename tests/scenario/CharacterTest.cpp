@@ -517,3 +517,29 @@ TEST_F(CharacterDrawnTest, TheCapAndShirtShowFromTheCameraStandingAndRunning) {
 }
 
 } // namespace
+
+// A crowd can squeeze the character through a shore wall onto the sand's lip outside it. Walking off
+// that lip drops it into the sea, where no finger could bring it back: it comes back where it started
+// and runs on from there.
+TEST_F(CharacterTest, ACharacterThatFallsIntoTheSeaComesBackWhereItStarted) {
+    RunFrames(5);
+    const Vector3 start = Root().Position();
+    // Outside the home island's south wall, over the water, walking further out.
+    Root().SetPosition({start.x, 0.3f, -7.4f});
+    platform::UISystem& ui = platform::UISystem::Get();
+    const platform::Vector2 press{270, 380};
+    ui.QueuePointerDown(0, press);
+    RunFrames(1);
+    ui.QueuePointerMove(0, press + platform::Vector2{0, -100}); // screen down: world -z, out to sea
+    float lowest = 1e9f;
+    for (int frame = 0; frame < 120 && Root().Position().z < -6; ++frame) {
+        RunFrames(1);
+        lowest = std::min(lowest, Root().Position().y);
+    }
+    EXPECT_LT(lowest, 0) << "it fell off the lip";
+    EXPECT_TRUE(Near(Root().Position(), start, 0.5f)) << "back at the start";
+    ui.QueuePointerUp(0, press + platform::Vector2{0, -100});
+    RunFrames(60);
+    EXPECT_GT(Root().Position().y, -0.1f) << "standing on the island again";
+    EXPECT_GT(Root().Position().z, -6.0f);
+}
