@@ -213,6 +213,25 @@ TEST_F(PrefStoreTest, UnflushedValuesAreCommittedByANormalClose) {
 }
 
 TEST_F(PrefStoreTest, ASecondGameOnTheSameDirectoryIsRefusedUntilTheFirstCloses) {
+    // The second game is another process. It is forked before the first store starts its writer
+    // thread and waits to be told to try: a fork while that thread holds an allocator's lock (the
+    // sanitizers' allocator, for one) would leave the child waiting on it for ever.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        std::string childError;
+        _exit(PrefStore::Open(dir, &childError) == nullptr &&
+                      childError.find("another Islehold") != std::string::npos
+                  ? 0
+                  : 1);
+    }
+    close(go[0]);
+
     auto first = OpenStore();
     ASSERT_TRUE(first);
     first->SetInt("owner", 1);
@@ -223,15 +242,13 @@ TEST_F(PrefStoreTest, ASecondGameOnTheSameDirectoryIsRefusedUntilTheFirstCloses)
     EXPECT_NE(error.find("another Islehold is using"), std::string::npos) << error;
     EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
 
-    // The same from another process, which is what a second game would be.
-    int status = RunInChild([&] {
-        std::string childError;
-        return PrefStore::Open(dir, &childError) == nullptr &&
-                       childError.find("another Islehold") != std::string::npos
-                   ? 0
-                   : 1;
-    });
-    EXPECT_EQ(status, 0);
+    // The same from the other process, which is what a second game would be.
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 
     first->Close();
     error.clear();
