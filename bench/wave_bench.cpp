@@ -456,6 +456,7 @@ Result RunEngine(int count, PhaseClock* phases, bool hordes = true, Chase* chase
         auto* agent = e->AddComponent<NavAgent>();
         agent->speed = SPEED;
         agent->stoppingDistance = STOP;
+        agent->updateRotation = false; // the raw programs' and the peer's enemies keep their facing too
         auto* collider = e->AddComponent<CapsuleCollider>();
         collider->SetRadius(0.5f);
         collider->SetHeight(2);

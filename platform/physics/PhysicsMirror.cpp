@@ -37,9 +37,10 @@ void PhysicsWorld::Impl::TransformMoved(Transform& transform) {
     if (writingBack) return; // a body's own placement, and the children it carries with it
     TransformLink* link = LinkOf(transform.Id());
     if (!link) return;
-    if (Body* body = bodies.Get(link->body)) QueueBody(link->body, *body, true);
+    Body* body = bodies.Get(link->body);
+    if (body) QueueBody(link->body, *body, true);
     for (Handle h = link->first; Entry* entry = entries.Get(h); h = entry->nextOnTransform)
-        Queue(h, *entry, true);
+        if (!(body && CarriedBy(*entry, link->body))) Queue(h, *entry, true);
 }
 
 PhysicsWorld::Impl::TransformLink& PhysicsWorld::Impl::LinkFor(Transform& transform) {

@@ -238,6 +238,10 @@ void PhysicsWorld::Impl::PlaceBody(Body& body, const Rigidbody& rigidbody) {
     const Transform& transform = rigidbody.GetTransform();
     const Matrix4x4& matrix = transform.LocalToWorldMatrix();
     if (body.placed && matrix == body.matrix) return;
+    // Parts on the body's own transform are not queued by its moves; a move that scaled them is
+    // theirs too.
+    if (!body.placed || !(SameBasis(matrix, body.matrix) || (IsRigid(matrix) && IsRigid(body.matrix))))
+        QueueCarried(body);
     body.matrix = matrix;
     btTransform placement;
     if (!RootPlacement(transform, placement)) placement = BodyPlacement(matrix);
@@ -252,6 +256,14 @@ void PhysicsWorld::Impl::PlaceBody(Body& body, const Rigidbody& rigidbody) {
         if (!stepFollows || !object.isActive()) world.updateSingleAabb(&object);
     }
     QueueFollowers(body);
+}
+
+void PhysicsWorld::Impl::QueueCarried(Body& body) {
+    const Rigidbody* rigidbody = Live(body);
+    if (!rigidbody) return;
+    const ObjectId transform = rigidbody->GetTransform().Id();
+    for (const Handle h : body.children)
+        if (Entry* entry = entries.Get(h); entry && entry->transformId == transform) Queue(h, *entry, true);
 }
 
 void PhysicsWorld::Impl::QueueFollowers(Body& body) {

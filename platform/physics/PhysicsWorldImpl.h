@@ -196,6 +196,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         entry.movedOnly = moved;
         changed.push_back(handle);
     }
+    // A solid part of the body on the same transform: a move of that transform is the body's, which
+    // carries the part along (PlaceBody queues the part when the move also scaled it).
+    static bool CarriedBy(const Entry& entry, Handle body) {
+        return entry.child >= 0 && entry.body == body && !entry.trigger && entry.btShape;
+    }
     void QueueBody(Handle handle, Body& body, bool moved = false) {
         if (body.queued) {
             body.movedOnly &= moved;
@@ -284,6 +289,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     void PushBody(Body& body, const Rigidbody& rigidbody);
     void PushSettings(Body& body, const Rigidbody& rigidbody);
     void PlaceBody(Body& body, const Rigidbody& rigidbody);
+    void QueueCarried(Body& body); // its parts on its own transform
     void QueueFollowers(Body& body);
     void MoveTriggerBodies(float dt);
     void ReadBack();

@@ -134,6 +134,46 @@ TEST_F(Bodies, AKinematicBodysOffsetShapeTurnsWithItsTransform) {
     }
 }
 
+// A body rising out of the ground while it grows, as a spawned enemy does: its shape keeps the size of
+// its transform's scale (its own or a parent's), frame by frame and after it stops growing.
+TEST_F(Bodies, ABodyGrowsWithItsTransformsScaleWhileItMoves) {
+    struct Case {
+        const char* name;
+        bool kinematic;
+        bool scaleParent;
+    };
+    for (const Case& c :
+         {Case{"kinematic, own scale", true, false}, Case{"kinematic, parent's scale", true, true},
+          Case{"dynamic, own scale", false, false}}) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        engine = std::make_unique<Engine>();
+        SceneObject* holder = SceneObject::Create("Portal");
+        SceneObject* object = SceneObject::Create("Riser", &holder->GetTransform());
+        object->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+        Rigidbody* body = object->AddComponent<Rigidbody>();
+        body->SetKinematic(c.kinematic);
+        body->SetUseGravity(false);
+        Transform& scaled = c.scaleParent ? holder->GetTransform() : object->GetTransform();
+        std::vector<Collider*> found;
+        for (int i = 0; i <= 20; ++i) {
+            SCOPED_TRACE(i);
+            const float scale = i < 10 ? 0.2f + 0.2f * static_cast<float>(i) : 2.0f;
+            const float x = 0.1f * static_cast<float>(i);
+            scaled.SetLocalScale(Vector3::One() * scale);
+            object->GetTransform().SetPosition({x, 3, 0});
+            Frames(1);
+            const float half = 0.5f * scale;
+            EXPECT_EQ(Physics::OverlapSphere({x + half - 0.05f, 3, 0}, 0.02f, LayerMask::EVERYTHING, found),
+                      1)
+                << "inside its scaled face";
+            EXPECT_EQ(Physics::OverlapSphere({x + half + 0.08f, 3, 0}, 0.02f, LayerMask::EVERYTHING, found),
+                      0)
+                << "outside it";
+        }
+    }
+}
+
 // A kinematic body moved every frame, with its collider's centre, its collider's size and then its
 // kind changed in a frame that also moves it, before or after the move: each change is taken.
 TEST_F(Bodies, AMovingKinematicBodyTakesWhatChangesInTheFrameOfAMove) {
