@@ -80,6 +80,7 @@ int Horde::Add(const Vector3& onMesh, PolyRef polygon) {
         neighbours.resize(agents.size() * MAX_NEIGHBOURS);
         cellOf.resize(agents.size());
         cellItems.resize(agents.size());
+        cellPlaces.resize(agents.size());
         displacement.resize(agents.size());
         freeSlots.reserve(agents.size()); // so a death and a respawn never allocate
     }
@@ -186,8 +187,11 @@ void Horde::BuildGrid() {
         cellStart[static_cast<size_t>(c)] += cellStart[static_cast<size_t>(c) - 1];
     cellStart[static_cast<size_t>(cells)] = cells > 0 ? cellStart[static_cast<size_t>(cells) - 1] : 0;
     for (size_t i = agents.size(); i-- > 0;)
-        if (cellOf[i] >= 0)
-            cellItems[static_cast<size_t>(--cellStart[static_cast<size_t>(cellOf[i])])] = static_cast<int>(i);
+        if (cellOf[i] >= 0) {
+            const auto slot = static_cast<size_t>(--cellStart[static_cast<size_t>(cellOf[i])]);
+            cellItems[slot] = static_cast<int>(i);
+            cellPlaces[slot] = {agents[i].position.x, agents[i].position.z};
+        }
 }
 
 // The nearest neighbours within `range`, scanning rings of cells outwards and stopping once the list
@@ -214,7 +218,7 @@ void Horde::Gather(int index, float range) {
                          s < cellStart[static_cast<size_t>(cell) + 1]; ++s) {
                         const int j = cellItems[static_cast<size_t>(s)];
                         if (j == index) continue;
-                        const Vector3& p = agents[static_cast<size_t>(j)].position;
+                        const CellPlace& p = cellPlaces[static_cast<size_t>(s)];
                         const float dx = p.x - a.position.x, dz = p.z - a.position.z;
                         const float d = dx * dx + dz * dz; // squared until the list is done
                         if (d >= rangeSquared || (n == MAX_NEIGHBOURS && d >= list[n - 1].distance)) continue;

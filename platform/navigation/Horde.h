@@ -98,8 +98,13 @@ private:
     std::vector<Group> groups;
     std::vector<Neighbour> neighbours; // MAX_NEIGHBOURS per agent, nearest first
     std::vector<Vector3> displacement;
-    // The grid: agents sorted by cell.
+    // The grid: agents sorted by cell, with where they stand beside them, so a neighbour search reads
+    // one short run of memory per cell rather than an agent each.
+    struct CellPlace {
+        float x, z;
+    };
     std::vector<int> cellStart, cellItems, cellOf;
+    std::vector<CellPlace> cellPlaces;
     float gridMin[2] = {0, 0}, gridMax[2] = {0, 0};
     int gridWidth = 0, gridHeight = 0;
     float cellSize = 1;
