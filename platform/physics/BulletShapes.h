@@ -36,6 +36,11 @@ btTransform PlacementOf(const Matrix4x4& matrix, const Vector3& center);
 bool SameBasis(const Matrix4x4& a, const Matrix4x4& b);
 // Whether a placement only turns and moves: unit axes at right angles, no scale or shear.
 bool IsRigid(const Matrix4x4& matrix);
+// Whether a move from `before` to `after` leaves a part's shape as it was: only a translation, or a
+// turn of an unscaled placement.
+inline bool KeepsShape(const Matrix4x4& before, const Matrix4x4& after) {
+    return SameBasis(after, before) || (IsRigid(after) && IsRigid(before));
+}
 // The rigid placement of an unscaled root transform, read without taking its matrix apart.
 bool RootPlacement(const Transform& transform, btTransform& placement);
 // Recomputing a part's place in its body from two world placements rounds differently each time.

@@ -40,7 +40,7 @@ void PhysicsWorld::Impl::TransformMoved(Transform& transform) {
     Body* body = bodies.Get(link->body);
     if (body) QueueBody(link->body, *body, true);
     for (Handle h = link->first; Entry* entry = entries.Get(h); h = entry->nextOnTransform)
-        if (!(body && CarriedBy(*entry, link->body))) Queue(h, *entry, true);
+        if (!(body && CarriedBy(*entry, link->body))) Queue(h, *entry);
 }
 
 PhysicsWorld::Impl::TransformLink& PhysicsWorld::Impl::LinkFor(Transform& transform) {

@@ -50,10 +50,6 @@ void PhysicsWorld::Impl::PushChanges() {
 void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& collider) {
     ++counts.synced;
     const Matrix4x4& matrix = collider.GetTransform().LocalToWorldMatrix();
-    if (CarriedByOwnBody(entry, collider, matrix)) {
-        entry.matrix = matrix;
-        return;
-    }
     const Handle bodyHandle = BodyFor(collider);
     const Collider::WorldShape shape = collider.ComputeWorldShape(matrix.LossyScale());
     const bool mesh = shape.kind == Collider::WorldShape::Kind::Mesh;
@@ -95,8 +91,7 @@ void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& colli
     // A solid part on its body's own transform keeps its place in the body while neither its
     // centre nor the transform's scale changes: the body's move carries it.
     if (body && !entry.trigger && entry.child >= 0 && entry.body == bodyHandle &&
-        collider.Center() == entry.center &&
-        (SameBasis(matrix, entry.matrix) || (IsRigid(matrix) && IsRigid(entry.matrix))) &&
+        collider.Center() == entry.center && KeepsShape(entry.matrix, matrix) &&
         &Live(*body)->GetTransform() == &collider.GetTransform()) {
         entry.matrix = matrix;
         return;
@@ -157,19 +152,6 @@ void PhysicsWorld::Impl::Push(Handle handle, Entry& entry, const Collider& colli
             AddStatic(object, GROUP_STATIC, MASK_SOLID_STILL);
     }
     entry.inBullet = true;
-}
-
-// A solid part on its own body's transform that only moved with it: nothing nearer can carry it and
-// its shape, settings and place in the body stay, so the body's move is all there is. The common case
-// of a moving body, decided without looking for the body or rebuilding the shape's description.
-bool PhysicsWorld::Impl::CarriedByOwnBody(const Entry& entry, const Collider& collider,
-                                          const Matrix4x4& matrix) const {
-    if (!entry.movedOnly || entry.trigger || entry.child < 0 || !entry.btShape) return false;
-    const Body* body = bodies.Get(entry.body);
-    const Rigidbody* rigidbody = body ? Live(*body) : nullptr;
-    return rigidbody && rigidbody->handle == entry.body &&
-           &rigidbody->GetTransform() == &collider.GetTransform() && collider.Center() == entry.center &&
-           (SameBasis(matrix, entry.matrix) || (IsRigid(matrix) && IsRigid(entry.matrix)));
 }
 
 // Settings, shape and placement of a body; its placement only when its transform moved by
@@ -240,8 +222,7 @@ void PhysicsWorld::Impl::PlaceBody(Body& body, const Rigidbody& rigidbody) {
     if (body.placed && matrix == body.matrix) return;
     // Parts on the body's own transform are not queued by its moves; a move that scaled them is
     // theirs too.
-    if (!body.placed || !(SameBasis(matrix, body.matrix) || (IsRigid(matrix) && IsRigid(body.matrix))))
-        QueueCarried(body);
+    if (!body.placed || !KeepsShape(body.matrix, matrix)) QueueCarried(body);
     body.matrix = matrix;
     btTransform placement;
     if (!RootPlacement(transform, placement)) placement = BodyPlacement(matrix);
@@ -263,7 +244,7 @@ void PhysicsWorld::Impl::QueueCarried(Body& body) {
     if (!rigidbody) return;
     const ObjectId transform = rigidbody->GetTransform().Id();
     for (const Handle h : body.children)
-        if (Entry* entry = entries.Get(h); entry && entry->transformId == transform) Queue(h, *entry, true);
+        if (Entry* entry = entries.Get(h); entry && entry->transformId == transform) Queue(h, *entry);
 }
 
 void PhysicsWorld::Impl::QueueFollowers(Body& body) {

@@ -56,12 +56,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         float friction = 0.5f;
         bool trigger = false;
         bool inBullet = false;
-        bool listed = false;    // among Bullet's world objects (carried triggers); static ones are not
-        bool queued = false;    // in `changed`
-        bool movedOnly = false; // queued for nothing but its transform's move since the last push
-        bool rejected = false;  // a mesh on or under a body, kept out of the world and in `rejected`
-        Handle body;            // the body it is part of (solid) or carried by (trigger); none when static
-        int child = -1;         // its index in the body's compound shape; -1 when it is its own object
+        bool listed = false;   // among Bullet's world objects (carried triggers); static ones are not
+        bool queued = false;   // in `changed`
+        bool rejected = false; // a mesh on or under a body, kept out of the world and in `rejected`
+        Handle body;           // the body it is part of (solid) or carried by (trigger); none when static
+        int child = -1;        // its index in the body's compound shape; -1 when it is its own object
         btTransform local = btTransform::getIdentity(); // its placement in the body, while a child
         std::unique_ptr<btCollisionShape> btShape;
         std::unique_ptr<btCollisionObject> object; // its own Bullet object, unused while a child
@@ -187,13 +186,9 @@ struct PhysicsWorld::Impl final : TransformWatcher {
         return link.generation == transformId.generation ? &link : nullptr;
     }
 
-    void Queue(Handle handle, Entry& entry, bool moved = false) {
-        if (entry.queued) {
-            entry.movedOnly &= moved;
-            return;
-        }
+    void Queue(Handle handle, Entry& entry) {
+        if (entry.queued) return;
         entry.queued = true;
-        entry.movedOnly = moved;
         changed.push_back(handle);
     }
     // A solid part of the body on the same transform: a move of that transform is the body's, which
@@ -280,7 +275,6 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     void Accept(Handle handle, Entry& entry);
     void ReleaseBody(Handle handle, Body& body);
     Handle BodyFor(const Collider& collider) const;
-    bool CarriedByOwnBody(const Entry& entry, const Collider& collider, const Matrix4x4& matrix) const;
     void Release(Handle handle, Entry& entry);
 
     // PhysicsSync.cpp
